@@ -1,0 +1,213 @@
+#include "form1.h"
+
+#include "label_layout.h"
+#include "label_renderer.h"
+
+#include <runtime.h>
+#include <twips.h>
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <vector>
+
+namespace label {
+
+namespace {
+
+// One control of the window's design: its place in twips within its container and its tab
+// index (-1 for controls that never take the focus).
+struct Placed {
+    QWidget* widget;
+    int tabIndex;
+};
+
+template <class Control, class... Args>
+Control* make(QWidget* container, const QString& name, int left, int top, int width, int height,
+              Args&&... args) {
+    auto* control = new Control(std::forward<Args>(args)..., container);
+    control->setObjectName(name);
+    platform::twips::place(*control, left, top, width, height);
+    return control;
+}
+
+QLineEdit* makeTextBox(QWidget* frame, const QString& name, int left, int top, int width,
+                       int height, int maxLength, const QString& text) {
+    auto* box = make<QLineEdit>(frame, name, left, top, width, height);
+    box->setMaxLength(maxLength);
+    box->setText(text);
+    box->setCursorPosition(0);
+    return box;
+}
+
+QString indexed(const char* name, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
+// The design order is the stacking order: what is listed first lies in front.
+void stackInDesignOrder(const std::vector<Placed>& design) {
+    std::for_each(design.rbegin(), design.rend(), [](const Placed& p) { p.widget->raise(); });
+}
+
+void chainTabOrder(std::vector<Placed> design) {
+    std::erase_if(design, [](const Placed& p) {
+        return p.tabIndex < 0 || p.widget->focusPolicy() == Qt::NoFocus;
+    });
+    std::sort(design.begin(), design.end(),
+              [](const Placed& a, const Placed& b) { return a.tabIndex < b.tabIndex; });
+    for (std::size_t i = 1; i < design.size(); ++i) {
+        QWidget::setTabOrder(design[i - 1].widget, design[i].widget);
+    }
+}
+
+} // namespace
+
+Form1::Form1() {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form1"));
+    // Sizable, with minimize and close but no maximize button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/icon/velmora-label-editor.ico")));
+    buildDesign();
+
+    ver = menuBar()->addAction(QStringLiteral("バージョン"));
+    ver->setObjectName(QStringLiteral("ver"));
+
+    // The client area below the menu bar is 9885 x 7215 twips; its corner is placed by the
+    // design, not by the window manager.
+    const QRect clientRect = platform::twips::rect(2805, 2100, 9885, 7215);
+    const int menuHeight = menuBar()->sizeHint().height();
+    setGeometry(clientRect.adjusted(0, 0, 0, menuHeight));
+
+    connect(Command1, &QPushButton::clicked, this, platform::handler(this, &Form1::Command1_Click));
+    connect(Command3, &QPushButton::clicked, this, platform::handler(this, &Form1::Command3_Click));
+    connect(Command4, &QPushButton::clicked, this, platform::handler(this, &Form1::Command4_Click));
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildDesign() {
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client_);
+    QWidget* form = client_;
+    const LabelTexts texts = startupTexts();
+    std::vector<Placed> design;
+    std::vector<Placed> inFrame1;
+    auto add = [](std::vector<Placed>& list, QWidget* w, int tab) { list.push_back({w, tab}); };
+
+    Command5 = make<QPushButton>(form, "Command5", 5160, 4320, 1545, 720, QStringLiteral("印刷"));
+    add(design, Command5, 25);
+    Command4 =
+        make<QPushButton>(form, "Command4", 7680, 3480, 1545, 720, QStringLiteral("デフォルト"));
+    add(design, Command4, 24);
+    Command3 = make<QPushButton>(form, "Command3", 5160, 3480, 1545, 720, QStringLiteral("終了"));
+    add(design, Command3, 23);
+    Command2 = make<QPushButton>(form, "Command2", 7680, 2640, 1545, 720, QStringLiteral("出力"));
+    add(design, Command2, 22);
+    Command1 = make<QPushButton>(form, "Command1", 5160, 2640, 1545, 720, QStringLiteral("更新"));
+    add(design, Command1, 21);
+    for (QPushButton* button : {Command1, Command2, Command3, Command4, Command5}) {
+        button->setAutoDefault(false);
+    }
+
+    Frame6 = make<QGroupBox>(form, "Frame6", 5040, 0, 4800, 2415, QStringLiteral("出来上がり"));
+    add(design, Frame6, 19);
+    Picture1[5] = make<platform::PictureBox>(Frame6, indexed("Picture1", 5), 330, 765, 4260, 870);
+
+    Frame5 = make<QGroupBox>(form, "Frame5", 0, 6360, 7905, 765, QStringLiteral("3行目"));
+    add(design, Frame5, 17);
+    Text4 = makeTextBox(Frame5, "Text4", 165, 315, 7530, 270, 75,
+                        textOf(texts, TextItem::Line3));
+    Frame4 = make<QGroupBox>(form, "Frame4", 0, 5640, 7875, 705, QStringLiteral("2行目"));
+    add(design, Frame4, 15);
+    Text3 = makeTextBox(Frame4, "Text3", 165, 285, 7545, 270, 75,
+                        textOf(texts, TextItem::Line2));
+    Frame3 = make<QGroupBox>(form, "Frame3", 1200, 4920, 3300, 690, QStringLiteral("1行目"));
+    add(design, Frame3, 13);
+    Text2 = makeTextBox(Frame3, "Text2", 165, 270, 2970, 255, 30,
+                        textOf(texts, TextItem::Line1));
+    Frame2 = make<QGroupBox>(form, "Frame2", 0, 4800, 1140, 795, QStringLiteral("数字"));
+    add(design, Frame2, 11);
+    Text1 = makeTextBox(Frame2, "Text1", 195, 255, 705, 450, 3, textOf(texts, TextItem::Number));
+    QFont numberFont(QStringLiteral("ＭＳ Ｐゴシック"));
+    numberFont.setPointSize(18);
+    numberFont.setWeight(QFont::Normal);
+    Text1->setFont(numberFont);
+
+    Frame1 = make<QGroupBox>(form, "Frame1", 0, 0, 5070, 4740, QStringLiteral("背景"));
+    add(design, Frame1, 0);
+    // Each option button is centred on the picture of its index; Option1(3) stands 15 twips
+    // further right, as designed.
+    constexpr int optionLeft[] = {285, 285, 285, 300, 285};
+    constexpr int pictureTop[] = {225, 1095, 1950, 2820, 3690};
+    for (int i = 4; i >= 0; --i) {
+        const auto u = static_cast<std::size_t>(i);
+        Option1[u] = make<QRadioButton>(Frame1, indexed("Option1", i), optionLeft[u],
+                                        pictureTop[u] + 270, 255, 330);
+        add(inFrame1, Option1[u], 2 * i + 2);
+        Picture1[u] =
+            make<platform::PictureBox>(Frame1, indexed("Picture1", i), 675, pictureTop[u], 4260, 870);
+        add(inFrame1, Picture1[u], 2 * i + 1);
+        Picture1[u]->setPicture(backgroundPicture(i));
+    }
+    Option1[0]->setChecked(true);
+
+    platform::PictureBox& canvas = *Picture1[5];
+    canvas.setPicture(initialCanvasPicture());
+    canvas.canvas().setFontName(QStringLiteral("LCARS"));
+    canvas.canvas().setFontSize(9.0F);
+    canvas.canvas().setForeColor(palette().color(QPalette::WindowText).rgb());
+
+    stackInDesignOrder(design);
+    stackInDesignOrder(inFrame1);
+    std::vector<Placed> all = design;
+    all.insert(all.end(), inFrame1.begin(), inFrame1.end());
+    all.push_back({Text1, 12});
+    all.push_back({Text2, 14});
+    all.push_back({Text3, 16});
+    all.push_back({Text4, 18});
+    chainTabOrder(all);
+}
+
+void Form1::Load() {
+    Koushin();
+    setWindowTitle(QStringLiteral("Velmora Label Editor"));
+}
+
+void Form1::Koushin() {
+    const QImage* background = nullptr;
+    for (std::size_t i = 0; i < Option1.size(); ++i) {
+        if (Option1[i]->isChecked()) {
+            background = &Picture1[i]->picture();
+            break;
+        }
+    }
+    const std::array<QLineEdit*, 4> boxes{Text1, Text2, Text3, Text4};
+    drawLabel(Picture1[5]->canvas(), background, [&boxes](TextItem item) {
+        return boxes[static_cast<std::size_t>(item)]->text();
+    });
+    Picture1[5]->refresh();
+}
+
+void Form1::Command1_Click() { Koushin(); }
+
+void Form1::Command3_Click() { platform::Runtime::end(); }
+
+void Form1::Command4_Click() {
+    const LabelTexts texts = defaultTexts();
+    Text1->setText(textOf(texts, TextItem::Number));
+    Text2->setText(textOf(texts, TextItem::Line1));
+    Text3->setText(textOf(texts, TextItem::Line2));
+    Text4->setText(textOf(texts, TextItem::Line3));
+    Koushin();
+}
+
+} // namespace label

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <form.h>
+#include <picturebox.h>
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+
+class QAction;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace label {
+
+// The main window: five backgrounds to choose from, the four texts of the label, the canvas
+// that shows the finished label and the commands that draw, save and print it.
+class Form1 : public platform::Form<QMainWindow> {
+    Q_OBJECT
+
+public:
+    Form1();
+    ~Form1() override;
+
+protected:
+    void Load() override;
+
+private:
+    void buildDesign();
+    void Koushin();
+
+    void Command1_Click();
+    void Command3_Click();
+    void Command4_Click();
+
+    QWidget* client_ = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command5 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+    QGroupBox* Frame6 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    std::array<QRadioButton*, 5> Option1{};
+    std::array<platform::PictureBox*, 6> Picture1{};
+    QAction* ver = nullptr;
+};
+
+} // namespace label

@@ -1,0 +1,68 @@
+#include "pictures.h"
+
+#include "failure.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+
+namespace platform {
+
+QImage loadPicture(const QString& path) {
+    QImageReader reader(path);
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        throw Failure(Failure::FileNotFound,
+                      QStringLiteral("画像「%1」を読み込めませんでした（%2）。")
+                          .arg(path, reader.errorString()));
+    }
+    return picture;
+}
+
+namespace {
+
+[[noreturn]] void saveFailed(const QString& path, const QString& reason) {
+    throw Failure(Failure::PathAccess,
+                  QStringLiteral("ファイル「%1」に保存できませんでした。\n理由: %2\n"
+                                 "保存先のフォルダーと空き容量、書き込みの権限を確かめてください。")
+                      .arg(path, reason));
+}
+
+QByteArray bitmapBytes(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "BMP");
+    if (!writer.write(picture)) {
+        return {};
+    }
+    return bytes;
+}
+
+} // namespace
+
+void savePicture(const QImage& picture, const QString& path) {
+    if (path.isEmpty()) {
+        saveFailed(path, QStringLiteral("ファイル名が空です。"));
+    }
+    if (QFileInfo(path).isDir()) {
+        saveFailed(path, QStringLiteral("同じ名前のフォルダーがあります。"));
+    }
+    const QByteArray bytes = bitmapBytes(picture);
+    if (bytes.isEmpty()) {
+        saveFailed(path, QStringLiteral("画像をビットマップに変換できませんでした。"));
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        saveFailed(path, file.errorString());
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        saveFailed(path, reason);
+    }
+}
+
+} // namespace platform

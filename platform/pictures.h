@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace platform {
+
+// Loads a built-in or stored picture; a picture that cannot be read is a Failure.
+QImage loadPicture(const QString& path);
+
+// Writes the picture as a Windows bitmap at exactly this path: no extension is added or
+// required. The file is replaced only once the whole bitmap is written, so a failed save
+// leaves an existing file as it was. A failure names the path and the reason.
+void savePicture(const QImage& picture, const QString& path);
+
+} // namespace platform

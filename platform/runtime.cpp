@@ -1,0 +1,87 @@
+#include "runtime.h"
+
+#include "failure.h"
+
+#include <QFont>
+#include <QFontInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace platform {
+
+namespace {
+
+const QString labelFaceName = QStringLiteral("LCARS");
+const QString numberFaceName = QStringLiteral("ＭＳ Ｐゴシック");
+
+// The condensed free face in which the default texts fit their room on the bar.
+const QString labelFaceSubstitute = QStringLiteral("OSP-DIN");
+const QStringList japaneseGothic = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                                    QStringLiteral("Noto Sans CJK JP")};
+
+bool isInstalled(const QString& family) {
+    // QFontInfo tells which face really answers; a family list can claim names it maps away.
+    return QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0;
+}
+
+void substituteMissingFaces() {
+    if (!isInstalled(labelFaceName)) {
+        QFont::insertSubstitutions(labelFaceName,
+                                   QStringList{labelFaceSubstitute} + japaneseGothic);
+    }
+    if (!isInstalled(numberFaceName)) {
+        QFont::insertSubstitutions(numberFaceName, japaneseGothic);
+    }
+}
+
+void useJapaneseInterface(QApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    }
+    QFont uiFont;
+    uiFont.setFamilies(japaneseGothic);
+    uiFont.setPointSize(9);
+    QApplication::setFont(uiFont);
+}
+
+QString describe(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Failure& f) {
+        return f.description();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("原因不明のエラーです。");
+    }
+}
+
+} // namespace
+
+Runtime::Runtime(int& argc, char** argv)
+    : QApplication(argc, argv), messageBox_(std::make_unique<QtMessageBox>()) {
+    // Not the display name: on X11 that would be appended to every window title.
+    setApplicationName(QStringLiteral("Velmora Label Editor"));
+    setQuitOnLastWindowClosed(true);
+    useJapaneseInterface(*this);
+    substituteMissingFaces();
+}
+
+Runtime::~Runtime() = default;
+
+Runtime& Runtime::instance() { return *static_cast<Runtime*>(QCoreApplication::instance()); }
+
+QString Runtime::labelFontFamily() { return QFontInfo(QFont(labelFaceName)).family(); }
+
+void Runtime::end() { QCoreApplication::exit(0); }
+
+void Runtime::reportUnhandled(const std::exception_ptr& failure, QWidget* window) {
+    messageBox_->show(QStringLiteral("処理を完了できませんでした。\n%1\n\n"
+                                     "編集中のラベルはそのまま残っています。")
+                          .arg(describe(failure)),
+                      window);
+}
+
+} // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "messagebox.h"
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// The application object: the Japanese user interface, the font substitutions the label and
+// the windows rely on, the services windows reach for dialogs and devices, and what happens to
+// a failure that no handler traps.
+class Runtime : public QApplication {
+    Q_OBJECT
+
+public:
+    Runtime(int& argc, char** argv);
+    ~Runtime() override;
+
+    static Runtime& instance();
+
+    // The face that answers for "LCARS": a real one when installed, else the substitute.
+    static QString labelFontFamily();
+
+    MessageBox& messageBox() { return *messageBox_; }
+    void setMessageBox(std::unique_ptr<MessageBox> box) { messageBox_ = std::move(box); }
+
+    // Ends the program at once: the event loop stops and no further event reaches any window.
+    static void end();
+
+    // A failure that meets no handler: the user is told what failed and the program goes on
+    // with its windows and the label as they were.
+    void reportUnhandled(const std::exception_ptr& failure, QWidget* window);
+
+private:
+    std::unique_ptr<MessageBox> messageBox_;
+};
+
+// Wraps an event handler so that a failure escaping it is reported instead of unwinding
+// through the toolkit's event loop.
+template <class Window>
+auto handler(Window* window, void (Window::*method)()) {
+    return [window, method] {
+        try {
+            (window->*method)();
+        } catch (...) {
+            Runtime::instance().reportUnhandled(std::current_exception(), window);
+        }
+    };
+}
+
+} // namespace platform

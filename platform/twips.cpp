@@ -1,0 +1,21 @@
+#include "twips.h"
+
+#include <QWidget>
+
+#include <cmath>
+
+namespace platform::twips {
+
+namespace {
+int pixels(int twips) { return static_cast<int>(std::lround(toPixels(twips))); }
+} // namespace
+
+QRect rect(int left, int top, int width, int height) {
+    return {pixels(left), pixels(top), pixels(width), pixels(height)};
+}
+
+void place(QWidget& widget, int left, int top, int width, int height) {
+    widget.setGeometry(rect(left, top, width, height));
+}
+
+} // namespace platform::twips

@@ -1,0 +1,352 @@
+#include "velmora_test.h"
+
+#include <form1.h>
+#include <label_layout.h>
+#include <label_renderer.h>
+#include <picturebox.h>
+#include <twips.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <memory>
+
+using platform::PictureBox;
+
+namespace {
+
+// The window as the user first sees it.
+std::unique_ptr<label::Form1> openForm() {
+    auto form = std::make_unique<label::Form1>();
+    form->Show();
+    return form;
+}
+
+template <class T = QWidget>
+T* control(const QWidget& form, const QString& name) {
+    auto* found = form.findChild<T*>(name);
+    if (found == nullptr) {
+        qFatal("no control %s", qPrintable(name));
+    }
+    return found;
+}
+
+QLineEdit* textBox(const QWidget& form, int n) {
+    return control<QLineEdit>(form, QString("Text%1").arg(n));
+}
+const QImage& canvasImage(const QWidget& form) {
+    return control<PictureBox>(form, "Picture1(5)")->image();
+}
+void click(const QWidget& form, const QString& button) {
+    control<QPushButton>(form, button)->click();
+}
+void selectBackground(const QWidget& form, int index) {
+    control<QRadioButton>(form, QString("Option1(%1)").arg(index))->click();
+}
+void setTexts(const QWidget& form, const QStringList& texts) {
+    for (int i = 0; i < 4; ++i) {
+        textBox(form, i + 1)->setText(texts[i]);
+    }
+}
+
+QImage background(int index) { return label::backgroundPicture(index); }
+
+// The area a text's glyphs may cover when printed with its cell's top-left at the origin.
+QRectF expectedInk(const label::TextItemLayout& layout, const QString& text) {
+    platform::Canvas canvas(background(0));
+    canvas.setFontSize(layout.points);
+    const QFontMetricsF metrics(canvas.font(), &canvas.image());
+    QRectF ink = metrics.tightBoundingRect(text);
+    ink.translate(layout.x / 15.0, layout.y / 15.0 + metrics.ascent());
+    return ink;
+}
+
+// Records the caption at the moment the window is first shown.
+struct ShowCaption : QObject {
+    QString caption;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && caption.isEmpty()) {
+            caption = static_cast<QWidget*>(watched)->windowTitle();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensWithTheStartupLabelAlreadyDrawn() {
+        label::Form1 form;
+        ShowCaption seen;
+        form.installEventFilter(&seen);
+        QCOMPARE(form.windowTitle(), QString("Form1"));
+        form.Show();
+        QCOMPARE(seen.caption, QString("Velmora Label Editor"));
+        QVERIFY(control<QRadioButton>(form, "Option1(0)")->isChecked());
+        for (int i = 1; i < 5; ++i) {
+            QVERIFY(!control<QRadioButton>(form, QString("Option1(%1)").arg(i))->isChecked());
+        }
+        // Drawn on background 0: its bar colour stays below the texts.
+        QCOMPARE(canvasImage(form).pixel(150, 53), background(0).pixel(150, 53));
+        QVERIFY(!velmora_test::samePixels(canvasImage(form), background(0)));
+    }
+
+    void windowIsPlacedAndSizedByItsDesign() {
+        auto form = openForm();
+        QCOMPARE(form->findChild<QWidget*>("client")->size(), QSize(659, 481));
+        QCOMPARE(form->geometry().topLeft(), QPoint(187, 140));
+        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(form->windowFlags() & Qt::WindowCloseButtonHint);
+        const QList<QAction*> menu = form->menuBar()->actions();
+        QCOMPARE(menu.size(), 1);
+        QCOMPARE(menu[0]->objectName(), QString("ver"));
+        QCOMPARE(menu[0]->text(), QString("バージョン"));
+        QVERIFY(menu[0]->menu() == nullptr);
+    }
+
+    void controlsFollowTheDesign_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QRect>("twips");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("maxLength");
+        const QString form = "client";
+        auto row = [](const char* name, const QString& container, QRect twips,
+                      const QString& caption = {}, int maxLength = -1) {
+            QTest::newRow(name) << QString(name) << container << twips << caption << maxLength;
+        };
+        row("Command5", form, {5160, 4320, 1545, 720}, "印刷");
+        row("Command4", form, {7680, 3480, 1545, 720}, "デフォルト");
+        row("Command3", form, {5160, 3480, 1545, 720}, "終了");
+        row("Command2", form, {7680, 2640, 1545, 720}, "出力");
+        row("Command1", form, {5160, 2640, 1545, 720}, "更新");
+        row("Frame6", form, {5040, 0, 4800, 2415}, "出来上がり");
+        row("Picture1(5)", "Frame6", {330, 765, 4260, 870});
+        row("Frame5", form, {0, 6360, 7905, 765}, "3行目");
+        row("Text4", "Frame5", {165, 315, 7530, 270},
+            "TIME SAVES NINE. IN SPACE, NO ONE CAN HEAR YOU SCREAM.\r\n", 75);
+        row("Frame4", form, {0, 5640, 7875, 705}, "2行目");
+        row("Text3", "Frame4", {165, 285, 7545, 270},
+            "CAUTION: OBJECTS IN MIRROR ARE CLOSER THAN THEY APPEAR TO BE. A STITCH IN", 75);
+        row("Frame3", form, {1200, 4920, 3300, 690}, "1行目");
+        row("Text2", "Frame3", {165, 270, 2970, 255}, "AUXILIARY SYSTEMS 32-2398", 30);
+        row("Frame2", form, {0, 4800, 1140, 795}, "数字");
+        row("Text1", "Frame2", {195, 255, 705, 450}, "954", 3);
+        row("Frame1", form, {0, 0, 5070, 4740}, "背景");
+        row("Option1(4)", "Frame1", {285, 3960, 255, 330}, "");
+        row("Picture1(4)", "Frame1", {675, 3690, 4260, 870});
+        row("Option1(3)", "Frame1", {300, 3090, 255, 330}, "");
+        row("Picture1(3)", "Frame1", {675, 2820, 4260, 870});
+        row("Option1(2)", "Frame1", {285, 2220, 255, 330}, "");
+        row("Picture1(2)", "Frame1", {675, 1950, 4260, 870});
+        row("Option1(1)", "Frame1", {285, 1365, 255, 330}, "");
+        row("Picture1(1)", "Frame1", {675, 1095, 4260, 870});
+        row("Option1(0)", "Frame1", {285, 495, 255, 330}, "");
+        row("Picture1(0)", "Frame1", {675, 225, 4260, 870});
+    }
+    void controlsFollowTheDesign() {
+        QFETCH(QString, name);
+        QFETCH(QString, container);
+        QFETCH(QRect, twips);
+        QFETCH(QString, caption);
+        QFETCH(int, maxLength);
+        auto form = openForm();
+        QWidget* widget = control(*form, name);
+        QCOMPARE(widget->parentWidget()->objectName(), container);
+        QCOMPARE(widget->geometry(), platform::twips::rect(twips.x(), twips.y(), twips.width(),
+                                                           twips.height()));
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            QCOMPARE(button->text(), caption);
+        } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+            QCOMPARE(frame->title(), caption);
+        } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+            QCOMPARE(box->text(), caption);
+            QCOMPARE(box->maxLength(), maxLength);
+        }
+    }
+
+    void stackingAndTabOrderFollowTheDesign() {
+        auto form = openForm();
+        // What the design lists first lies in front: Frame6 covers Frame1's right edge,
+        // Picture1(2) the bottom of Picture1(1).
+        const QWidget* client = form->findChild<QWidget*>("client");
+        QCOMPARE(client->childAt(platform::twips::rect(5055, 100, 15, 15).topLeft()),
+                 static_cast<QWidget*>(control(*form, "Frame6")));
+        auto* frame1 = control(*form, "Frame1");
+        QCOMPARE(frame1->childAt(platform::twips::rect(1000, 1950, 15, 15).topLeft()),
+                 static_cast<QWidget*>(control(*form, "Picture1(2)")));
+
+        const QStringList expected = {"Option1(0)", "Option1(1)", "Option1(2)", "Option1(3)",
+                                      "Option1(4)", "Text1",      "Text2",      "Text3",
+                                      "Text4",      "Command1",   "Command2",   "Command3",
+                                      "Command4",   "Command5"};
+        QStringList chain;
+        QWidget* w = control(*form, "Option1(0)");
+        for (int i = 0; i < expected.size(); ++i) {
+            chain << w->objectName();
+            do {
+                w = w->nextInFocusChain();
+            } while (w->focusPolicy() == Qt::NoFocus);
+        }
+        QCOMPARE(chain, expected);
+        QCOMPARE(control<QLineEdit>(*form, "Text1")->font().pointSize(), 18);
+    }
+
+    void fullBoxesRefuseMoreTypedOrPastedText_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("number") << 1 << 3;
+        QTest::newRow("line 1") << 2 << 30;
+        QTest::newRow("line 2") << 3 << 75;
+        QTest::newRow("line 3") << 4 << 75;
+    }
+    void fullBoxesRefuseMoreTypedOrPastedText() {
+        QFETCH(int, box);
+        QFETCH(int, limit);
+        auto form = openForm();
+        QLineEdit* edit = textBox(*form, box);
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, QString(limit + 5, 'X'));
+        QCOMPARE(edit->text(), QString(limit, 'X'));
+        edit->clear();
+        QApplication::clipboard()->setText(QString(limit + 5, 'Y'));
+        edit->paste();
+        QCOMPARE(edit->text().size(), limit);
+    }
+
+    void lineThreeStartsWithCrLfAndDefaultDropsIt() {
+        auto form = openForm();
+        QLineEdit* line3 = textBox(*form, 4);
+        QCOMPARE(line3->text().size(), 56);
+        QVERIFY(line3->text().endsWith("\r\n"));
+        const QImage atStartup = canvasImage(*form);
+        click(*form, "Command4");
+        QCOMPARE(line3->text().size(), 54);
+        QVERIFY(velmora_test::samePixels(canvasImage(*form), atStartup));
+    }
+
+    void redrawLeavesNoTraceAndRepeatsExactly() {
+        auto form = openForm();
+        textBox(*form, 2)->setText("WWWWWWWWWWWWWWWWWWWW");
+        click(*form, "Command1");
+        textBox(*form, 2)->setText("I");
+        click(*form, "Command1");
+        const QImage first = canvasImage(*form);
+        click(*form, "Command1");
+        QVERIFY(velmora_test::samePixels(canvasImage(*form), first));
+
+        auto fresh = openForm();
+        textBox(*fresh, 2)->setText("I");
+        click(*fresh, "Command1");
+        QVERIFY(velmora_test::samePixels(canvasImage(*fresh), first));
+    }
+
+    void emptyTextsShowTheBareBackground() {
+        auto form = openForm();
+        selectBackground(*form, 2);
+        setTexts(*form, {"", "", "", ""});
+        click(*form, "Command1");
+        QVERIFY(velmora_test::samePixels(canvasImage(*form), background(2)));
+    }
+
+    void longLineIsClippedAtTheRightEdgeAndNeverWraps() {
+        auto form = openForm();
+        setTexts(*form, {"", QString(30, 'W'), "", ""});
+        click(*form, "Command1");
+        const QImage& canvas = canvasImage(*form);
+        QCOMPARE(canvas.size(), QSize(284, 58));
+        const QRect ink = velmora_test::changedArea(canvas, background(0));
+        QCOMPARE(ink.right(), 283);
+        const QRectF line1 = expectedInk(label::textItems[1], "W");
+        QVERIFY2(ink.bottom() <= line1.bottom() + 1, qPrintable(QString::number(ink.bottom())));
+    }
+
+    void eachTextStartsAtItsOrigin_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("number") << 0 << "954";
+        QTest::newRow("line 1") << 1 << "AUXILIARY SYSTEMS";
+        QTest::newRow("line 2") << 2 << "CAUTION: OBJECTS";
+        QTest::newRow("line 3") << 3 << "TIME SAVES NINE.";
+    }
+    void eachTextStartsAtItsOrigin() {
+        QFETCH(int, item);
+        QFETCH(QString, text);
+        auto form = openForm();
+        QStringList texts = {"", "", "", ""};
+        texts[item] = text;
+        setTexts(*form, texts);
+        click(*form, "Command1");
+        const QRect ink = velmora_test::changedArea(canvasImage(*form), background(0));
+        const QRectF expected = expectedInk(label::textItems[static_cast<std::size_t>(item)], text);
+        const auto near = [](double a, double b) { return std::abs(a - b) <= 2.0; };
+        const QString detail =
+            QString("ink %1,%2 %3x%4 expected %5,%6 %7x%8")
+                .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height());
+        QVERIFY2(near(ink.left(), expected.left()), qPrintable(detail));
+        QVERIFY2(near(ink.top(), expected.top()), qPrintable(detail));
+        QVERIFY2(near(ink.right() + 1, expected.right()), qPrintable(detail));
+        QVERIFY2(near(ink.bottom() + 1, expected.bottom()), qPrintable(detail));
+    }
+
+    void defaultTextsFitTheirRoomOnTheBar() {
+        // The number ends before stripe 1; each line before the bar's rounded end on the
+        // rows its em covers.
+        constexpr double room[] = {52, 277, 283, 278};
+        for (const label::TextItemLayout& layout : label::textItems) {
+            const QString text = label::textOf(label::defaultTexts(), layout.item);
+            const QRectF ink = expectedInk(layout, text);
+            QVERIFY2(ink.right() <= room[static_cast<std::size_t>(layout.item)], qPrintable(text));
+        }
+    }
+
+    void choosingOrTypingChangesNothingUntilRedrawn() {
+        auto form = openForm();
+        const QImage before = canvasImage(*form);
+        selectBackground(*form, 4);
+        textBox(*form, 1)->setFocus();
+        QTest::keyClicks(textBox(*form, 1), "7");
+        QVERIFY(velmora_test::samePixels(canvasImage(*form), before));
+        click(*form, "Command1");
+        QCOMPARE(canvasImage(*form).pixel(150, 53), background(4).pixel(150, 53));
+    }
+
+    void defaultDrawsOnTheSelectedBackground() {
+        auto form = openForm();
+        selectBackground(*form, 3);
+        setTexts(*form, {"1", "2", "3", "4"});
+        click(*form, "Command4");
+        QVERIFY(control<QRadioButton>(*form, "Option1(3)")->isChecked());
+        QCOMPARE(textBox(*form, 4)->text(),
+                 QString("TIME SAVES NINE. IN SPACE, NO ONE CAN HEAR YOU SCREAM."));
+        QCOMPARE(canvasImage(*form).pixel(150, 53), background(3).pixel(150, 53));
+    }
+
+    void backgroundBoxesStayBareAfterAnyDrawing() {
+        auto form = openForm();
+        for (int i : {1, 4, 0, 3, 2, 2}) {
+            selectBackground(*form, i);
+            click(*form, i % 2 == 0 ? "Command1" : "Command4");
+        }
+        for (int i = 0; i < label::backgroundCount; ++i) {
+            const auto* box = control<PictureBox>(*form, QString("Picture1(%1)").arg(i));
+            QVERIFY(velmora_test::samePixels(box->image(), background(i)));
+            QCOMPARE(box->size(), platform::twips::rect(0, 0, 4260, 870).size());
+        }
+    }
+};
+
+VELMORA_TEST_MAIN(Form1Test)
+#include "tst_form1.moc"
