@@ -1,6 +1,7 @@
 #include "runtime.h"
 
 #include "failure.h"
+#include "printer.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -61,7 +62,8 @@ QString describe(const std::exception_ptr& failure) {
 } // namespace
 
 Runtime::Runtime(int& argc, char** argv)
-    : QApplication(argc, argv), messageBox_(std::make_unique<QtMessageBox>()) {
+    : QApplication(argc, argv), messageBox_(std::make_unique<QtMessageBox>()),
+      printer_(std::make_unique<QtPrinter>()) {
     // Not the display name: on X11 that would be appended to every window title.
     setApplicationName(QStringLiteral("Velmora Label Editor"));
     setQuitOnLastWindowClosed(true);
@@ -70,6 +72,8 @@ Runtime::Runtime(int& argc, char** argv)
 }
 
 Runtime::~Runtime() = default;
+
+void Runtime::setPrinter(std::unique_ptr<Printer> printer) { printer_ = std::move(printer); }
 
 Runtime& Runtime::instance() { return *static_cast<Runtime*>(QCoreApplication::instance()); }
 

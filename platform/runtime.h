@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class Printer;
+
 // The application object: the Japanese user interface, the font substitutions the label and
 // the windows rely on, the services windows reach for dialogs and devices, and what happens to
 // a failure that no handler traps.
@@ -28,6 +30,10 @@ public:
     MessageBox& messageBox() { return *messageBox_; }
     void setMessageBox(std::unique_ptr<MessageBox> box) { messageBox_ = std::move(box); }
 
+    // The default printer; tests put a recording one in its place.
+    Printer& printer() { return *printer_; }
+    void setPrinter(std::unique_ptr<Printer> printer);
+
     // Ends the program at once: the event loop stops and no further event reaches any window.
     static void end();
 
@@ -37,6 +43,7 @@ public:
 
 private:
     std::unique_ptr<MessageBox> messageBox_;
+    std::unique_ptr<Printer> printer_;
 };
 
 // Wraps an event handler so that a failure escaping it is reported instead of unwinding
