@@ -3,6 +3,8 @@
 #include "label_layout.h"
 #include "label_renderer.h"
 
+#include <pictures.h>
+#include <printer.h>
 #include <runtime.h>
 #include <twips.h>
 
@@ -87,8 +89,10 @@ Form1::Form1() {
     setGeometry(clientRect.adjusted(0, 0, 0, menuHeight));
 
     connect(Command1, &QPushButton::clicked, this, platform::handler(this, &Form1::Command1_Click));
+    connect(Command2, &QPushButton::clicked, this, platform::handler(this, &Form1::Command2_Click));
     connect(Command3, &QPushButton::clicked, this, platform::handler(this, &Form1::Command3_Click));
     connect(Command4, &QPushButton::clicked, this, platform::handler(this, &Form1::Command4_Click));
+    connect(Command5, &QPushButton::clicked, this, platform::handler(this, &Form1::Command5_Click));
 }
 
 Form1::~Form1() = default;
@@ -199,6 +203,18 @@ void Form1::Koushin() {
 
 void Form1::Command1_Click() { Koushin(); }
 
+void Form1::Command2_Click() {
+    CommonDialog1.setFilter(QStringLiteral("ビットマップ (*.BMP)|*.bmp|"));
+    CommonDialog1.ShowSave(this);
+    const QImage picture = Picture1[5]->image();
+    const QString path = CommonDialog1.FileName();
+    // A cancelled dialog or an empty name is the user changing their mind, not a file to write.
+    if (CommonDialog1.cancelled() || path.isEmpty()) {
+        return;
+    }
+    platform::savePicture(picture, path);
+}
+
 void Form1::Command3_Click() { platform::Runtime::end(); }
 
 void Form1::Command4_Click() {
@@ -208,6 +224,13 @@ void Form1::Command4_Click() {
     Text3->setText(textOf(texts, TextItem::Line2));
     Text4->setText(textOf(texts, TextItem::Line3));
     Koushin();
+}
+
+void Form1::Command5_Click() {
+    const QImage picture = Picture1[5]->image();
+    platform::Printer& printer = platform::Runtime::instance().printer();
+    printer.paintPicture(picture, 0.0F, 0.0F);
+    printer.endDoc();
 }
 
 } // namespace label

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <commondialog.h>
 #include <form.h>
 #include <picturebox.h>
 
@@ -33,8 +34,10 @@ private:
     void Koushin();
 
     void Command1_Click();
+    void Command2_Click();
     void Command3_Click();
     void Command4_Click();
+    void Command5_Click();
 
     QWidget* client_ = nullptr;
     QPushButton* Command1 = nullptr;
@@ -55,6 +58,7 @@ private:
     std::array<QRadioButton*, 5> Option1{};
     std::array<platform::PictureBox*, 6> Picture1{};
     QAction* ver = nullptr;
+    platform::CommonDialog CommonDialog1;
 };
 
 } // namespace label

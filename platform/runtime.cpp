@@ -63,7 +63,7 @@ QString describe(const std::exception_ptr& failure) {
 
 Runtime::Runtime(int& argc, char** argv)
     : QApplication(argc, argv), messageBox_(std::make_unique<QtMessageBox>()),
-      printer_(std::make_unique<QtPrinter>()) {
+      saveDialog_(std::make_unique<QtSaveDialog>()), printer_(std::make_unique<QtPrinter>()) {
     // Not the display name: on X11 that would be appended to every window title.
     setApplicationName(QStringLiteral("Velmora Label Editor"));
     setQuitOnLastWindowClosed(true);

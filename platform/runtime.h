@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commondialog.h"
 #include "messagebox.h"
 
 #include <QApplication>
@@ -30,6 +31,9 @@ public:
     MessageBox& messageBox() { return *messageBox_; }
     void setMessageBox(std::unique_ptr<MessageBox> box) { messageBox_ = std::move(box); }
 
+    SaveDialog& saveDialog() { return *saveDialog_; }
+    void setSaveDialog(std::unique_ptr<SaveDialog> dialog) { saveDialog_ = std::move(dialog); }
+
     // The default printer; tests put a recording one in its place.
     Printer& printer() { return *printer_; }
     void setPrinter(std::unique_ptr<Printer> printer);
@@ -43,6 +47,7 @@ public:
 
 private:
     std::unique_ptr<MessageBox> messageBox_;
+    std::unique_ptr<SaveDialog> saveDialog_;
     std::unique_ptr<Printer> printer_;
 };
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "bmp_writer.h"
+#include "indexed_image.h"
+
+#include <cstddef>
+
+namespace velmora::artwork {
+
+// All backgrounds share this palette, so a picture can be swapped for another without the
+// colour table changing under it.
+[[nodiscard]] Palette256 backgroundPalette();
+
+// barColour selects an entry of barColours.
+[[nodiscard]] IndexedImage drawBackground(std::size_t barColour);
+
+} // namespace velmora::artwork

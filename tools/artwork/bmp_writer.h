@@ -1,0 +1,18 @@
+#pragma once
+
+#include "indexed_image.h"
+#include "rgb.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace velmora::artwork {
+
+using Palette256 = std::array<Rgb, 256>;
+
+// An uncompressed 8-bit palettised BMP, bottom-up, at 96 dpi.
+[[nodiscard]] std::vector<std::uint8_t> encodeBmp8(const IndexedImage &image,
+                                                   const Palette256 &palette);
+
+} // namespace velmora::artwork
