@@ -1,0 +1,225 @@
+#include "velmora_test.h"
+
+#include <commondialog.h>
+#include <form1.h>
+#include <label_renderer.h>
+#include <picturebox.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Answers the save dialog as a user would, and remembers what the editor asked.
+struct ScriptedSaveDialog final : platform::SaveDialog {
+    struct Log {
+        QList<QStringList> filters;
+        QStringList offeredNames;
+    };
+    ScriptedSaveDialog(std::optional<QString> answer, Log& log)
+        : answer_(std::move(answer)), log_(log) {}
+    std::optional<QString> askSaveName(QWidget*, const QStringList& nameFilters,
+                                       const QString& fileName) override {
+        log_.filters << nameFilters;
+        log_.offeredNames << fileName;
+        return answer_;
+    }
+    std::optional<QString> answer_;
+    Log& log_;
+};
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Holds the process's file-size limit low, as a full disk would stop a write.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+} // namespace
+
+class ExportTest : public QObject {
+    Q_OBJECT
+
+    QStringList messages_;
+    ScriptedSaveDialog::Log log_;
+    std::unique_ptr<label::Form1> form_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    QDir dir_;
+
+    void answerSaveWith(std::optional<QString> answer) {
+        platform::Runtime::instance().setSaveDialog(
+            std::make_unique<ScriptedSaveDialog>(std::move(answer), log_));
+    }
+    void save() { form_->findChild<QPushButton*>("Command2")->click(); }
+    const QImage& canvas() const {
+        return form_->findChild<platform::PictureBox*>("Picture1(5)")->image();
+    }
+
+private slots:
+    void init() {
+        messages_.clear();
+        log_ = {};
+        platform::Runtime::instance().setMessageBox(
+            std::make_unique<RecordingMessageBox>(messages_));
+        form_ = std::make_unique<label::Form1>();
+        form_->Show();
+        folder_ = std::make_unique<QTemporaryDir>();
+        dir_ = QDir(folder_->path());
+    }
+    void cleanup() {
+        form_.reset();
+        folder_.reset();
+    }
+
+    void savesExactlyWhatTheCanvasShowsUnderExactlyTheChosenName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bmp") << "label.bmp";
+        QTest::newRow("upper-case extension") << "LABEL.BMP";
+        QTest::newRow("no extension") << "label";
+        QTest::newRow("another extension") << "label.png";
+        QTest::newRow("japanese path") << "日本語のフォルダー/ラベル.bmp";
+    }
+    void savesExactlyWhatTheCanvasShowsUnderExactlyTheChosenName() {
+        QFETCH(QString, name);
+        const QString path = dir_.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        answerSaveWith(path);
+        save();
+        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
+        QVERIFY(contents(path).startsWith("BM"));
+        QImageReader reader(path, "BMP");
+        const QImage saved = reader.read();
+        QCOMPARE(saved.size(), QSize(284, 58));
+        const QByteArray bytes = contents(path);
+        QCOMPARE(static_cast<int>(bytes.at(28)), 24); // bits per pixel: antialiased text
+
+        QVERIFY(velmora_test::samePixels(saved, canvas()));
+        QVERIFY(!QFile::exists(path + ".bmp"));
+    }
+
+    void filterIsSetOnEveryClickAndTheNameIsKept() {
+        const QString path = dir_.filePath("kept.bmp");
+        answerSaveWith(path);
+        save();
+        save();
+        const QStringList expected = {"ビットマップ (*.BMP) (*.[bB][mM][pP])"};
+        QCOMPARE(log_.filters, (QList<QStringList>{expected, expected}));
+        QCOMPARE(log_.offeredNames, (QStringList{"", path}));
+    }
+
+    void savesTheLabelAsLastDrawnNotAsEdited() {
+        const QImage drawn = canvas();
+        form_->findChild<QLineEdit*>("Text1")->setText("777");
+        const QString path = dir_.filePath("as-drawn.bmp");
+        answerSaveWith(path);
+        save();
+        QVERIFY(velmora_test::samePixels(QImage(path, "BMP"), drawn));
+    }
+
+    void cancelOrEmptyNameWritesNothingAndSaysNothing_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("empty name") << false;
+    }
+    void cancelOrEmptyNameWritesNothingAndSaysNothing() {
+        QFETCH(bool, cancel);
+        QTemporaryDir empty;
+        QDir::setCurrent(empty.path());
+        answerSaveWith(cancel ? std::nullopt : std::optional<QString>(QString()));
+        save();
+        QVERIFY(messages_.isEmpty());
+        QVERIFY(QDir(empty.path()).isEmpty());
+        QDir::setCurrent(QDir::rootPath());
+    }
+
+    void failedSaveSaysWhereAndWhyAndKeepsTheOldFile_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("folder missing") << "missing";
+        QTest::newRow("path is a folder") << "folder";
+        QTest::newRow("parent is a file") << "file-as-folder";
+        QTest::newRow("read-only folder") << "read-only";
+        QTest::newRow("disk full") << "full";
+    }
+    void failedSaveSaysWhereAndWhyAndKeepsTheOldFile() {
+        QFETCH(QString, where);
+        const QByteArray old = "an older label that must survive";
+        QString path;
+        std::unique_ptr<FileSizeLimit> limit;
+        bool keepsOldFile = false;
+        if (where == "missing") {
+            path = dir_.filePath("no/such/folder/label.bmp");
+        } else if (where == "folder") {
+            path = dir_.filePath("a-folder");
+            QDir().mkpath(path);
+        } else if (where == "file-as-folder") {
+            QFile(dir_.filePath("plain")).open(QIODevice::WriteOnly);
+            path = dir_.filePath("plain/label.bmp");
+        } else if (where == "read-only") {
+            // Permissions do not hold for root; a folder of the kernel's refuses every write.
+            if (geteuid() == 0) {
+                path = "/proc/velmora-label.bmp";
+            } else {
+                const QString locked = dir_.filePath("locked");
+                QDir().mkpath(locked);
+                path = locked + "/label.bmp";
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+                file.close();
+                QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+                keepsOldFile = true;
+            }
+        } else {
+            QDir().mkpath(dir_.filePath("full"));
+            path = dir_.filePath("full/label.bmp");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+            file.close();
+            limit = std::make_unique<FileSizeLimit>(4096);
+            keepsOldFile = true;
+        }
+        answerSaveWith(path);
+        save();
+        limit.reset();
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_[0].contains(path), qPrintable(messages_[0]));
+        QVERIFY2(messages_[0].contains("理由"), qPrintable(messages_[0]));
+        if (keepsOldFile) {
+            QCOMPARE(contents(path), old);
+            QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files).size(), 1);
+        }
+        QFile::setPermissions(QFileInfo(path).path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+VELMORA_TEST_MAIN(ExportTest)
+#include "tst_export.moc"
