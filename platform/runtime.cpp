@@ -1,39 +1,16 @@
 #include "runtime.h"
 
 #include "failure.h"
+#include "fonts.h"
 #include "printer.h"
 
 #include <QFont>
-#include <QFontInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 namespace platform {
 
 namespace {
-
-const QString labelFaceName = QStringLiteral("LCARS");
-const QString numberFaceName = QStringLiteral("ＭＳ Ｐゴシック");
-
-// The condensed free face in which the default texts fit their room on the bar.
-const QString labelFaceSubstitute = QStringLiteral("OSP-DIN");
-const QStringList japaneseGothic = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
-                                    QStringLiteral("Noto Sans CJK JP")};
-
-bool isInstalled(const QString& family) {
-    // QFontInfo tells which face really answers; a family list can claim names it maps away.
-    return QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0;
-}
-
-void substituteMissingFaces() {
-    if (!isInstalled(labelFaceName)) {
-        QFont::insertSubstitutions(labelFaceName,
-                                   QStringList{labelFaceSubstitute} + japaneseGothic);
-    }
-    if (!isInstalled(numberFaceName)) {
-        QFont::insertSubstitutions(numberFaceName, japaneseGothic);
-    }
-}
 
 void useJapaneseInterface(QApplication& app) {
     auto* translator = new QTranslator(&app);
@@ -42,7 +19,7 @@ void useJapaneseInterface(QApplication& app) {
         QApplication::installTranslator(translator);
     }
     QFont uiFont;
-    uiFont.setFamilies(japaneseGothic);
+    uiFont.setFamilies(fonts::japaneseGothic());
     uiFont.setPointSize(9);
     QApplication::setFont(uiFont);
 }
@@ -68,7 +45,7 @@ Runtime::Runtime(int& argc, char** argv)
     setApplicationName(QStringLiteral("Velmora Label Editor"));
     setQuitOnLastWindowClosed(true);
     useJapaneseInterface(*this);
-    substituteMissingFaces();
+    fonts::installSubstitutions();
 }
 
 Runtime::~Runtime() = default;
@@ -77,7 +54,7 @@ void Runtime::setPrinter(std::unique_ptr<Printer> printer) { printer_ = std::mov
 
 Runtime& Runtime::instance() { return *static_cast<Runtime*>(QCoreApplication::instance()); }
 
-QString Runtime::labelFontFamily() { return QFontInfo(QFont(labelFaceName)).family(); }
+QString Runtime::labelFontFamily() { return fonts::labelFamily(); }
 
 void Runtime::end() { QCoreApplication::exit(0); }
 
