@@ -81,6 +81,7 @@ Form1::Form1() {
 
     ver = menuBar()->addAction(QStringLiteral("バージョン"));
     ver->setObjectName(QStringLiteral("ver"));
+    connect(ver, &QAction::triggered, this, platform::handler(this, &Form1::ver_Click));
 
     // The client area below the menu bar is 9885 x 7215 twips; its corner is placed by the
     // design, not by the window manager.
@@ -95,7 +96,10 @@ Form1::Form1() {
     connect(Command5, &QPushButton::clicked, this, platform::handler(this, &Form1::Command5_Click));
 }
 
-Form1::~Form1() = default;
+// The About dialog has no owner, so it is not a child; it goes when the program ends.
+Form1::~Form1() {
+    delete about_;
+}
 
 void Form1::buildDesign() {
     client_ = new QWidget(this);
@@ -128,16 +132,13 @@ void Form1::buildDesign() {
 
     Frame5 = make<QGroupBox>(form, "Frame5", 0, 6360, 7905, 765, QStringLiteral("3行目"));
     add(design, Frame5, 17);
-    Text4 = makeTextBox(Frame5, "Text4", 165, 315, 7530, 270, 75,
-                        textOf(texts, TextItem::Line3));
+    Text4 = makeTextBox(Frame5, "Text4", 165, 315, 7530, 270, 75, textOf(texts, TextItem::Line3));
     Frame4 = make<QGroupBox>(form, "Frame4", 0, 5640, 7875, 705, QStringLiteral("2行目"));
     add(design, Frame4, 15);
-    Text3 = makeTextBox(Frame4, "Text3", 165, 285, 7545, 270, 75,
-                        textOf(texts, TextItem::Line2));
+    Text3 = makeTextBox(Frame4, "Text3", 165, 285, 7545, 270, 75, textOf(texts, TextItem::Line2));
     Frame3 = make<QGroupBox>(form, "Frame3", 1200, 4920, 3300, 690, QStringLiteral("1行目"));
     add(design, Frame3, 13);
-    Text2 = makeTextBox(Frame3, "Text2", 165, 270, 2970, 255, 30,
-                        textOf(texts, TextItem::Line1));
+    Text2 = makeTextBox(Frame3, "Text2", 165, 270, 2970, 255, 30, textOf(texts, TextItem::Line1));
     Frame2 = make<QGroupBox>(form, "Frame2", 0, 4800, 1140, 795, QStringLiteral("数字"));
     add(design, Frame2, 11);
     Text1 = makeTextBox(Frame2, "Text1", 195, 255, 705, 450, 3, textOf(texts, TextItem::Number));
@@ -157,8 +158,8 @@ void Form1::buildDesign() {
         Option1[u] = make<QRadioButton>(Frame1, indexed("Option1", i), optionLeft[u],
                                         pictureTop[u] + 270, 255, 330);
         add(inFrame1, Option1[u], 2 * i + 2);
-        Picture1[u] =
-            make<platform::PictureBox>(Frame1, indexed("Picture1", i), 675, pictureTop[u], 4260, 870);
+        Picture1[u] = make<platform::PictureBox>(Frame1, indexed("Picture1", i), 675, pictureTop[u],
+                                                 4260, 870);
         add(inFrame1, Picture1[u], 2 * i + 1);
         Picture1[u]->setPicture(backgroundPicture(i));
     }
@@ -195,13 +196,14 @@ void Form1::Koushin() {
         }
     }
     const std::array<QLineEdit*, 4> boxes{Text1, Text2, Text3, Text4};
-    drawLabel(Picture1[5]->canvas(), background, [&boxes](TextItem item) {
-        return boxes[static_cast<std::size_t>(item)]->text();
-    });
+    drawLabel(Picture1[5]->canvas(), background,
+              [&boxes](TextItem item) { return boxes[static_cast<std::size_t>(item)]->text(); });
     Picture1[5]->refresh();
 }
 
-void Form1::Command1_Click() { Koushin(); }
+void Form1::Command1_Click() {
+    Koushin();
+}
 
 void Form1::Command2_Click() {
     CommonDialog1.setFilter(QStringLiteral("ビットマップ (*.BMP)|*.bmp|"));
@@ -215,7 +217,9 @@ void Form1::Command2_Click() {
     platform::savePicture(picture, path);
 }
 
-void Form1::Command3_Click() { platform::Runtime::end(); }
+void Form1::Command3_Click() {
+    platform::Runtime::end();
+}
 
 void Form1::Command4_Click() {
     const LabelTexts texts = defaultTexts();
@@ -231,6 +235,13 @@ void Form1::Command5_Click() {
     platform::Printer& printer = platform::Runtime::instance().printer();
     printer.paintPicture(picture, 0.0F, 0.0F);
     printer.endDoc();
+}
+
+void Form1::ver_Click() {
+    if (about_ == nullptr) {
+        about_ = new about::frmAbout([this] { return windowTitle(); });
+    }
+    about_->Show();
 }
 
 } // namespace label

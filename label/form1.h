@@ -2,6 +2,7 @@
 
 #include <commondialog.h>
 #include <form.h>
+#include <frmabout.h>
 #include <picturebox.h>
 
 #include <QMainWindow>
@@ -38,6 +39,7 @@ private:
     void Command3_Click();
     void Command4_Click();
     void Command5_Click();
+    void ver_Click();
 
     QWidget* client_ = nullptr;
     QPushButton* Command1 = nullptr;
@@ -59,6 +61,8 @@ private:
     std::array<platform::PictureBox*, 6> Picture1{};
     QAction* ver = nullptr;
     platform::CommonDialog CommonDialog1;
+    // The one instance of the About dialog; null once it has been closed.
+    QPointer<about::frmAbout> about_;
 };
 
 } // namespace label

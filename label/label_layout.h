@@ -13,9 +13,9 @@ enum class TextItem { Number, Line1, Line2, Line3 };
 
 struct TextItemLayout {
     TextItem item;
-    float points; // font size
-    float x;      // twips from the canvas's left edge to the character cell
-    float y;      // twips from the canvas's top edge to the character cell
+    float points;  // font size
+    float x;       // twips from the canvas's left edge to the character cell
+    float y;       // twips from the canvas's top edge to the character cell
     int maxLength; // characters the item's text box takes
 };
 

@@ -22,7 +22,9 @@ QImage drawableCopy(const QImage& picture) {
 
 } // namespace
 
-Canvas::Canvas(const QImage& picture) { setPicture(picture); }
+Canvas::Canvas(const QImage& picture) {
+    setPicture(picture);
+}
 
 void Canvas::setPicture(const QImage& picture) {
     picture_ = picture;

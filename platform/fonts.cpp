@@ -36,6 +36,8 @@ void installSubstitutions() {
     }
 }
 
-QString labelFamily() { return QFontInfo(QFont(labelFaceName)).family(); }
+QString labelFamily() {
+    return QFontInfo(QFont(labelFaceName)).family();
+}
 
 } // namespace platform::fonts

@@ -7,8 +7,7 @@ namespace platform {
 // A window built from its design whose Load runs once, before it is first shown. Show() keeps
 // the classic forms semantics: modeless and without owner, and on an open window it only brings
 // the window to the front.
-template <class Widget>
-class Form : public Widget {
+template <class Widget> class Form : public Widget {
 public:
     using Widget::Widget;
 

@@ -4,6 +4,8 @@
 #include "fonts.h"
 #include "printer.h"
 
+#include <default_registry.h>
+
 #include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -40,7 +42,8 @@ QString describe(const std::exception_ptr& failure) {
 
 Runtime::Runtime(int& argc, char** argv)
     : QApplication(argc, argv), messageBox_(std::make_unique<QtMessageBox>()),
-      saveDialog_(std::make_unique<QtSaveDialog>()), printer_(std::make_unique<QtPrinter>()) {
+      saveDialog_(std::make_unique<QtSaveDialog>()), printer_(std::make_unique<QtPrinter>()),
+      registry_(registry::makeDefaultRegistry()) {
     // Not the display name: on X11 that would be appended to every window title.
     setApplicationName(QStringLiteral("Velmora Label Editor"));
     setQuitOnLastWindowClosed(true);
@@ -50,13 +53,21 @@ Runtime::Runtime(int& argc, char** argv)
 
 Runtime::~Runtime() = default;
 
-void Runtime::setPrinter(std::unique_ptr<Printer> printer) { printer_ = std::move(printer); }
+void Runtime::setPrinter(std::unique_ptr<Printer> printer) {
+    printer_ = std::move(printer);
+}
 
-Runtime& Runtime::instance() { return *static_cast<Runtime*>(QCoreApplication::instance()); }
+Runtime& Runtime::instance() {
+    return *static_cast<Runtime*>(QCoreApplication::instance());
+}
 
-QString Runtime::labelFontFamily() { return fonts::labelFamily(); }
+QString Runtime::labelFontFamily() {
+    return fonts::labelFamily();
+}
 
-void Runtime::end() { QCoreApplication::exit(0); }
+void Runtime::end() {
+    QCoreApplication::exit(0);
+}
 
 void Runtime::reportUnhandled(const std::exception_ptr& failure, QWidget* window) {
     messageBox_->show(QStringLiteral("処理を完了できませんでした。\n%1\n\n"

@@ -3,6 +3,8 @@
 #include "commondialog.h"
 #include "messagebox.h"
 
+#include <registry.h>
+
 #include <QApplication>
 
 #include <exception>
@@ -34,6 +36,12 @@ public:
     SaveDialog& saveDialog() { return *saveDialog_; }
     void setSaveDialog(std::unique_ptr<SaveDialog> dialog) { saveDialog_ = std::move(dialog); }
 
+    // The registry the program reads; on systems other than Windows a stand-in.
+    registry::Registry& registry() { return *registry_; }
+    void setRegistry(std::unique_ptr<registry::Registry> registry) {
+        registry_ = std::move(registry);
+    }
+
     // The default printer; tests put a recording one in its place.
     Printer& printer() { return *printer_; }
     void setPrinter(std::unique_ptr<Printer> printer);
@@ -49,12 +57,12 @@ private:
     std::unique_ptr<MessageBox> messageBox_;
     std::unique_ptr<SaveDialog> saveDialog_;
     std::unique_ptr<Printer> printer_;
+    std::unique_ptr<registry::Registry> registry_;
 };
 
 // Wraps an event handler so that a failure escaping it is reported instead of unwinding
 // through the toolkit's event loop.
-template <class Window>
-auto handler(Window* window, void (Window::*method)()) {
+template <class Window> auto handler(Window* window, void (Window::*method)()) {
     return [window, method] {
         try {
             (window->*method)();

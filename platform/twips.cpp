@@ -7,7 +7,9 @@
 namespace platform::twips {
 
 namespace {
-int pixels(int twips) { return static_cast<int>(std::lround(toPixels(twips))); }
+int pixels(int twips) {
+    return static_cast<int>(std::lround(toPixels(twips)));
+}
 } // namespace
 
 QRect rect(int left, int top, int width, int height) {

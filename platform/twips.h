@@ -11,9 +11,15 @@ namespace platform::twips {
 inline constexpr int perPixel = 15;
 inline constexpr double designDpi = 96.0;
 
-constexpr double toPixels(double twips) { return twips / perPixel; }
-constexpr double fromPixels(double pixels) { return pixels * perPixel; }
-constexpr double pointsToPixels(double points) { return points * designDpi / 72.0; }
+constexpr double toPixels(double twips) {
+    return twips / perPixel;
+}
+constexpr double fromPixels(double pixels) {
+    return pixels * perPixel;
+}
+constexpr double pointsToPixels(double points) {
+    return points * designDpi / 72.0;
+}
 
 // A design rectangle in twips as a widget rectangle in pixels.
 QRect rect(int left, int top, int width, int height);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -398,8 +397,14 @@ Hive loadRegFile(const std::filesystem::path& file) {
     if (!in) {
         return Hive{};
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return parseRegFile(bytes);
+    // Stream reads rather than a buffer iterator: a read error (a directory, say) then sets a
+    // state bit instead of throwing out of the stream buffer.
+    std::string bytes;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    return in.bad() ? Hive{} : parseRegFile(bytes);
 }
 
 } // namespace platform::registry
