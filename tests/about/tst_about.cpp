@@ -14,7 +14,9 @@
 
 namespace {
 
-QAction* versionMenu(label::Form1& form) { return form.menuBar()->actions().constFirst(); }
+QAction* versionMenu(label::Form1& form) {
+    return form.menuBar()->actions().constFirst();
+}
 
 QList<about::frmAbout*> openDialogs() {
     QList<about::frmAbout*> dialogs;
@@ -38,7 +40,9 @@ QString caption(const QWidget& dialog, const char* label) {
 
 // Counts the Load runs of a dialog through the texts it composes: Load is the only writer of
 // the caption, so a sentinel written between two shows survives unless Load ran again.
-void markCaption(QWidget& dialog) { dialog.setWindowTitle("sentinel"); }
+void markCaption(QWidget& dialog) {
+    dialog.setWindowTitle("sentinel");
+}
 
 } // namespace
 
@@ -78,10 +82,11 @@ private slots:
         const struct {
             const char* name;
             QRect twips;
-        } design[] = {{"picIcon", {120, 0, 540, 540}},          {"cmdOK", {120, 960, 780, 345}},
-                      {"cmdSysInfo", {120, 1440, 780, 465}},    {"lblDescription", {960, 885, 2445, 1170}},
-                      {"lblTitle", {930, 120, 2445, 240}},      {"lblVersion", {930, 540, 2445, 225}},
-                      {"lblDisclaimer", {135, 2385, 3300, 825}}};
+        } design[] = {
+            {"picIcon", {120, 0, 540, 540}},          {"cmdOK", {120, 960, 780, 345}},
+            {"cmdSysInfo", {120, 1440, 780, 465}},    {"lblDescription", {960, 885, 2445, 1170}},
+            {"lblTitle", {930, 120, 2445, 240}},      {"lblVersion", {930, 540, 2445, 225}},
+            {"lblDisclaimer", {135, 2385, 3300, 825}}};
         for (const auto& control : design) {
             const QRect& t = control.twips;
             QCOMPARE(dialog->findChild<QWidget*>(control.name)->geometry(),
