@@ -67,10 +67,10 @@ void frmAbout::buildDesign() {
     picIcon->setLineWidth(2);
     picIcon->setAlignment(Qt::AlignCenter);
 
-    cmdOK = make<QPushButton>(this, "cmdOK", 120, 960, 780, 345, QStringLiteral("OK"));
+    cmdOK = make<platform::CommandButton>(this, "cmdOK", 120, 960, 780, 345, QStringLiteral("OK"));
     cmdOK->setDefault(true);
-    cmdSysInfo = make<QPushButton>(this, "cmdSysInfo", 120, 1440, 780, 465,
-                                   QStringLiteral("ｼｽﾃﾑ情報(&S)..."));
+    cmdSysInfo = make<platform::CommandButton>(this, "cmdSysInfo", 120, 1440, 780, 465,
+                                               QStringLiteral("ｼｽﾃﾑ情報(&S)..."));
     lblDescription = makeLabel(this, "lblDescription", 960, 885, 2445, 1170,
                                QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝの説明"), true);
     lblTitle =

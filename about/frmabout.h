@@ -11,6 +11,7 @@ class QLabel;
 class QPushButton;
 
 namespace platform {
+class CommandButton;
 class FixedLabel;
 class LineControl;
 } // namespace platform
@@ -39,8 +40,8 @@ private:
 
     std::function<QString()> mainCaption_;
     QLabel* picIcon = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdSysInfo = nullptr;
+    platform::CommandButton* cmdOK = nullptr;
+    platform::CommandButton* cmdSysInfo = nullptr;
     platform::FixedLabel* lblDescription = nullptr;
     platform::FixedLabel* lblTitle = nullptr;
     platform::FixedLabel* lblVersion = nullptr;

@@ -1,5 +1,6 @@
 #include "controls.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace platform {
@@ -16,6 +17,46 @@ void FixedLabel::setCaption(const QString& caption) {
     QString shown = caption;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     setText(shown);
+}
+
+CommandButton::CommandButton(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent), caption_(caption) {}
+
+void CommandButton::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    wrapCaption();
+}
+
+void CommandButton::wrapCaption() {
+    const QFontMetrics metrics(font());
+    auto widthOf = [&metrics](QString text) {
+        return metrics.horizontalAdvance(text.remove(QLatin1Char('&')));
+    };
+    const int room = width() - 4;
+    QString shown = caption_;
+    if (widthOf(caption_) > room) {
+        // Break before an opening bracket or after a blank when that fits, else where the first
+        // line is fullest; an "&" mark stays with its letter.
+        qsizetype best = -1;
+        for (qsizetype split = caption_.size() - 1; split > 0; --split) {
+            if (caption_[split - 1] == QLatin1Char('&') || widthOf(caption_.left(split)) > room) {
+                continue;
+            }
+            if (best < 0) {
+                best = split;
+            }
+            if (caption_[split] == QLatin1Char('(') || caption_[split - 1] == QLatin1Char(' ')) {
+                best = split;
+                break;
+            }
+        }
+        if (best > 0) {
+            shown = caption_.left(best) + QLatin1Char('\n') + caption_.mid(best);
+        }
+    }
+    if (text() != shown) {
+        setText(shown);
+    }
 }
 
 LineControl::LineControl(QColor color, QWidget* parent) : QWidget(parent), color_(color) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 namespace platform {
@@ -18,6 +19,25 @@ public:
     const QString& caption() const { return caption_; }
 
 private:
+    QString caption_;
+};
+
+// A command button whose caption wraps onto a second line when it is wider than the button,
+// as a classic command button's does, instead of being cut off at both ends.
+class CommandButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit CommandButton(const QString& caption, QWidget* parent = nullptr);
+
+    const QString& caption() const { return caption_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void wrapCaption();
+
     QString caption_;
 };
 

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The real program in a real X window, driven as a user would: start, the label on screen,
+# typing and 更新, 出力 through the real file dialog, the About dialog and its system-information
+# button, then 終了 ending the process with status 0.
+# usage: test_editor.sh EDITOR RENDER_LABEL RECORD_START
+set -euo pipefail
+editor=$1 render=$2 recorder=$3
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/xvfb_session.sh"
+trap stop_session EXIT
+start_session
+
+# A registry whose first entry names a recording stand-in for the system-information program.
+cp "$recorder" "$SESSION_DIR/sysinfo" && chmod +x "$SESSION_DIR/sysinfo"
+export VELMORA_START_LOG="$SESSION_DIR/starts.log"
+printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\r\n"PATH"="%s"\r\n' \
+    "$SESSION_DIR/sysinfo" >"$SESSION_DIR/registry.reg"
+export VELMORA_REGISTRY="$SESSION_DIR/registry.reg"
+
+"$editor" >"$SESSION_DIR/editor.log" 2>&1 &
+APP_PID=$!
+main=$(wait_window "Velmora Label Editor")
+window_geometry "$main"
+[ "$WIN_X,$WIN_Y" = "187,140" ] || fail "main window at $WIN_X,$WIN_Y, designed at 187,140"
+[ "$WIN_W" = 659 ] || fail "main window $WIN_W wide, designed 659"
+menu=$((WIN_H - 481))
+# Client coordinates of the design (pixels) to screen coordinates.
+sx() { echo $((WIN_X + $1)); }
+sy() { echo $((WIN_Y + menu + $1)); }
+canvas_x=$(sx $((336 + 22))) canvas_y=$(sy 51)
+
+echo "-- the label is drawn at start-up, in the canvas, at its design position"
+QT_QPA_PLATFORM=offscreen "$render" "$SESSION_DIR/startup.png" 0
+sleep 0.3
+screen_crop "$SESSION_DIR/shot1.png" "$canvas_x" "$canvas_y" 284 58
+[ "$(pixel_difference "$SESSION_DIR/shot1.png" "$SESSION_DIR/startup.png")" = 0 ] ||
+    fail "the canvas on screen is not the start-up label"
+
+echo "-- typing into 数字 and clicking 更新 redraws the label"
+click_at "$(sx 36)" "$(sy 352)"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "123"
+click_at "$(sx 395)" "$(sy 200)"
+sleep 0.3
+QT_QPA_PLATFORM=offscreen "$render" "$SESSION_DIR/typed.png" 0 123 \
+    "AUXILIARY SYSTEMS 32-2398" \
+    "CAUTION: OBJECTS IN MIRROR ARE CLOSER THAN THEY APPEAR TO BE. A STITCH IN" \
+    "TIME SAVES NINE. IN SPACE, NO ONE CAN HEAR YOU SCREAM."
+screen_crop "$SESSION_DIR/shot2.png" "$canvas_x" "$canvas_y" 284 58
+[ "$(pixel_difference "$SESSION_DIR/shot2.png" "$SESSION_DIR/typed.png")" = 0 ] ||
+    fail "after 更新 the canvas does not show the typed number"
+
+echo "-- 出力 saves the label through the real file dialog"
+click_at "$(sx 563)" "$(sy 200)"
+sleep 1
+saved="$SESSION_DIR/saved-label"
+xdotool type --delay 10 "$saved"
+xdotool key Return
+for _ in $(seq 50); do [ -s "$saved" ] && break; sleep 0.1; done
+[ -s "$saved" ] || fail "no file was saved at $saved"
+convert "bmp:$saved" "$SESSION_DIR/saved.png"
+[ "$(pixel_difference "$SESSION_DIR/saved.png" "$SESSION_DIR/typed.png")" = 0 ] ||
+    fail "the saved file is not the canvas's label"
+
+echo "-- バージョン opens the About dialog; its button starts the registered program"
+main=$(wait_window "Velmora Label Editor")
+click_at $((WIN_X + 30)) $((WIN_Y + menu / 2))
+about=$(wait_window "Velmora Label Editorのﾊﾞｰｼﾞｮﾝ情報")
+window_geometry "$about"
+[ "$WIN_X,$WIN_Y" = "156,129" ] || fail "About dialog at $WIN_X,$WIN_Y, designed at 156,129"
+click_at $((WIN_X + 34)) $((WIN_Y + 111))
+for _ in $(seq 50); do [ -s "$VELMORA_START_LOG" ] && break; sleep 0.1; done
+[ "$(cat "$VELMORA_START_LOG" 2>/dev/null)" = "$SESSION_DIR/sysinfo" ] ||
+    fail "the system-information program was not started"
+
+echo "-- 終了 with the About dialog open ends the program with status 0"
+window_geometry "$main"
+click_at "$(sx 395)" "$(sy 256)"
+for _ in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$APP_PID" 2>/dev/null; then fail "the program is still running after 終了"; fi
+status=0
+wait "$APP_PID" || status=$?
+APP_PID=
+[ "$status" = 0 ] || { cat "$SESSION_DIR/editor.log" >&2; fail "exit status $status"; }
+echo "PASS"

@@ -1,0 +1,69 @@
+# Shared by the end-to-end checks: a private X server with no window manager (so designed
+# positions hold), screenshots, and waiting for the program's windows. Source it.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+need() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 ||
+            fail "$tool is missing; install the Debian packages xvfb xdotool x11-utils imagemagick"
+    done
+}
+
+# Starts Xvfb on a free display and exports DISPLAY; stopped by stop_session.
+start_session() {
+    need Xvfb xdotool xdpyinfo import compare convert
+    SESSION_DIR=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
+    export HOME="$SESSION_DIR/home" XDG_RUNTIME_DIR="$SESSION_DIR/run"
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+    local n
+    for n in $(seq 91 190); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -dpi 96 >"$SESSION_DIR/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        export DISPLAY=":$n"
+        for _ in $(seq 100); do
+            xdpyinfo >/dev/null 2>&1 && return 0
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null
+    done
+    fail "no X display could be started"
+}
+
+stop_session() {
+    [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
+    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+    [ -n "${SESSION_DIR:-}" ] && rm -rf "$SESSION_DIR"
+    return 0
+}
+
+# Prints the id of the visible window whose title is exactly $1, waiting up to 10 s.
+wait_window() {
+    local id
+    id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1) ||
+        fail "no window titled '$1' appeared"
+    echo "$id"
+}
+
+# Sets WIN_X WIN_Y WIN_W WIN_H for a window id.
+window_geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$1" | sed 's/^/WIN_/')"
+    WIN_X=$WIN_X WIN_Y=$WIN_Y WIN_W=$WIN_WIDTH WIN_H=$WIN_HEIGHT
+}
+
+# Crops a rectangle of the screen into a PNG: screen_crop OUT X Y W H
+screen_crop() {
+    import -display "$DISPLAY" -window root -crop "${4}x${5}+${2}+${3}" +repage "$1"
+}
+
+# The number of pixels in which two pictures differ.
+pixel_difference() {
+    compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
+}
+
+click_at() {
+    xdotool mousemove --sync "$1" "$2" click 1
+}
