@@ -13,7 +13,8 @@
 namespace platform::registry {
 
 // Where Windows keeps the full path of its system-information program.
-inline constexpr std::string_view systemInformationKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+inline constexpr std::string_view systemInformationKey =
+    "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 inline constexpr std::string_view systemInformationValue = "PATH";
 
 // Programs that show what a Linux system is made of, most detailed first. The first one found on

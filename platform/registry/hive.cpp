@@ -6,7 +6,9 @@ namespace platform::registry {
 
 namespace {
 
-char foldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char foldAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Calls visit for each non-empty component of a "\"-separated path until it answers false.
 template <typename Visit> bool forEachComponent(std::string_view path, Visit visit) {

@@ -77,7 +77,9 @@ Text decode(std::string_view bytes) {
     return {std::string(bytes), false};
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trimLeft(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) {
@@ -204,7 +206,9 @@ std::optional<Bytes> parseByteList(std::string_view list) {
     return bytes;
 }
 
-std::string_view withoutComment(std::string_view s) { return s.substr(0, s.find(';')); }
+std::string_view withoutComment(std::string_view s) {
+    return s.substr(0, s.find(';'));
+}
 
 // The byte list of a hex value, with its continuation lines: a line ending in "\" goes on in the
 // next line that is not a comment. A blank line or the end of the file breaks the value.

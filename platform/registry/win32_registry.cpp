@@ -6,8 +6,12 @@ namespace platform::registry {
 
 namespace {
 
-HKEY toHkey(Handle handle) { return reinterpret_cast<HKEY>(handle); }
-Handle toHandle(HKEY key) { return reinterpret_cast<Handle>(key); }
+HKEY toHkey(Handle handle) {
+    return reinterpret_cast<HKEY>(handle);
+}
+Handle toHandle(HKEY key) {
+    return reinterpret_cast<Handle>(key);
+}
 
 // DWORD is not std::uint32_t to the compiler (unsigned long against unsigned int), so each
 // in-out parameter goes through a DWORD of its own; a null pointer stays null, since the
@@ -35,8 +39,8 @@ private:
 long Win32Registry::RegOpenKeyExA(Handle root, const char* subKey, std::uint32_t options,
                                   std::uint32_t desired, Handle* result) {
     HKEY opened = result == nullptr ? nullptr : toHkey(*result);
-    const LONG answer =
-        ::RegOpenKeyExA(toHkey(root), subKey, options, desired, result == nullptr ? nullptr : &opened);
+    const LONG answer = ::RegOpenKeyExA(toHkey(root), subKey, options, desired,
+                                        result == nullptr ? nullptr : &opened);
     if (result != nullptr) {
         *result = toHandle(opened);
     }
@@ -53,6 +57,8 @@ long Win32Registry::RegQueryValueExA(Handle key, const char* valueName, std::uin
                               sizeCopy.get());
 }
 
-long Win32Registry::RegCloseKey(Handle key) { return ::RegCloseKey(toHkey(key)); }
+long Win32Registry::RegCloseKey(Handle key) {
+    return ::RegCloseKey(toHkey(key));
+}
 
 } // namespace platform::registry

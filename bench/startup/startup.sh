@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Start-up time under Xvfb: process start to the main window being mapped (its label is drawn
+# before it is shown), beside a bare Qt window in the same run. usage: startup.sh BUILD_DIR [RUNS]
+set -euo pipefail
+build=$1 runs=${2:-30}
+timer="$build/bench/startup/map_timer"
+bare="$build/bench/startup/bare_window"
+editor="$build/app/velmora-label-editor"
+dir=$(mktemp -d)
+trap 'kill ${xvfb:-} 2>/dev/null; rm -rf "$dir"' EXIT
+for n in $(seq 120 199); do [ -e "/tmp/.X$n-lock" ] || break; done
+Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -dpi 96 >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=":$n" XDG_RUNTIME_DIR="$dir" HOME="$dir"
+for _ in $(seq 400); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+# Warm the caches (fontconfig, shared libraries) once for both.
+"$timer" 2 "$bare" >/dev/null
+"$timer" 2 "$editor" >/dev/null
+# Interleaved, so that drift in the machine's load touches both alike.
+for _ in $(seq "$runs"); do
+    "$timer" 1 "$bare" >>"$dir/bare"
+    "$timer" 1 "$editor" >>"$dir/editor"
+done
+b=$(median <"$dir/bare")
+e=$(median <"$dir/editor")
+printf 'start-up to mapped window, median of %d runs: editor %.1f ms, bare Qt window %.1f ms, ratio %.2f\n' \
+    "$runs" "$e" "$b" "$(echo "$e / $b" | bc -l)"
