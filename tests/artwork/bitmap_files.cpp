@@ -3,8 +3,8 @@
 namespace {
 
 class LittleEndianReader {
-  public:
-    LittleEndianReader(const QByteArray &data, qsizetype position) : data_(data), pos_(position) {}
+public:
+    LittleEndianReader(const QByteArray& data, qsizetype position) : data_(data), pos_(position) {}
 
     std::uint8_t u8() {
         if (pos_ < 0 || pos_ >= data_.size()) {
@@ -26,13 +26,13 @@ class LittleEndianReader {
     [[nodiscard]] qsizetype position() const { return pos_; }
     [[nodiscard]] bool ok() const { return ok_; }
 
-  private:
-    const QByteArray &data_;
+private:
+    const QByteArray& data_;
     qsizetype pos_;
     bool ok_ = true;
 };
 
-InfoHeader readInfoHeader(LittleEndianReader &in) {
+InfoHeader readInfoHeader(LittleEndianReader& in) {
     InfoHeader h;
     h.size = in.u32();
     h.width = in.s32();
@@ -48,7 +48,7 @@ InfoHeader readInfoHeader(LittleEndianReader &in) {
     return h;
 }
 
-Palette readPalette(LittleEndianReader &in, int entries) {
+Palette readPalette(LittleEndianReader& in, int entries) {
     Palette palette;
     for (int i = 0; i < entries; ++i) {
         const int blue = in.u8();
@@ -66,7 +66,7 @@ bool plausibleSize(std::int32_t width, std::int32_t height) {
 
 } // namespace
 
-std::optional<BmpFile> readBmp8(const QByteArray &data) {
+std::optional<BmpFile> readBmp8(const QByteArray& data) {
     BmpFile bmp;
     bmp.bytesOnDisk = data.size();
     bmp.magic = data.left(2);
@@ -94,7 +94,7 @@ std::optional<BmpFile> readBmp8(const QByteArray &data) {
     return bmp;
 }
 
-std::optional<IcoFile> readIco4(const QByteArray &data) {
+std::optional<IcoFile> readIco4(const QByteArray& data) {
     IcoFile ico;
     ico.bytesOnDisk = data.size();
     LittleEndianReader in(data, 0);

@@ -33,18 +33,18 @@ const QStringList backgroundNames{"background0.bmp", "background1.bmp", "backgro
 const std::array<QRgb, 8> backgroundColours{0x020101, 0xF7F3F0, 0x773643, 0x752219,
                                             0x006187, 0x800780, 0x000780, 0x6F850A};
 
-QString sourcePath(const QString &relative) {
+QString sourcePath(const QString& relative) {
     return QStringLiteral(VELMORA_RESOURCES_DIR "/") + relative;
 }
 
-QByteArray readBytes(const QString &path) {
+QByteArray readBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
 }
 
-std::optional<BmpFile> loadBackground(const QString &name) {
+std::optional<BmpFile> loadBackground(const QString& name) {
     return readBmp8(readBytes(sourcePath("backgrounds/" + name)));
 }
 
@@ -52,12 +52,12 @@ std::optional<IcoFile> loadIcon() {
     return readIco4(readBytes(sourcePath("icon/velmora-label-editor.ico")));
 }
 
-QRgb toQRgb(const Rgb &colour) {
+QRgb toQRgb(const Rgb& colour) {
     return static_cast<QRgb>(colour.red << 16 | colour.green << 8 | colour.blue);
 }
 
 bool inStripe(int x) {
-    for (const ColumnSpan &stripe : stripeColumns) {
+    for (const ColumnSpan& stripe : stripeColumns) {
         if (x >= stripe.first && x <= stripe.last)
             return true;
     }
@@ -75,7 +75,7 @@ QRgb ruleColour(int x, int y, QRgb bar) {
     return bar;
 }
 
-std::map<QRgb, int> colourCounts(const BmpFile &bmp) {
+std::map<QRgb, int> colourCounts(const BmpFile& bmp) {
     std::map<QRgb, int> counts;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
@@ -84,7 +84,7 @@ std::map<QRgb, int> colourCounts(const BmpFile &bmp) {
     return counts;
 }
 
-std::pair<int, int> barExtent(const BmpFile &bmp, int y, QRgb bar) {
+std::pair<int, int> barExtent(const BmpFile& bmp, int y, QRgb bar) {
     int first = -1;
     int last = -1;
     for (int x = 0; x < width; ++x) {
@@ -108,7 +108,7 @@ void addResourceRows() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("opaquePixels");
-    for (const QString &name : backgroundNames) {
+    for (const QString& name : backgroundNames) {
         QTest::newRow(qPrintable(name))
             << "backgrounds/" + name << QSize(width, height) << pixelsPerBackground;
     }
@@ -120,7 +120,7 @@ void addResourceRows() {
 class TestArtwork : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void backgroundLayout_data() { addBackgroundRows(); }
     void backgroundLayout();
     void backgroundFollowsRules_data() { addBackgroundRows(); }
@@ -152,7 +152,7 @@ void TestArtwork::backgroundLayout() {
     QCOMPARE(bmp->pixelOffset, 14u + 40u + 256u * 4u);
     QCOMPARE(bmp->pixelOffset, 1078u);
 
-    const InfoHeader &info = bmp->info;
+    const InfoHeader& info = bmp->info;
     QCOMPARE(info.size, 40u);
     QCOMPARE(info.width, width);
     QCOMPARE(info.height, height); // positive: bottom-up
@@ -222,7 +222,7 @@ void TestArtwork::backgroundsShareOnePalette() {
         QVERIFY2(std::ranges::count(first->palette.colours, colour) == 1,
                  qPrintable(QString::number(colour, 16)));
 
-    for (const QString &name : backgroundNames) {
+    for (const QString& name : backgroundNames) {
         const auto other = loadBackground(name);
         QVERIFY(other);
         QVERIFY2(other->palette == first->palette, qPrintable(name));
@@ -271,7 +271,7 @@ void TestArtwork::iconLayout() {
     QCOMPARE(ico->type, 1); // icon, not cursor
     QCOMPARE(ico->imageCount, 1);
 
-    const IconDirEntry &entry = ico->entry;
+    const IconDirEntry& entry = ico->entry;
     QCOMPARE(entry.width, 32);
     QCOMPARE(entry.height, 32);
     QCOMPARE(entry.colourCount, 16);
@@ -283,7 +283,7 @@ void TestArtwork::iconLayout() {
     QCOMPARE(entry.imageOffset, 6u + 16u);
     QCOMPARE(entry.imageOffset + entry.bytesInResource, 766u);
 
-    const InfoHeader &info = ico->info;
+    const InfoHeader& info = ico->info;
     QCOMPARE(info.size, 40u);
     QCOMPARE(info.width, 32);
     QCOMPARE(info.height, 64); // colour rows plus mask rows
@@ -325,7 +325,7 @@ void TestArtwork::iconMaskAndSparePalette() {
     QVERIFY(ico);
 
     QCOMPARE(std::ranges::count(ico->opaque, true), 525);
-    for (const auto &[x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}})
+    for (const auto& [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}})
         QVERIFY(!ico->opaque[ico->offset(x, y)]);
 
     QSet<std::uint8_t> used;

@@ -28,8 +28,7 @@ std::unique_ptr<label::Form1> openForm() {
     return form;
 }
 
-template <class T = QWidget>
-T* control(const QWidget& form, const QString& name) {
+template <class T = QWidget> T* control(const QWidget& form, const QString& name) {
     auto* found = form.findChild<T*>(name);
     if (found == nullptr) {
         qFatal("no control %s", qPrintable(name));
@@ -55,7 +54,9 @@ void setTexts(const QWidget& form, const QStringList& texts) {
     }
 }
 
-QImage background(int index) { return label::backgroundPicture(index); }
+QImage background(int index) {
+    return label::backgroundPicture(index);
+}
 
 // The area a text's glyphs may cover when printed with its cell's top-left at the origin.
 QRectF expectedInk(const label::TextItemLayout& layout, const QString& text) {
@@ -163,8 +164,8 @@ private slots:
         auto form = openForm();
         QWidget* widget = control(*form, name);
         QCOMPARE(widget->parentWidget()->objectName(), container);
-        QCOMPARE(widget->geometry(), platform::twips::rect(twips.x(), twips.y(), twips.width(),
-                                                           twips.height()));
+        QCOMPARE(widget->geometry(),
+                 platform::twips::rect(twips.x(), twips.y(), twips.width(), twips.height()));
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             QCOMPARE(button->text(), caption);
         } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
@@ -291,10 +292,15 @@ private slots:
         const QRect ink = velmora_test::changedArea(canvasImage(*form), background(0));
         const QRectF expected = expectedInk(label::textItems[static_cast<std::size_t>(item)], text);
         const auto near = [](double a, double b) { return std::abs(a - b) <= 2.0; };
-        const QString detail =
-            QString("ink %1,%2 %3x%4 expected %5,%6 %7x%8")
-                .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
-                .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height());
+        const QString detail = QString("ink %1,%2 %3x%4 expected %5,%6 %7x%8")
+                                   .arg(ink.x())
+                                   .arg(ink.y())
+                                   .arg(ink.width())
+                                   .arg(ink.height())
+                                   .arg(expected.x())
+                                   .arg(expected.y())
+                                   .arg(expected.width())
+                                   .arg(expected.height());
         QVERIFY2(near(ink.left(), expected.left()), qPrintable(detail));
         QVERIFY2(near(ink.top(), expected.top()), qPrintable(detail));
         QVERIFY2(near(ink.right() + 1, expected.right()), qPrintable(detail));

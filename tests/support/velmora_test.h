@@ -43,9 +43,9 @@ inline bool samePixels(const QImage& a, const QImage& b) {
 
 // A test main that runs the suite inside the program's own application object, so fonts,
 // substitutions and services are those the editor uses.
-#define VELMORA_TEST_MAIN(TestClass)                                                           \
-    int main(int argc, char** argv) {                                                          \
-        platform::Runtime runtime(argc, argv);                                                 \
-        TestClass test;                                                                        \
-        return QTest::qExec(&test, argc, argv);                                                \
+#define VELMORA_TEST_MAIN(TestClass)                                                               \
+    int main(int argc, char** argv) {                                                              \
+        platform::Runtime runtime(argc, argv);                                                     \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }
