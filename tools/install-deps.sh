@@ -10,8 +10,8 @@ run_packages=(
 )
 test_packages=(
     "${run_packages[@]}"
-    libbenchmark-dev
-    xvfb xdotool x11-utils imagemagick
+    libbenchmark-dev libx11-dev bc
+    xvfb xfonts-base xauth xdotool x11-utils imagemagick
     cups cups-client cups-filters poppler-utils libcups2-dev
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64 wine64 wine
