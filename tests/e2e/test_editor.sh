@@ -62,16 +62,20 @@ convert "bmp:$saved" "$SESSION_DIR/saved.png"
 [ "$(pixel_difference "$SESSION_DIR/saved.png" "$SESSION_DIR/typed.png")" = 0 ] ||
     fail "the saved file is not the canvas's label"
 
-echo "-- バージョン opens the About dialog; its button starts the registered program"
+echo "-- バージョン opens the About dialog; Alt+S and its button each start the registered program"
 main=$(wait_window "Velmora Label Editor")
 click_at $((WIN_X + 30)) $((WIN_Y + menu / 2))
 about=$(wait_window "Velmora Label Editorのﾊﾞｰｼﾞｮﾝ情報")
 window_geometry "$about"
 [ "$WIN_X,$WIN_Y" = "156,129" ] || fail "About dialog at $WIN_X,$WIN_Y, designed at 156,129"
+starts() { wc -l <"$VELMORA_START_LOG" 2>/dev/null || echo 0; }
+xdotool key --window "$about" alt+s
+for _ in $(seq 50); do [ "$(starts)" -ge 1 ] && break; sleep 0.1; done
+[ "$(head -n 1 "$VELMORA_START_LOG" 2>/dev/null)" = "$SESSION_DIR/sysinfo" ] ||
+    fail "Alt+S did not start the system-information program"
 click_at $((WIN_X + 34)) $((WIN_Y + 111))
-for _ in $(seq 50); do [ -s "$VELMORA_START_LOG" ] && break; sleep 0.1; done
-[ "$(cat "$VELMORA_START_LOG" 2>/dev/null)" = "$SESSION_DIR/sysinfo" ] ||
-    fail "the system-information program was not started"
+for _ in $(seq 50); do [ "$(starts)" -ge 2 ] && break; sleep 0.1; done
+[ "$(starts)" = 2 ] || fail "the button did not start the system-information program again"
 
 echo "-- 終了 with the About dialog open ends the program with status 0"
 window_geometry "$main"
