@@ -4,6 +4,7 @@
 #include "system_information.h"
 
 #include <controls.h>
+#include <design.h>
 #include <runtime.h>
 #include <shell.h>
 #include <twips.h>
@@ -16,18 +17,10 @@ namespace about {
 
 namespace {
 
-template <class Control, class... Args>
-Control* make(QWidget* parent, const QString& name, int left, int top, int width, int height,
-              Args&&... args) {
-    auto* control = new Control(std::forward<Args>(args)..., parent);
-    control->setObjectName(name);
-    platform::twips::place(*control, left, top, width, height);
-    return control;
-}
-
 platform::FixedLabel* makeLabel(QWidget* parent, const QString& name, int left, int top, int width,
                                 int height, const QString& caption, bool blackText) {
-    auto* label = make<platform::FixedLabel>(parent, name, left, top, width, height);
+    auto* label =
+        platform::designControl<platform::FixedLabel>(parent, name, left, top, width, height);
     label->setCaption(caption);
     if (blackText) {
         QPalette palette = label->palette();
@@ -61,16 +54,17 @@ frmAbout::frmAbout(std::function<QString()> mainCaption) : mainCaption_(std::mov
 }
 
 void frmAbout::buildDesign() {
-    picIcon = make<QLabel>(this, "picIcon", 120, 0, 540, 540);
+    picIcon = platform::designControl<QLabel>(this, "picIcon", 120, 0, 540, 540);
     picIcon->setPixmap(QPixmap(QStringLiteral(":/icon/velmora-label-editor.ico")));
     picIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picIcon->setLineWidth(2);
     picIcon->setAlignment(Qt::AlignCenter);
 
-    cmdOK = make<platform::CommandButton>(this, "cmdOK", 120, 960, 780, 345, QStringLiteral("OK"));
+    cmdOK = platform::designControl<platform::CommandButton>(this, "cmdOK", 120, 960, 780, 345,
+                                                             QStringLiteral("OK"));
     cmdOK->setDefault(true);
-    cmdSysInfo = make<platform::CommandButton>(this, "cmdSysInfo", 120, 1440, 780, 465,
-                                               QStringLiteral("ｼｽﾃﾑ情報(&S)..."));
+    cmdSysInfo = platform::designControl<platform::CommandButton>(
+        this, "cmdSysInfo", 120, 1440, 780, 465, QStringLiteral("ｼｽﾃﾑ情報(&S)..."));
     lblDescription = makeLabel(this, "lblDescription", 960, 885, 2445, 1170,
                                QStringLiteral("ｱﾌﾟﾘｹｰｼｮﾝの説明"), true);
     lblTitle =
@@ -82,10 +76,10 @@ void frmAbout::buildDesign() {
 
     // An etched separator: grey, with a white line of 2 pixels below it, both running past the
     // right edge of the dialog.
-    Line1[1] = make<platform::LineControl>(this, "Line1(1)", -30, 2205, 5564, 15,
-                                           QColor(0x80, 0x80, 0x80));
-    Line1[0] =
-        make<platform::LineControl>(this, "Line1(0)", -15, 2220, 5549, 30, QColor(Qt::white));
+    Line1[1] = platform::designControl<platform::LineControl>(this, "Line1(1)", -30, 2205, 5564, 15,
+                                                              QColor(0x80, 0x80, 0x80));
+    Line1[0] = platform::designControl<platform::LineControl>(this, "Line1(0)", -15, 2220, 5549, 30,
+                                                              QColor(Qt::white));
 
     setTabOrder(cmdOK, cmdSysInfo);
     cmdOK->setFocus();

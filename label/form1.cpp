@@ -3,6 +3,7 @@
 #include "label_layout.h"
 #include "label_renderer.h"
 
+#include <design.h>
 #include <pictures.h>
 #include <printer.h>
 #include <runtime.h>
@@ -29,18 +30,9 @@ struct Placed {
     int tabIndex;
 };
 
-template <class Control, class... Args>
-Control* make(QWidget* container, const QString& name, int left, int top, int width, int height,
-              Args&&... args) {
-    auto* control = new Control(std::forward<Args>(args)..., container);
-    control->setObjectName(name);
-    platform::twips::place(*control, left, top, width, height);
-    return control;
-}
-
 QLineEdit* makeTextBox(QWidget* frame, const QString& name, int left, int top, int width,
                        int height, int maxLength, const QString& text) {
-    auto* box = make<QLineEdit>(frame, name, left, top, width, height);
+    auto* box = platform::designControl<QLineEdit>(frame, name, left, top, width, height);
     box->setMaxLength(maxLength);
     box->setText(text);
     box->setCursorPosition(0);
@@ -111,35 +103,45 @@ void Form1::buildDesign() {
     std::vector<Placed> inFrame1;
     auto add = [](std::vector<Placed>& list, QWidget* w, int tab) { list.push_back({w, tab}); };
 
-    Command5 = make<QPushButton>(form, "Command5", 5160, 4320, 1545, 720, QStringLiteral("印刷"));
+    Command5 = platform::designControl<QPushButton>(form, "Command5", 5160, 4320, 1545, 720,
+                                                    QStringLiteral("印刷"));
     add(design, Command5, 25);
-    Command4 =
-        make<QPushButton>(form, "Command4", 7680, 3480, 1545, 720, QStringLiteral("デフォルト"));
+    Command4 = platform::designControl<QPushButton>(form, "Command4", 7680, 3480, 1545, 720,
+                                                    QStringLiteral("デフォルト"));
     add(design, Command4, 24);
-    Command3 = make<QPushButton>(form, "Command3", 5160, 3480, 1545, 720, QStringLiteral("終了"));
+    Command3 = platform::designControl<QPushButton>(form, "Command3", 5160, 3480, 1545, 720,
+                                                    QStringLiteral("終了"));
     add(design, Command3, 23);
-    Command2 = make<QPushButton>(form, "Command2", 7680, 2640, 1545, 720, QStringLiteral("出力"));
+    Command2 = platform::designControl<QPushButton>(form, "Command2", 7680, 2640, 1545, 720,
+                                                    QStringLiteral("出力"));
     add(design, Command2, 22);
-    Command1 = make<QPushButton>(form, "Command1", 5160, 2640, 1545, 720, QStringLiteral("更新"));
+    Command1 = platform::designControl<QPushButton>(form, "Command1", 5160, 2640, 1545, 720,
+                                                    QStringLiteral("更新"));
     add(design, Command1, 21);
     for (QPushButton* button : {Command1, Command2, Command3, Command4, Command5}) {
         button->setAutoDefault(false);
     }
 
-    Frame6 = make<QGroupBox>(form, "Frame6", 5040, 0, 4800, 2415, QStringLiteral("出来上がり"));
+    Frame6 = platform::designControl<QGroupBox>(form, "Frame6", 5040, 0, 4800, 2415,
+                                                QStringLiteral("出来上がり"));
     add(design, Frame6, 19);
-    Picture1[5] = make<platform::PictureBox>(Frame6, indexed("Picture1", 5), 330, 765, 4260, 870);
+    Picture1[5] = platform::designControl<platform::PictureBox>(Frame6, indexed("Picture1", 5), 330,
+                                                                765, 4260, 870);
 
-    Frame5 = make<QGroupBox>(form, "Frame5", 0, 6360, 7905, 765, QStringLiteral("3行目"));
+    Frame5 = platform::designControl<QGroupBox>(form, "Frame5", 0, 6360, 7905, 765,
+                                                QStringLiteral("3行目"));
     add(design, Frame5, 17);
     Text4 = makeTextBox(Frame5, "Text4", 165, 315, 7530, 270, 75, textOf(texts, TextItem::Line3));
-    Frame4 = make<QGroupBox>(form, "Frame4", 0, 5640, 7875, 705, QStringLiteral("2行目"));
+    Frame4 = platform::designControl<QGroupBox>(form, "Frame4", 0, 5640, 7875, 705,
+                                                QStringLiteral("2行目"));
     add(design, Frame4, 15);
     Text3 = makeTextBox(Frame4, "Text3", 165, 285, 7545, 270, 75, textOf(texts, TextItem::Line2));
-    Frame3 = make<QGroupBox>(form, "Frame3", 1200, 4920, 3300, 690, QStringLiteral("1行目"));
+    Frame3 = platform::designControl<QGroupBox>(form, "Frame3", 1200, 4920, 3300, 690,
+                                                QStringLiteral("1行目"));
     add(design, Frame3, 13);
     Text2 = makeTextBox(Frame3, "Text2", 165, 270, 2970, 255, 30, textOf(texts, TextItem::Line1));
-    Frame2 = make<QGroupBox>(form, "Frame2", 0, 4800, 1140, 795, QStringLiteral("数字"));
+    Frame2 = platform::designControl<QGroupBox>(form, "Frame2", 0, 4800, 1140, 795,
+                                                QStringLiteral("数字"));
     add(design, Frame2, 11);
     Text1 = makeTextBox(Frame2, "Text1", 195, 255, 705, 450, 3, textOf(texts, TextItem::Number));
     QFont numberFont(QStringLiteral("ＭＳ Ｐゴシック"));
@@ -147,7 +149,8 @@ void Form1::buildDesign() {
     numberFont.setWeight(QFont::Normal);
     Text1->setFont(numberFont);
 
-    Frame1 = make<QGroupBox>(form, "Frame1", 0, 0, 5070, 4740, QStringLiteral("背景"));
+    Frame1 = platform::designControl<QGroupBox>(form, "Frame1", 0, 0, 5070, 4740,
+                                                QStringLiteral("背景"));
     add(design, Frame1, 0);
     // Each option button is centred on the picture of its index; Option1(3) stands 15 twips
     // further right, as designed.
@@ -155,11 +158,11 @@ void Form1::buildDesign() {
     constexpr int pictureTop[] = {225, 1095, 1950, 2820, 3690};
     for (int i = 4; i >= 0; --i) {
         const auto u = static_cast<std::size_t>(i);
-        Option1[u] = make<QRadioButton>(Frame1, indexed("Option1", i), optionLeft[u],
-                                        pictureTop[u] + 270, 255, 330);
+        Option1[u] = platform::designControl<QRadioButton>(
+            Frame1, indexed("Option1", i), optionLeft[u], pictureTop[u] + 270, 255, 330);
         add(inFrame1, Option1[u], 2 * i + 2);
-        Picture1[u] = make<platform::PictureBox>(Frame1, indexed("Picture1", i), 675, pictureTop[u],
-                                                 4260, 870);
+        Picture1[u] = platform::designControl<platform::PictureBox>(Frame1, indexed("Picture1", i),
+                                                                    675, pictureTop[u], 4260, 870);
         add(inFrame1, Picture1[u], 2 * i + 1);
         Picture1[u]->setPicture(backgroundPicture(i));
     }
