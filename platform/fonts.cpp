@@ -14,11 +14,6 @@ const QString numberFaceName = QStringLiteral("ＭＳ Ｐゴシック");
 // The condensed free face in which the default texts fit their room on the bar.
 const QString labelFaceSubstitute = QStringLiteral("OSP-DIN");
 
-bool isInstalled(const QString& family) {
-    // QFontInfo tells which face really answers; a family list can claim names it maps away.
-    return QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 QStringList japaneseGothic() {
@@ -26,14 +21,11 @@ QStringList japaneseGothic() {
             QStringLiteral("Noto Sans CJK JP")};
 }
 
+// Substitutes are only tried after the named face itself, so an installed face still wins;
+// not asking first spares the start-up a font lookup that fails.
 void installSubstitutions() {
-    if (!isInstalled(labelFaceName)) {
-        QFont::insertSubstitutions(labelFaceName,
-                                   QStringList{labelFaceSubstitute} + japaneseGothic());
-    }
-    if (!isInstalled(numberFaceName)) {
-        QFont::insertSubstitutions(numberFaceName, japaneseGothic());
-    }
+    QFont::insertSubstitutions(labelFaceName, QStringList{labelFaceSubstitute} + japaneseGothic());
+    QFont::insertSubstitutions(numberFaceName, japaneseGothic());
 }
 
 QString labelFamily() {

@@ -13,6 +13,7 @@ Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -dpi 96 >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=":$n" XDG_RUNTIME_DIR="$dir" HOME="$dir"
 for _ in $(seq 400); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+xdpyinfo >/dev/null 2>&1 || { echo "startup.sh: Xvfb on $DISPLAY did not start" >&2; exit 1; }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 # Warm the caches (fontconfig, shared libraries) once for both.
 "$timer" 2 "$bare" >/dev/null
@@ -20,9 +21,12 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a
 # Interleaved, so that drift in the machine's load touches both alike.
 for _ in $(seq "$runs"); do
     "$timer" 1 "$bare" >>"$dir/bare"
+    "$timer" 1 "$bare" --text >>"$dir/text"
     "$timer" 1 "$editor" >>"$dir/editor"
 done
 b=$(median <"$dir/bare")
+t=$(median <"$dir/text")
 e=$(median <"$dir/editor")
-printf 'start-up to mapped window, median of %d runs: editor %.1f ms, bare Qt window %.1f ms, ratio %.2f\n' \
-    "$runs" "$e" "$b" "$(echo "$e / $b" | bc -l)"
+printf 'start-up to mapped window, median of %d runs:\n' "$runs"
+printf '  editor %.1f ms\n  bare Qt window %.1f ms (editor/bare %.2f)\n' "$e" "$b" "$(echo "$e / $b" | bc -l)"
+printf '  bare window with one line of text %.1f ms (editor/that %.2f)\n' "$t" "$(echo "$e / $t" | bc -l)"
