@@ -36,5 +36,12 @@ bench:
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	bench/run-all.sh $(BENCH_DIR)
 
+package:
+	tools/install-deps.sh test
+	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release \
+		-DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF
+	cmake --build build/package -j $(JOBS)
+	cd build/package && cpack -G DEB
+
 clean:
 	rm -rf build

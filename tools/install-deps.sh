@@ -10,7 +10,7 @@ run_packages=(
 )
 test_packages=(
     "${run_packages[@]}"
-    libbenchmark-dev libx11-dev bc
+    libbenchmark-dev libx11-dev bc hyperfine
     xvfb xfonts-base xauth xdotool x11-utils imagemagick
     cups cups-client cups-filters poppler-utils libcups2-dev
     clang libclang-rt-14-dev

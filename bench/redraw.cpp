@@ -1,0 +1,80 @@
+// One label redraw as 更新 does it, and what writing it adds, in the fonts the editor uses.
+#include <canvas.h>
+#include <fonts.h>
+#include <label_layout.h>
+#include <label_renderer.h>
+#include <pictures.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void redraw(benchmark::State& state) {
+    const QImage background = label::backgroundPicture(0);
+    const label::LabelTexts texts = label::defaultTexts();
+    platform::Canvas canvas;
+    for (auto _ : state) {
+        label::drawLabel(canvas, background, texts);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+BENCHMARK(redraw);
+
+// The same with the background already in the canvas's pixel format, as velmora-label keeps it.
+void redrawConvertedBackground(benchmark::State& state) {
+    const QImage background = label::backgroundPicture(0).convertToFormat(QImage::Format_RGB32);
+    const label::LabelTexts texts = label::defaultTexts();
+    platform::Canvas canvas;
+    for (auto _ : state) {
+        label::drawLabel(canvas, background, texts);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+BENCHMARK(redrawConvertedBackground);
+
+void encodeBitmap(benchmark::State& state) {
+    platform::Canvas canvas;
+    label::drawLabel(canvas, label::backgroundPicture(0), label::defaultTexts());
+    for (auto _ : state) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, "BMP").write(canvas.image());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(encodeBitmap);
+
+// The editor's atomic save, into the folder named by VELMORA_BENCH_DIR (default: a temporary
+// folder), since the filesystem decides most of its cost.
+void savePicture(benchmark::State& state) {
+    platform::Canvas canvas;
+    label::drawLabel(canvas, label::backgroundPicture(0), label::defaultTexts());
+    const QTemporaryDir folder(qEnvironmentVariable("VELMORA_BENCH_DIR", QDir::tempPath()) +
+                               QStringLiteral("/bench_redraw-XXXXXX"));
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("label.bmp"));
+    for (auto _ : state) {
+        platform::savePicture(canvas.image(), path);
+    }
+}
+BENCHMARK(savePicture);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const QGuiApplication app(argc, argv);
+    platform::fonts::installSubstitutions();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

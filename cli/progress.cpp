@@ -1,0 +1,51 @@
+#include "progress.h"
+
+#include <QString>
+
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+QString clockTime(qint64 seconds) {
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+} // namespace
+
+ProgressBar::ProgressBar(std::FILE* stream)
+    : stream_(stream), enabled_(::isatty(::fileno(stream)) == 1) {
+    clock_.start();
+}
+
+ProgressBar::~ProgressBar() {
+    if (drawn_) {
+        // The messages that follow start on a clean line.
+        std::fputs("\r\033[K", stream_);
+        std::fflush(stream_);
+    }
+}
+
+void ProgressBar::show(int done, int total) {
+    if (!enabled_ || total <= 0) {
+        return;
+    }
+    constexpr int width = 30;
+    const int filled = static_cast<int>(static_cast<qint64>(width) * done / total);
+    const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
+    const double rate = seconds > 0.0 ? done / seconds : 0.0;
+    const QString left = rate > 0.0 ? clockTime(static_cast<qint64>((total - done) / rate + 0.5))
+                                    : QStringLiteral("-:--");
+    const QString line = QStringLiteral("\r\033[K[%1%2] %3/%4 行  %5 枚/秒  残り %6")
+                             .arg(QString(filled, u'#'), QString(width - filled, u'-'))
+                             .arg(done)
+                             .arg(total)
+                             .arg(static_cast<qint64>(rate))
+                             .arg(left);
+    std::fputs(line.toUtf8().constData(), stream_);
+    std::fflush(stream_);
+    drawn_ = true;
+}
+
+} // namespace cli
