@@ -23,12 +23,25 @@ void drawLabel(platform::Canvas& canvas, const QImage& background, const LabelTe
     drawLabel(canvas, &background, [&texts](TextItem item) { return textOf(texts, item); });
 }
 
+namespace {
+
+// Held in the canvas's own pixel format, so that assigning a background to the canvas costs a
+// copy and not a conversion on every redraw.
+QImage builtInPicture(const QString& path) {
+    QImage picture = platform::loadPicture(path).convertToFormat(QImage::Format_RGB32);
+    picture.setDotsPerMeterX(platform::Canvas::dotsPerMetre);
+    picture.setDotsPerMeterY(platform::Canvas::dotsPerMetre);
+    return picture;
+}
+
+} // namespace
+
 QImage backgroundPicture(int index) {
-    return platform::loadPicture(QStringLiteral(":/backgrounds/background%1.bmp").arg(index));
+    return builtInPicture(QStringLiteral(":/backgrounds/background%1.bmp").arg(index));
 }
 
 QImage initialCanvasPicture() {
-    return platform::loadPicture(QStringLiteral(":/backgrounds/canvas-initial.bmp"));
+    return builtInPicture(QStringLiteral(":/backgrounds/canvas-initial.bmp"));
 }
 
 } // namespace label

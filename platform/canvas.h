@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
+#include <QList>
 #include <QString>
+
+#include <vector>
 
 namespace platform {
 
@@ -11,6 +15,9 @@ namespace platform {
 // whatever the screen, so the same label gives the same pixels in a window, a test or a batch.
 class Canvas {
 public:
+    // 96 dpi, the resolution the canvas draws at.
+    static constexpr int dotsPerMetre = 3780;
+
     Canvas() = default;
     explicit Canvas(const QImage& picture);
 
@@ -41,7 +48,25 @@ public:
     QFont font() const;
 
 private:
-    void printLine(const QString& line, double lineHeightTwips);
+    struct LaidOutLine {
+        QString family;
+        float size;
+        QString text;
+        QList<QGlyphRun> runs;
+    };
+    // Enough for every line of a label and of the one drawn before it.
+    static constexpr std::size_t maxLaidOutLines = 12;
+    static constexpr std::size_t maxResolvedFonts = 8;
+
+    struct ResolvedFont {
+        QString family;
+        float size;
+        QFont font; // for the canvas's resolution
+        double lineHeightTwips;
+    };
+
+    const ResolvedFont& resolvedFont() const;
+    const QList<QGlyphRun>& laidOut(const QFont& deviceFont, const QString& line) const;
 
     QImage picture_;
     QImage image_;
@@ -50,6 +75,8 @@ private:
     QRgb foreColor_ = qRgb(0, 0, 0);
     float currentX_ = 0.0F;
     float currentY_ = 0.0F;
+    mutable std::vector<ResolvedFont> fonts_;
+    mutable std::vector<LaidOutLine> laidOut_;
 };
 
 } // namespace platform
