@@ -5,10 +5,8 @@
 #include <label_renderer.h>
 #include <pictures.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -26,27 +24,12 @@ void redraw(benchmark::State& state) {
 }
 BENCHMARK(redraw);
 
-// The same with the background already in the canvas's pixel format, as velmora-label keeps it.
-void redrawConvertedBackground(benchmark::State& state) {
-    const QImage background = label::backgroundPicture(0).convertToFormat(QImage::Format_RGB32);
-    const label::LabelTexts texts = label::defaultTexts();
-    platform::Canvas canvas;
-    for (auto _ : state) {
-        label::drawLabel(canvas, background, texts);
-        benchmark::DoNotOptimize(canvas.image().constBits());
-    }
-}
-BENCHMARK(redrawConvertedBackground);
-
 void encodeBitmap(benchmark::State& state) {
     platform::Canvas canvas;
     label::drawLabel(canvas, label::backgroundPicture(0), label::defaultTexts());
     for (auto _ : state) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter(&buffer, "BMP").write(canvas.image());
-        benchmark::DoNotOptimize(bytes.data());
+        const QByteArray bytes = platform::bitmapBytes(canvas.image());
+        benchmark::DoNotOptimize(bytes.constData());
     }
 }
 BENCHMARK(encodeBitmap);

@@ -1,11 +1,14 @@
 #include "batch.h"
 
 #include "csv.h"
+#include "output_file.h"
 
 #include <canvas.h>
 #include <failure.h>
 
+#include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QThreadPool>
 
@@ -137,7 +140,7 @@ void makeLabels(const std::vector<Task>& tasks, const Backgrounds& backgrounds, 
     platform::Canvas canvas;
     for (std::size_t i = next++; i < tasks.size(); i = next++) {
         try {
-            make(tasks[i].label, backgrounds, canvas, replace);
+            make(tasks[i].label, backgrounds[tasks[i].label.background], canvas, replace);
         } catch (const platform::Failure& failure) {
             failures[i] = failure.description();
         } catch (const std::exception& e) {
@@ -224,13 +227,21 @@ BatchResult runBatch(const BatchFile& file, const OutputRules& rules, int jobs,
     }
     progress(done, total);
 
+    QSet<QString> seenFolders;
+    std::vector<QString> folders;
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         if (failures[i].isEmpty()) {
             ++result.written;
+            const QString folder = QFileInfo(tasks[i].label.path).path();
+            if (!seenFolders.contains(folder)) {
+                seenFolders.insert(folder);
+                folders.push_back(folder);
+            }
         } else {
             result.errors.push_back({tasks[i].line, failures[i]});
         }
     }
+    result.unsynced = syncFolders(folders);
     std::stable_sort(result.errors.begin(), result.errors.end(),
                      [](const RowError& a, const RowError& b) { return a.line < b.line; });
     return result;

@@ -27,14 +27,16 @@ std::variant<BatchFile, QString> parseBatch(const QByteArray& contents);
 
 struct BatchResult {
     int written = 0;
-    std::vector<RowError> errors; // by line
+    std::vector<RowError> errors;  // by line
+    std::vector<QString> unsynced; // folders whose labels may not have reached the disk
 };
 
 // Called now and then on the calling thread while labels are made, and once at the end.
 using ProgressReport = std::function<void(int done, int total)>;
 
 // Checks every order, then draws and writes the good ones on `jobs` threads. A row naming the
-// same file as an earlier row is refused: which of the two would win depends on timing.
+// same file as an earlier row is refused: which of the two would win depends on timing. The
+// labels are made durable together once all are written.
 BatchResult runBatch(const BatchFile& file, const OutputRules& rules, int jobs,
                      const ProgressReport& progress);
 

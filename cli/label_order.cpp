@@ -1,19 +1,15 @@
 #include "label_order.h"
 
+#include "output_file.h"
+
 #include <canvas.h>
 #include <failure.h>
 #include <label_renderer.h>
 #include <pictures.h>
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace cli {
 
@@ -49,84 +45,19 @@ std::variant<Format, QString> formatOf(const QString& path, const std::optional<
         .arg(suffix);
 }
 
-[[noreturn]] void fail(const QString& path, const QString& reason) {
-    throw platform::Failure(platform::Failure::PathAccess,
-                            QStringLiteral("ファイル「%1」に保存できませんでした。\n理由: %2\n"
-                                           "保存先のフォルダーと空き容量、書き込みの権限を"
-                                           "確かめてください。")
-                                .arg(path, reason));
-}
-
-QString alreadyThere(const QString& path) {
-    return QStringLiteral("「%1」は既にあります。置き換えるには --force を付けてください。")
-        .arg(path);
-}
-
-void writePng(const QImage& image, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(path, file.errorString());
-    }
-    QImageWriter writer(&file, "PNG");
-    if (!writer.write(image)) {
-        const QString reason = writer.errorString();
-        file.cancelWriting();
-        fail(path, reason);
-    }
-    if (!file.commit()) {
-        fail(path, file.errorString());
-    }
-}
-
-// Replaces the file in one step, or leaves it as it was.
-void writeReplacing(const QImage& image, const QString& path, Format format) {
+// The editor's own encoder for bitmaps, so the file is the one 出力 would have written.
+QByteArray encoded(const QImage& image, Format format) {
     if (format == Format::Bmp) {
-        // The editor's own writer, so the file is the one 出力 would have written.
-        platform::savePicture(image, path);
-    } else {
-        writePng(image, path);
+        return platform::bitmapBytes(image);
     }
-}
-
-// Moves the finished file to its name only if nothing has taken that name meanwhile, so
-// another program's new file is never overwritten between the check and the write.
-void moveIntoFreeName(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0) {
-        return;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    if (!writer.write(image)) {
+        return {};
     }
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS) {
-        // Filesystems without the exclusive rename still refuse to link over a name.
-        error = ::link(source.constData(), target.constData()) == 0 ? 0 : errno;
-        ::unlink(source.constData());
-    }
-    if (error == 0) {
-        return;
-    }
-    ::unlink(source.constData());
-    if (error == EEXIST) {
-        throw platform::Failure(platform::Failure::PathAccess, alreadyThere(to));
-    }
-    fail(to, QString::fromLocal8Bit(std::strerror(error)));
-}
-
-void writeKeeping(const QImage& image, const QString& path, Format format) {
-    const QFileInfo info(path);
-    // Beside the target, so the final move stays on one filesystem.
-    const QString temporary =
-        info.dir().filePath(QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(::getpid()));
-    try {
-        writeReplacing(image, temporary, format);
-    } catch (const platform::Failure& failure) {
-        QFile::remove(temporary);
-        // The user knows the name they asked for, not the scratch name beside it.
-        throw platform::Failure(failure.number(),
-                                QString(failure.description()).replace(temporary, path));
-    }
-    moveIntoFreeName(temporary, path);
+    return bytes;
 }
 
 } // namespace
@@ -177,23 +108,30 @@ std::variant<CheckedLabel, QString> check(const LabelOrder& order, const OutputR
     return CheckedLabel{*background, order.texts, path, std::get<Format>(format)};
 }
 
+// In the canvas's own pixel format, so that a redraw copies the background instead of
+// converting it again; the pixels are the same either way.
+QImage canvasBackground(int index) {
+    return label::backgroundPicture(index).convertToFormat(QImage::Format_RGB32);
+}
+
 Backgrounds::Backgrounds() {
     for (int i = 0; i < label::backgroundCount; ++i) {
-        // Decoded into the canvas's own pixel format once, so that a redraw copies the
-        // background instead of converting it again; the pixels are the same either way.
-        pictures_.at(static_cast<std::size_t>(i)) =
-            label::backgroundPicture(i).convertToFormat(QImage::Format_RGB32);
+        pictures_.at(static_cast<std::size_t>(i)) = canvasBackground(i);
     }
 }
 
-void make(const CheckedLabel& checked, const Backgrounds& backgrounds, platform::Canvas& canvas,
+void make(const CheckedLabel& checked, const QImage& background, platform::Canvas& canvas,
           bool replace) {
-    label::drawLabel(canvas, backgrounds[checked.background], checked.texts);
-    if (replace) {
-        writeReplacing(canvas.image(), checked.path, checked.format);
-    } else {
-        writeKeeping(canvas.image(), checked.path, checked.format);
+    label::drawLabel(canvas, background, checked.texts);
+    const QByteArray bytes = encoded(canvas.image(), checked.format);
+    if (bytes.isEmpty()) {
+        throw platform::Failure(
+            platform::Failure::PathAccess,
+            QStringLiteral(
+                "ファイル「%1」に保存できませんでした。\n理由: 画像を変換できませんでした。")
+                .arg(checked.path));
     }
+    writeAtomically(bytes, checked.path, replace);
 }
 
 } // namespace cli

@@ -48,6 +48,9 @@ QString itemKey(label::TextItem item);
 // or already there when replacing was not asked for. The message says what to change.
 std::variant<CheckedLabel, QString> check(const LabelOrder& order, const OutputRules& rules);
 
+// A built-in background, decoded into the canvas's own pixel format.
+QImage canvasBackground(int index);
+
 // The five built-in backgrounds, decoded once and shared read-only by every thread.
 class Backgrounds {
 public:
@@ -61,8 +64,9 @@ private:
 };
 
 // Draws the label on the canvas as the editor's 更新 does and writes it atomically. A file
-// that is there is replaced only when the rules allow; a failure is a platform::Failure.
-void make(const CheckedLabel& checked, const Backgrounds& backgrounds, platform::Canvas& canvas,
+// that is there is replaced only when the rules allow; a failure is a platform::Failure. The
+// file is not yet durable: the caller syncs its folder once all labels are written.
+void make(const CheckedLabel& checked, const QImage& background, platform::Canvas& canvas,
           bool replace);
 
 } // namespace cli

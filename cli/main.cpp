@@ -2,6 +2,7 @@
 // from a CSV file.
 #include "batch.h"
 #include "label_order.h"
+#include "output_file.h"
 #include "progress.h"
 
 #include <canvas.h>
@@ -11,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QThread>
 
@@ -130,15 +132,20 @@ int makeOne(const QCommandLineParser& parser, const Options& options,
         say(*problem);
         return someFailed;
     }
+    const auto& label = std::get<cli::CheckedLabel>(checked);
     try {
-        const cli::Backgrounds backgrounds;
+        // Only the one background this label needs: decoding all five is start-up time.
         platform::Canvas canvas;
-        cli::make(std::get<cli::CheckedLabel>(checked), backgrounds, canvas, rules.replace);
+        cli::make(label, cli::canvasBackground(label.background), canvas, rules.replace);
     } catch (const platform::Failure& failure) {
         say(failure.description());
         return someFailed;
     }
-    return allWritten;
+    const std::vector<QString> unsynced = cli::syncFolders({QFileInfo(label.path).path()});
+    for (const QString& problem : unsynced) {
+        say(problem);
+    }
+    return unsynced.empty() ? allWritten : someFailed;
 }
 
 int makeMany(const QCommandLineParser& parser, const Options& options,
@@ -172,8 +179,11 @@ int makeMany(const QCommandLineParser& parser, const Options& options,
     for (const cli::RowError& error : result.errors) {
         say(QStringLiteral("%1:%2: %3").arg(csvPath).arg(error.line).arg(error.message));
     }
+    for (const QString& problem : result.unsynced) {
+        say(problem);
+    }
     if (result.errors.empty()) {
-        return allWritten;
+        return result.unsynced.empty() ? allWritten : someFailed;
     }
     say(QStringLiteral("%1 枚を書き出し、%2 行は書き出せませんでした。"
                        " / %1 written, %2 rows failed.")

@@ -30,6 +30,8 @@ namespace {
                       .arg(path, reason));
 }
 
+} // namespace
+
 QByteArray bitmapBytes(const QImage& picture) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -40,8 +42,6 @@ QByteArray bitmapBytes(const QImage& picture) {
     }
     return bytes;
 }
-
-} // namespace
 
 void savePicture(const QImage& picture, const QString& path) {
     if (path.isEmpty()) {

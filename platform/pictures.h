@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -7,6 +8,10 @@ namespace platform {
 
 // Loads a built-in or stored picture; a picture that cannot be read is a Failure.
 QImage loadPicture(const QString& path);
+
+// The picture as a Windows bitmap (24 bits per pixel for the canvas's images), exactly the
+// bytes savePicture writes. Empty for a null picture.
+QByteArray bitmapBytes(const QImage& picture);
 
 // Writes the picture as a Windows bitmap at exactly this path: no extension is added or
 // required. The file is replaced only once the whole bitmap is written, so a failed save

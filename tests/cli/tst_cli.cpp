@@ -4,9 +4,11 @@
 #include <form1.h>
 #include <label_layout.h>
 #include <label_renderer.h>
+#include <output_file.h>
 #include <picturebox.h>
 #include <pictures.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -16,6 +18,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <set>
 
@@ -339,6 +342,64 @@ private slots:
         const QString& stream = exitCode == 0 ? run.out : run.err;
         QVERIFY2(stream.contains(said), qPrintable(stream));
         QVERIFY(!dir_.exists("x.bmp"));
+    }
+
+    // Widths that need 3, 2, 1 and 0 bytes of row padding, a label's height and a single row.
+    void bitmapReadsBackPixelExact_data() {
+        QTest::addColumn<QSize>("size");
+        for (const QSize size :
+             {QSize(1, 1), QSize(2, 3), QSize(3, 2), QSize(283, 58), QSize(284, 58), QSize(5, 1)}) {
+            QTest::addRow("%dx%d", size.width(), size.height()) << size;
+        }
+    }
+    void bitmapReadsBackPixelExact() {
+        QFETCH(QSize, size);
+        QImage picture(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                picture.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x + y) * 29 % 256));
+            }
+        }
+        picture.setDotsPerMeterX(3780);
+        picture.setDotsPerMeterY(3780);
+        const QByteArray bytes = platform::bitmapBytes(picture);
+        const int rowBytes = (size.width() * 3 + 3) / 4 * 4;
+        QCOMPARE(bytes.size(), 54 + rowBytes * size.height());
+        QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 2), quint32(bytes.size()));
+        QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 38), quint32(3780));
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer, "BMP");
+        const QImage read = reader.read();
+        QVERIFY2(!read.isNull(), qPrintable(reader.errorString()));
+        QVERIFY(velmora_test::samePixels(read, picture));
+    }
+
+    // The batch's files become durable once per filesystem at the end; a folder that cannot be
+    // reached then is reported by name instead of counted as safe.
+    void foldersAreSyncedOrNamed_data() {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("unsynced");
+        QTest::newRow("one folder") << QStringList{"a"} << QStringList{};
+        QTest::newRow("folders on one filesystem") << QStringList{"a", "b", "a/c"} << QStringList{};
+        QTest::newRow("vanished folder") << QStringList{"a", "gone"} << QStringList{"gone"};
+    }
+    void foldersAreSyncedOrNamed() {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, unsynced);
+        std::vector<QString> paths;
+        for (const QString& folder : folders) {
+            paths.push_back(dir_.filePath(folder));
+            if (!unsynced.contains(folder)) {
+                QVERIFY(dir_.mkpath(folder));
+            }
+        }
+        const std::vector<QString> problems = cli::syncFolders(paths);
+        QCOMPARE(problems.size(), static_cast<std::size_t>(unsynced.size()));
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            QVERIFY2(problems[i].contains(dir_.filePath(unsynced[static_cast<qsizetype>(i)])),
+                     qPrintable(problems[i]));
+        }
     }
 
     void csvReaderFollowsTheUsualRules_data() {
