@@ -30,6 +30,31 @@ namespace {
                       .arg(path, reason));
 }
 
+// The system's own reason is terse and often not in Japanese; the common causes are named here
+// so the user knows what to change, with the system's words kept beside them.
+QString cannotCreate(const QString& path, const QString& systemReason) {
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.exists()) {
+        return QStringLiteral("保存先のフォルダー「%1」がありません（%2）。")
+            .arg(folder.filePath(), systemReason);
+    }
+    if (!folder.isDir()) {
+        return QStringLiteral("「%1」はフォルダーではありません（%2）。")
+            .arg(folder.filePath(), systemReason);
+    }
+    if (!folder.isWritable()) {
+        return QStringLiteral("フォルダー「%1」に書き込む権限がありません（%2）。")
+            .arg(folder.filePath(), systemReason);
+    }
+    return systemReason;
+}
+
+QString cannotWrite(const QString& systemReason) {
+    return QStringLiteral("書き込みが途中で失敗しました。ディスクの空き容量が足りない可能性が"
+                          "あります（%1）。")
+        .arg(systemReason);
+}
+
 } // namespace
 
 QByteArray bitmapBytes(const QImage& picture) {
@@ -56,12 +81,12 @@ void savePicture(const QImage& picture, const QString& path) {
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        saveFailed(path, file.errorString());
+        saveFailed(path, cannotCreate(path, file.errorString()));
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        saveFailed(path, reason);
+        saveFailed(path, cannotWrite(reason));
     }
 }
 

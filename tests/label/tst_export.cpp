@@ -163,14 +163,16 @@ private slots:
 
     void failedSaveSaysWhereAndWhyAndKeepsTheOldFile_data() {
         QTest::addColumn<QString>("where");
-        QTest::newRow("folder missing") << "missing";
-        QTest::newRow("path is a folder") << "folder";
-        QTest::newRow("parent is a file") << "file-as-folder";
-        QTest::newRow("read-only folder") << "read-only";
-        QTest::newRow("disk full") << "full";
+        QTest::addColumn<QString>("cause"); // how the message names it; empty: the system's words
+        QTest::newRow("folder missing") << "missing" << "フォルダー「";
+        QTest::newRow("path is a folder") << "folder" << "同じ名前のフォルダー";
+        QTest::newRow("parent is a file") << "file-as-folder" << "フォルダーではありません";
+        QTest::newRow("read-only folder") << "read-only" << (geteuid() == 0 ? "" : "権限");
+        QTest::newRow("disk full") << "full" << "空き容量";
     }
     void failedSaveSaysWhereAndWhyAndKeepsTheOldFile() {
         QFETCH(QString, where);
+        QFETCH(QString, cause);
         const QByteArray old = "an older label that must survive";
         QString path;
         std::unique_ptr<FileSizeLimit> limit;
@@ -212,6 +214,7 @@ private slots:
         QCOMPARE(messages_.size(), 1);
         QVERIFY2(messages_[0].contains(path), qPrintable(messages_[0]));
         QVERIFY2(messages_[0].contains("理由"), qPrintable(messages_[0]));
+        QVERIFY2(messages_[0].contains(cause), qPrintable(messages_[0]));
         if (keepsOldFile) {
             QCOMPARE(contents(path), old);
             QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files).size(), 1);
