@@ -31,32 +31,32 @@ canvas_x=$(sx $((336 + 22))) canvas_y=$(sy 51)
 
 echo "-- the label is drawn at start-up, in the canvas, at its design position"
 QT_QPA_PLATFORM=offscreen "$render" "$SESSION_DIR/startup.png" 0
-sleep 0.3
-screen_crop "$SESSION_DIR/shot1.png" "$canvas_x" "$canvas_y" 284 58
-[ "$(pixel_difference "$SESSION_DIR/shot1.png" "$SESSION_DIR/startup.png")" = 0 ] ||
+wait_screen_equals "$SESSION_DIR/startup.png" "$canvas_x" "$canvas_y" 284 58 ||
     fail "the canvas on screen is not the start-up label"
 
 echo "-- typing into 数字 and clicking 更新 redraws the label"
 click_at "$(sx 36)" "$(sy 352)"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "123"
-click_at "$(sx 395)" "$(sy 200)"
-sleep 0.3
 QT_QPA_PLATFORM=offscreen "$render" "$SESSION_DIR/typed.png" 0 123 \
     "AUXILIARY SYSTEMS 32-2398" \
     "CAUTION: OBJECTS IN MIRROR ARE CLOSER THAN THEY APPEAR TO BE. A STITCH IN" \
     "TIME SAVES NINE. IN SPACE, NO ONE CAN HEAR YOU SCREAM."
-screen_crop "$SESSION_DIR/shot2.png" "$canvas_x" "$canvas_y" 284 58
-[ "$(pixel_difference "$SESSION_DIR/shot2.png" "$SESSION_DIR/typed.png")" = 0 ] ||
+cp "$SESSION_DIR/startup.png" "$SESSION_DIR/before.png"
+wait_screen_equals "$SESSION_DIR/before.png" "$canvas_x" "$canvas_y" 284 58 ||
+    fail "typing alone changed the canvas"
+click_at "$(sx 395)" "$(sy 200)"
+wait_screen_equals "$SESSION_DIR/typed.png" "$canvas_x" "$canvas_y" 284 58 ||
     fail "after 更新 the canvas does not show the typed number"
 
 echo "-- 出力 saves the label through the real file dialog"
 click_at "$(sx 563)" "$(sy 200)"
-sleep 1
+wait_window "名前を付けて保存" >/dev/null
+sleep 0.3
 saved="$SESSION_DIR/saved-label"
 xdotool type --delay 10 "$saved"
 xdotool key Return
-for _ in $(seq 50); do [ -s "$saved" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$saved" ] && break; sleep 0.1; done
 [ -s "$saved" ] || fail "no file was saved at $saved"
 convert "bmp:$saved" "$SESSION_DIR/saved.png"
 [ "$(pixel_difference "$SESSION_DIR/saved.png" "$SESSION_DIR/typed.png")" = 0 ] ||
@@ -70,17 +70,17 @@ window_geometry "$about"
 [ "$WIN_X,$WIN_Y" = "156,129" ] || fail "About dialog at $WIN_X,$WIN_Y, designed at 156,129"
 starts() { wc -l <"$VELMORA_START_LOG" 2>/dev/null || echo 0; }
 xdotool key --window "$about" alt+s
-for _ in $(seq 50); do [ "$(starts)" -ge 1 ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ "$(starts)" -ge 1 ] && break; sleep 0.1; done
 [ "$(head -n 1 "$VELMORA_START_LOG" 2>/dev/null)" = "$SESSION_DIR/sysinfo" ] ||
     fail "Alt+S did not start the system-information program"
 click_at $((WIN_X + 34)) $((WIN_Y + 111))
-for _ in $(seq 50); do [ "$(starts)" -ge 2 ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ "$(starts)" -ge 2 ] && break; sleep 0.1; done
 [ "$(starts)" = 2 ] || fail "the button did not start the system-information program again"
 
 echo "-- 終了 with the About dialog open ends the program with status 0"
 window_geometry "$main"
 click_at "$(sx 395)" "$(sy 256)"
-for _ in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 200); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$APP_PID" 2>/dev/null; then fail "the program is still running after 終了"; fi
 status=0
 wait "$APP_PID" || status=$?

@@ -64,6 +64,18 @@ pixel_difference() {
     compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
 }
 
+# Waits up to 10 s for a rectangle of the screen to equal a picture:
+# wait_screen_equals PICTURE X Y W H; leaves the last screenshot in PICTURE.shot.png
+wait_screen_equals() {
+    local _
+    for _ in $(seq 100); do
+        screen_crop "$1.shot.png" "$2" "$3" "$4" "$5"
+        [ "$(pixel_difference "$1.shot.png" "$1")" = 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 click_at() {
     xdotool mousemove --sync "$1" "$2" click 1
 }
