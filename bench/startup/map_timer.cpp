@@ -5,9 +5,9 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,9 +27,9 @@ double runOnce(Display* display, char** argv) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == MapNotify) {
-            elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                start)
-                          .count();
+            elapsed =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
         }
     }
     kill(child, SIGTERM);
@@ -44,7 +44,14 @@ int main(int argc, char** argv) {
         std::fputs("usage: map_timer RUNS PROGRAM [ARGS...]\n", stderr);
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
+    // A server that has just started may not take connections for a moment.
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 40 && display == nullptr; ++attempt) {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            usleep(50 * 1000);
+        }
+    }
     if (display == nullptr) {
         std::fputs("map_timer: cannot open the X display\n", stderr);
         return 1;

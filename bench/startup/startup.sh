@@ -11,7 +11,9 @@ trap 'kill ${xvfb:-} 2>/dev/null; rm -rf "$dir"' EXIT
 for n in $(seq 120 199); do [ -e "/tmp/.X$n-lock" ] || break; done
 Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -dpi 96 >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=":$n" XDG_RUNTIME_DIR="$dir" HOME="$dir"
+# No session bus: the toolkit would otherwise spawn one per start, which is not what a desktop
+# session pays and varies from run to run.
+export DISPLAY=":$n" XDG_RUNTIME_DIR="$dir" HOME="$dir" DBUS_SESSION_BUS_ADDRESS="disabled:"
 for _ in $(seq 400); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 xdpyinfo >/dev/null 2>&1 || { echo "startup.sh: Xvfb on $DISPLAY did not start" >&2; exit 1; }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
