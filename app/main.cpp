@@ -9,8 +9,8 @@ namespace {
 // Without a display the toolkit would abort with a terse message; say what to do instead.
 bool hasDisplay() {
     const char* platformName = std::getenv("QT_QPA_PLATFORM");
-    return (platformName != nullptr && *platformName != '\0') || std::getenv("DISPLAY") != nullptr ||
-           std::getenv("WAYLAND_DISPLAY") != nullptr;
+    return (platformName != nullptr && *platformName != '\0') ||
+           std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
 } // namespace

@@ -29,7 +29,7 @@ struct Palette {
     std::vector<QRgb> colours;
     bool reservedBytesZero = true;
 
-    friend bool operator==(const Palette &, const Palette &) = default;
+    friend bool operator==(const Palette&, const Palette&) = default;
 };
 
 // Pixels are held top row first.
@@ -81,5 +81,5 @@ struct IcoFile {
 };
 
 // Both return nothing if the data ends before the layout its headers describe.
-[[nodiscard]] std::optional<BmpFile> readBmp8(const QByteArray &data);
-[[nodiscard]] std::optional<IcoFile> readIco4(const QByteArray &data);
+[[nodiscard]] std::optional<BmpFile> readBmp8(const QByteArray& data);
+[[nodiscard]] std::optional<IcoFile> readIco4(const QByteArray& data);

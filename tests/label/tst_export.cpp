@@ -164,11 +164,15 @@ private slots:
     void failedSaveSaysWhereAndWhyAndKeepsTheOldFile_data() {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("cause"); // how the message names it; empty: the system's words
-        QTest::newRow("folder missing") << "missing" << "フォルダー「";
-        QTest::newRow("path is a folder") << "folder" << "同じ名前のフォルダー";
-        QTest::newRow("parent is a file") << "file-as-folder" << "フォルダーではありません";
+        QTest::newRow("folder missing") << "missing"
+                                        << "フォルダー「";
+        QTest::newRow("path is a folder") << "folder"
+                                          << "同じ名前のフォルダー";
+        QTest::newRow("parent is a file") << "file-as-folder"
+                                          << "フォルダーではありません";
         QTest::newRow("read-only folder") << "read-only" << (geteuid() == 0 ? "" : "権限");
-        QTest::newRow("disk full") << "full" << "空き容量";
+        QTest::newRow("disk full") << "full"
+                                   << "空き容量";
     }
     void failedSaveSaysWhereAndWhyAndKeepsTheOldFile() {
         QFETCH(QString, where);

@@ -13,7 +13,7 @@ constexpr std::uint8_t stripeIndex = 1;
 constexpr std::uint8_t speckIndex = 2;
 constexpr std::uint8_t firstBarIndex = 3;
 
-void paintRun(IndexedImage &image, int y, int firstX, int count, std::uint8_t index) {
+void paintRun(IndexedImage& image, int y, int firstX, int count, std::uint8_t index) {
     for (int x = firstX; x < firstX + count; ++x)
         image.set(x, y, index);
 }
@@ -40,7 +40,7 @@ IndexedImage drawBackground(std::size_t barColour) {
         const int right = rightFieldRun[static_cast<std::size_t>(y)];
         paintRun(image, y, 0, leftFieldRun[static_cast<std::size_t>(y)], fieldIndex);
         paintRun(image, y, backgroundWidth - right, right, fieldIndex);
-        for (const ColumnSpan &stripe : stripeColumns)
+        for (const ColumnSpan& stripe : stripeColumns)
             paintRun(image, y, stripe.first, stripe.last - stripe.first + 1, stripeIndex);
     }
     image.set(speckX, speckY, speckIndex);

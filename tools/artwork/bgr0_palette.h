@@ -10,8 +10,8 @@
 namespace velmora::artwork {
 
 // Palette entries as BMP and icon images store them: blue, green, red, then an unused byte.
-inline void appendBgr0Palette(std::vector<std::uint8_t> &out, std::span<const Rgb> palette) {
-    for (const Rgb &colour : palette) {
+inline void appendBgr0Palette(std::vector<std::uint8_t>& out, std::span<const Rgb> palette) {
+    for (const Rgb& colour : palette) {
         appendU8(out, colour.blue);
         appendU8(out, colour.green);
         appendU8(out, colour.red);

@@ -4,7 +4,7 @@
 
 namespace velmora::artwork {
 
-void appendBitmapInfoHeader(std::vector<std::uint8_t> &out, const BitmapInfo &info) {
+void appendBitmapInfoHeader(std::vector<std::uint8_t>& out, const BitmapInfo& info) {
     constexpr std::uint32_t uncompressed = 0;
     appendU32(out, bitmapInfoHeaderSize);
     appendS32(out, info.width);

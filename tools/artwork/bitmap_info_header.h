@@ -17,6 +17,6 @@ struct BitmapInfo {
 
 // Writes the 40-byte header that both BMP files and icon images start their pixel data with.
 // Colours-used 0 means "the full palette for this depth", which is what we always store.
-void appendBitmapInfoHeader(std::vector<std::uint8_t> &out, const BitmapInfo &info);
+void appendBitmapInfoHeader(std::vector<std::uint8_t>& out, const BitmapInfo& info);
 
 } // namespace velmora::artwork

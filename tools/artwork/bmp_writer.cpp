@@ -12,9 +12,11 @@ constexpr std::uint32_t fileHeaderSize = 14;
 constexpr std::int32_t pixelsPerMetreAt96Dpi = 3780;
 
 // BMP rows are padded to whole 32-bit words.
-std::uint32_t rowStride(int width) { return (static_cast<std::uint32_t>(width) + 3u) & ~3u; }
+std::uint32_t rowStride(int width) {
+    return (static_cast<std::uint32_t>(width) + 3u) & ~3u;
+}
 
-void appendRowsBottomUp(std::vector<std::uint8_t> &out, const IndexedImage &image) {
+void appendRowsBottomUp(std::vector<std::uint8_t>& out, const IndexedImage& image) {
     const std::uint32_t padding = rowStride(image.width) - static_cast<std::uint32_t>(image.width);
     for (int y = image.height - 1; y >= 0; --y) {
         for (int x = 0; x < image.width; ++x)
@@ -26,7 +28,7 @@ void appendRowsBottomUp(std::vector<std::uint8_t> &out, const IndexedImage &imag
 
 } // namespace
 
-std::vector<std::uint8_t> encodeBmp8(const IndexedImage &image, const Palette256 &palette) {
+std::vector<std::uint8_t> encodeBmp8(const IndexedImage& image, const Palette256& palette) {
     const std::uint32_t pixelOffset =
         fileHeaderSize + bitmapInfoHeaderSize + static_cast<std::uint32_t>(palette.size()) * 4;
     const std::uint32_t imageSize =

@@ -12,7 +12,7 @@ namespace velmora::artwork {
 using Palette256 = std::array<Rgb, 256>;
 
 // An uncompressed 8-bit palettised BMP, bottom-up, at 96 dpi.
-[[nodiscard]] std::vector<std::uint8_t> encodeBmp8(const IndexedImage &image,
-                                                   const Palette256 &palette);
+[[nodiscard]] std::vector<std::uint8_t> encodeBmp8(const IndexedImage& image,
+                                                   const Palette256& palette);
 
 } // namespace velmora::artwork

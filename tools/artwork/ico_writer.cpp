@@ -20,9 +20,11 @@ std::uint32_t maskRowStride(int width) {
 }
 
 // The directory stores 256 as 0 because the field is one byte.
-unsigned directorySize(int pixels) { return pixels >= 256 ? 0u : static_cast<unsigned>(pixels); }
+unsigned directorySize(int pixels) {
+    return pixels >= 256 ? 0u : static_cast<unsigned>(pixels);
+}
 
-void appendColourRows(std::vector<std::uint8_t> &out, const IndexedImage &image) {
+void appendColourRows(std::vector<std::uint8_t>& out, const IndexedImage& image) {
     const std::uint32_t stride = colourRowStride(image.width);
     for (int y = image.height - 1; y >= 0; --y) {
         std::vector<std::uint8_t> row(stride, 0);
@@ -36,7 +38,7 @@ void appendColourRows(std::vector<std::uint8_t> &out, const IndexedImage &image)
 }
 
 // A set mask bit hides the pixel; the leftmost pixel is the byte's top bit.
-void appendMaskRows(std::vector<std::uint8_t> &out, const MaskedImage &image) {
+void appendMaskRows(std::vector<std::uint8_t>& out, const MaskedImage& image) {
     const std::uint32_t stride = maskRowStride(image.colours.width);
     for (int y = image.colours.height - 1; y >= 0; --y) {
         std::vector<std::uint8_t> row(stride, 0);
@@ -50,7 +52,7 @@ void appendMaskRows(std::vector<std::uint8_t> &out, const MaskedImage &image) {
 
 } // namespace
 
-std::vector<std::uint8_t> encodeIco4(const MaskedImage &image, const Palette16 &palette) {
+std::vector<std::uint8_t> encodeIco4(const MaskedImage& image, const Palette16& palette) {
     const int width = image.colours.width;
     const int height = image.colours.height;
     const std::uint32_t colourBytes = colourRowStride(width) * static_cast<std::uint32_t>(height);

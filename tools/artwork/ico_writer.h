@@ -13,7 +13,7 @@ using Palette16 = std::array<Rgb, 16>;
 
 // A Windows icon file holding one 4-bit image with its transparency mask. The image must be at
 // most 256 pixels a side and use indices below 16.
-[[nodiscard]] std::vector<std::uint8_t> encodeIco4(const MaskedImage &image,
-                                                   const Palette16 &palette);
+[[nodiscard]] std::vector<std::uint8_t> encodeIco4(const MaskedImage& image,
+                                                   const Palette16& palette);
 
 } // namespace velmora::artwork

@@ -69,7 +69,7 @@ constexpr std::array<std::string_view, iconSize> iconMap{
 // clang-format on
 
 constexpr bool isInk(char symbol) {
-    return std::ranges::any_of(legend, [symbol](const Ink &ink) { return ink.symbol == symbol; });
+    return std::ranges::any_of(legend, [symbol](const Ink& ink) { return ink.symbol == symbol; });
 }
 
 constexpr bool mapIsWellFormed() {
@@ -82,7 +82,7 @@ constexpr bool mapIsWellFormed() {
 static_assert(mapIsWellFormed(), "every map row is 32 legend characters");
 
 constexpr std::uint8_t paletteIndex(char symbol) {
-    const auto *ink = std::ranges::find(legend, symbol, &Ink::symbol);
+    const auto* ink = std::ranges::find(legend, symbol, &Ink::symbol);
     return ink == legend.end() ? 0 : static_cast<std::uint8_t>(ink - legend.begin());
 }
 

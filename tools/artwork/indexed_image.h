@@ -17,7 +17,7 @@ struct IndexedImage {
     [[nodiscard]] std::uint8_t at(int x, int y) const { return indices[offset(x, y)]; }
     void set(int x, int y, std::uint8_t index) { indices[offset(x, y)] = index; }
 
-  private:
+private:
     [[nodiscard]] std::size_t offset(int x, int y) const {
         return static_cast<std::size_t>(y) * width + x;
     }

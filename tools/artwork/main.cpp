@@ -22,7 +22,7 @@ using namespace velmora::artwork;
 
 constexpr int previewFactor = 12;
 
-void writeBackgrounds(const fs::path &folder) {
+void writeBackgrounds(const fs::path& folder) {
     const Palette256 palette = backgroundPalette();
     for (std::size_t i = 0; i < barColours.size(); ++i) {
         writeBytes(folder / ("background" + std::to_string(i) + ".bmp"),
@@ -32,7 +32,7 @@ void writeBackgrounds(const fs::path &folder) {
     writeBytes(folder / "canvas-initial.bmp", encodeBmp8(drawBackground(0), palette));
 }
 
-void writeIcons(const fs::path &folder, const fs::path &preview) {
+void writeIcons(const fs::path& folder, const fs::path& preview) {
     const MaskedImage icon = drawIcon();
     const Palette16 palette = iconPalette();
     writeBytes(folder / "velmora-label-editor.ico", encodeIco4(icon, palette));
@@ -43,7 +43,7 @@ void writeIcons(const fs::path &folder, const fs::path &preview) {
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     if (argc < 2 || argc > 3) {
         std::cerr << "usage: velmora-make-artwork <resources-dir> [<enlarged-icon.png>]\n";
         return EXIT_FAILURE;
@@ -52,7 +52,7 @@ int main(int argc, char *argv[]) {
         const fs::path resources = argv[1];
         writeBackgrounds(resources / "backgrounds");
         writeIcons(resources / "icon", argc == 3 ? fs::path(argv[2]) : fs::path());
-    } catch (const std::exception &error) {
+    } catch (const std::exception& error) {
         std::cerr << "velmora-make-artwork: " << error.what() << '\n';
         return EXIT_FAILURE;
     }

@@ -11,7 +11,7 @@ namespace velmora::artwork {
 
 namespace {
 
-QImage toQImage(const MaskedImage &icon, const Palette16 &palette) {
+QImage toQImage(const MaskedImage& icon, const Palette16& palette) {
     QImage image(icon.colours.width, icon.colours.height, QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -24,13 +24,13 @@ QImage toQImage(const MaskedImage &icon, const Palette16 &palette) {
 }
 
 // Pixel art stays crisp when enlarged pixel by pixel; only shrinking needs filtering.
-QImage scaled(const QImage &image, int size) {
+QImage scaled(const QImage& image, int size) {
     const Qt::TransformationMode mode =
         size < image.width() ? Qt::SmoothTransformation : Qt::FastTransformation;
     return image.scaled(size, size, Qt::IgnoreAspectRatio, mode);
 }
 
-void savePng(const QImage &image, const std::filesystem::path &path) {
+void savePng(const QImage& image, const std::filesystem::path& path) {
     std::filesystem::create_directories(path.parent_path());
     if (!image.save(QString::fromStdString(path.string()), "PNG"))
         throw std::runtime_error("cannot write " + path.string());
@@ -38,8 +38,8 @@ void savePng(const QImage &image, const std::filesystem::path &path) {
 
 } // namespace
 
-void writeHicolorPngs(const std::filesystem::path &iconDir, const MaskedImage &icon,
-                      const Palette16 &palette) {
+void writeHicolorPngs(const std::filesystem::path& iconDir, const MaskedImage& icon,
+                      const Palette16& palette) {
     constexpr std::array sizes{16, 32, 48, 64, 128, 256};
     const QImage native = toQImage(icon, palette);
     for (const int size : sizes) {
@@ -49,8 +49,8 @@ void writeHicolorPngs(const std::filesystem::path &iconDir, const MaskedImage &i
     }
 }
 
-void writeEnlargedPng(const std::filesystem::path &path, const MaskedImage &icon,
-                      const Palette16 &palette, int factor) {
+void writeEnlargedPng(const std::filesystem::path& path, const MaskedImage& icon,
+                      const Palette16& palette, int factor) {
     const QImage native = toQImage(icon, palette);
     savePng(native.scaled(native.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation),
             path);

@@ -8,11 +8,11 @@
 namespace velmora::artwork {
 
 // Writes <iconDir>/hicolor/<n>x<n>/apps/velmora-label-editor.png for the desktop's icon theme.
-void writeHicolorPngs(const std::filesystem::path &iconDir, const MaskedImage &icon,
-                      const Palette16 &palette);
+void writeHicolorPngs(const std::filesystem::path& iconDir, const MaskedImage& icon,
+                      const Palette16& palette);
 
 // The icon enlarged by a whole factor, for looking at the drawing.
-void writeEnlargedPng(const std::filesystem::path &path, const MaskedImage &icon,
-                      const Palette16 &palette, int factor);
+void writeEnlargedPng(const std::filesystem::path& path, const MaskedImage& icon,
+                      const Palette16& palette, int factor);
 
 } // namespace velmora::artwork

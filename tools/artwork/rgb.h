@@ -9,7 +9,7 @@ struct Rgb {
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
 
-    friend constexpr bool operator==(const Rgb &, const Rgb &) = default;
+    friend constexpr bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 } // namespace velmora::artwork
