@@ -115,6 +115,24 @@ private slots:
         QVERIFY(menu[0]->menu() == nullptr);
     }
 
+    void resizingMovesNothing() {
+        auto form = openForm();
+        QList<QRect> before;
+        const QList<QWidget*> controls =
+            form->findChild<QWidget*>("client")->findChildren<QWidget*>();
+        for (const QWidget* w : controls) {
+            before << w->geometry();
+        }
+        for (const QSize size : {QSize(1000, 800), QSize(200, 150), QSize(659, 503)}) {
+            form->resize(size);
+            QCoreApplication::processEvents();
+            QCOMPARE(form->size(), size);
+        }
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            QCOMPARE(controls[i]->geometry(), before[i]);
+        }
+    }
+
     void controlsFollowTheDesign_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("container");
