@@ -30,11 +30,12 @@ struct Placed {
     int tabIndex;
 };
 
+// The text box of one text item: its limit comes from the label's table of items.
 QLineEdit* makeTextBox(QWidget* frame, const QString& name, int left, int top, int width,
-                       int height, int maxLength, const QString& text) {
+                       int height, TextItem item, const LabelTexts& texts) {
     auto* box = platform::designControl<QLineEdit>(frame, name, left, top, width, height);
-    box->setMaxLength(maxLength);
-    box->setText(text);
+    box->setMaxLength(textItems[static_cast<std::size_t>(item)].maxLength);
+    box->setText(textOf(texts, item));
     box->setCursorPosition(0);
     return box;
 }
@@ -131,19 +132,19 @@ void Form1::buildDesign() {
     Frame5 = platform::designControl<QGroupBox>(form, "Frame5", 0, 6360, 7905, 765,
                                                 QStringLiteral("3行目"));
     add(design, Frame5, 17);
-    Text4 = makeTextBox(Frame5, "Text4", 165, 315, 7530, 270, 75, textOf(texts, TextItem::Line3));
+    Text4 = makeTextBox(Frame5, "Text4", 165, 315, 7530, 270, TextItem::Line3, texts);
     Frame4 = platform::designControl<QGroupBox>(form, "Frame4", 0, 5640, 7875, 705,
                                                 QStringLiteral("2行目"));
     add(design, Frame4, 15);
-    Text3 = makeTextBox(Frame4, "Text3", 165, 285, 7545, 270, 75, textOf(texts, TextItem::Line2));
+    Text3 = makeTextBox(Frame4, "Text3", 165, 285, 7545, 270, TextItem::Line2, texts);
     Frame3 = platform::designControl<QGroupBox>(form, "Frame3", 1200, 4920, 3300, 690,
                                                 QStringLiteral("1行目"));
     add(design, Frame3, 13);
-    Text2 = makeTextBox(Frame3, "Text2", 165, 270, 2970, 255, 30, textOf(texts, TextItem::Line1));
+    Text2 = makeTextBox(Frame3, "Text2", 165, 270, 2970, 255, TextItem::Line1, texts);
     Frame2 = platform::designControl<QGroupBox>(form, "Frame2", 0, 4800, 1140, 795,
                                                 QStringLiteral("数字"));
     add(design, Frame2, 11);
-    Text1 = makeTextBox(Frame2, "Text1", 195, 255, 705, 450, 3, textOf(texts, TextItem::Number));
+    Text1 = makeTextBox(Frame2, "Text1", 195, 255, 705, 450, TextItem::Number, texts);
     QFont numberFont(QStringLiteral("ＭＳ Ｐゴシック"));
     numberFont.setPointSize(18);
     numberFont.setWeight(QFont::Normal);
