@@ -38,7 +38,6 @@ public:
     void ShowSave(QWidget* parent);
 
     const QString& FileName() const { return fileName_; }
-    void setFileName(const QString& name) { fileName_ = name; }
     bool cancelled() const { return cancelled_; }
 
     // "ビットマップ (*.BMP)|*.bmp|" as name filters whose patterns ignore case.

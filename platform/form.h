@@ -25,8 +25,6 @@ public:
         this->activateWindow();
     }
 
-    bool isLoaded() const { return loaded_; }
-
 protected:
     virtual void Load() {}
 
