@@ -7,9 +7,7 @@
 #include <label_renderer.h>
 #include <pictures.h>
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageWriter>
 
 namespace cli {
 
@@ -47,17 +45,8 @@ std::variant<Format, QString> formatOf(const QString& path, const std::optional<
 
 // The editor's own encoder for bitmaps, so the file is the one 出力 would have written.
 QByteArray encoded(const QImage& image, Format format) {
-    if (format == Format::Bmp) {
-        return platform::bitmapBytes(image);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "PNG");
-    if (!writer.write(image)) {
-        return {};
-    }
-    return bytes;
+    return format == Format::Bmp ? platform::bitmapBytes(image)
+                                 : platform::pictureBytes(image, "PNG");
 }
 
 } // namespace

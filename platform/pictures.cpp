@@ -57,15 +57,19 @@ QString cannotWrite(const QString& systemReason) {
 
 } // namespace
 
-QByteArray bitmapBytes(const QImage& picture) {
+QByteArray pictureBytes(const QImage& picture, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "BMP");
+    QImageWriter writer(&buffer, format);
     if (!writer.write(picture)) {
         return {};
     }
     return bytes;
+}
+
+QByteArray bitmapBytes(const QImage& picture) {
+    return pictureBytes(picture, "BMP");
 }
 
 void savePicture(const QImage& picture, const QString& path) {

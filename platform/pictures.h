@@ -13,6 +13,10 @@ QImage loadPicture(const QString& path);
 // bytes savePicture writes. Empty for a null picture.
 QByteArray bitmapBytes(const QImage& picture);
 
+// The picture encoded in one of the toolkit's image formats ("PNG", "BMP", …); empty when it
+// cannot be encoded.
+QByteArray pictureBytes(const QImage& picture, const char* format);
+
 // Writes the picture as a Windows bitmap at exactly this path: no extension is added or
 // required. The file is replaced only once the whole bitmap is written, so a failed save
 // leaves an existing file as it was. A failure names the path and the reason.

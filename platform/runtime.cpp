@@ -42,8 +42,7 @@ QString describe(const std::exception_ptr& failure) {
 
 Runtime::Runtime(int& argc, char** argv)
     : QApplication(argc, argv), messageBox_(std::make_unique<QtMessageBox>()),
-      saveDialog_(std::make_unique<QtSaveDialog>()), printer_(std::make_unique<QtPrinter>()),
-      registry_(registry::makeDefaultRegistry()) {
+      saveDialog_(std::make_unique<QtSaveDialog>()), printer_(std::make_unique<QtPrinter>()) {
     // Not the display name: on X11 that would be appended to every window title.
     setApplicationName(QStringLiteral("Velmora Label Editor"));
     setQuitOnLastWindowClosed(true);
@@ -52,6 +51,13 @@ Runtime::Runtime(int& argc, char** argv)
 }
 
 Runtime::~Runtime() = default;
+
+registry::Registry& Runtime::registry() {
+    if (!registry_) {
+        registry_ = registry::makeDefaultRegistry();
+    }
+    return *registry_;
+}
 
 void Runtime::setPrinter(std::unique_ptr<Printer> printer) {
     printer_ = std::move(printer);

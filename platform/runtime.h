@@ -36,8 +36,9 @@ public:
     SaveDialog& saveDialog() { return *saveDialog_; }
     void setSaveDialog(std::unique_ptr<SaveDialog> dialog) { saveDialog_ = std::move(dialog); }
 
-    // The registry the program reads; on systems other than Windows a stand-in.
-    registry::Registry& registry() { return *registry_; }
+    // The registry the program reads; on systems other than Windows a stand-in. Opened on first
+    // use: choosing the stand-in's hive searches PATH, which start-up has no need of.
+    registry::Registry& registry();
     void setRegistry(std::unique_ptr<registry::Registry> registry) {
         registry_ = std::move(registry);
     }
