@@ -34,7 +34,7 @@ out=${BENCH_OUT:-$(mktemp -d)}
 mkdir -p "$out"
 trap '[ -z "${BENCH_OUT:-}" ] && rm -rf "$out"' EXIT
 
-# The editor's default texts at the sizes and cell origins of label/label_layout.h: twips / 15
+# The editor's default texts at the sizes and cell origins of label/render/label_layout.h: twips / 15
 # gives pixels; NorthWest gravity puts the top of the text's cell, not its baseline, there.
 number="954"
 line1="AUXILIARY SYSTEMS 32-2398"

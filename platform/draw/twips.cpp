@@ -1,7 +1,5 @@
 #include "twips.h"
 
-#include <QWidget>
-
 #include <cmath>
 
 namespace platform::twips {
@@ -14,10 +12,6 @@ int pixels(int twips) {
 
 QRect rect(int left, int top, int width, int height) {
     return {pixels(left), pixels(top), pixels(width), pixels(height)};
-}
-
-void place(QWidget& widget, int left, int top, int width, int height) {
-    widget.setGeometry(rect(left, top, width, height));
 }
 
 } // namespace platform::twips

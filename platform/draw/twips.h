@@ -2,8 +2,6 @@
 
 #include <QRect>
 
-class QWidget;
-
 // Window designs and drawing coordinates are in twips (1/1440 inch). At the 96 dpi the
 // designs assume, a pixel is exactly 15 twips, and font sizes in points map to pixels at 96 dpi.
 namespace platform::twips {
@@ -23,8 +21,5 @@ constexpr double pointsToPixels(double points) {
 
 // A design rectangle in twips as a widget rectangle in pixels.
 QRect rect(int left, int top, int width, int height);
-
-// Places a widget by its design rectangle, relative to its container.
-void place(QWidget& widget, int left, int top, int width, int height);
 
 } // namespace platform::twips
