@@ -2,7 +2,7 @@
 
 #include "failure.h"
 #include "fonts.h"
-#include "printer.h"
+#include "print_module.h"
 
 #include <default_registry.h>
 
@@ -42,7 +42,8 @@ QString describe(const std::exception_ptr& failure) {
 
 Runtime::Runtime(int& argc, char** argv)
     : QApplication(argc, argv), messageBox_(std::make_unique<QtMessageBox>()),
-      saveDialog_(std::make_unique<QtSaveDialog>()), printer_(std::make_unique<QtPrinter>()) {
+      saveDialog_(std::make_unique<QtSaveDialog>()),
+      printer_(std::make_unique<PrintModule>(PrintModule::installedPath())) {
     // Not the display name: on X11 that would be appended to every window title.
     setApplicationName(QStringLiteral("Velmora Label Editor"));
     setQuitOnLastWindowClosed(true);

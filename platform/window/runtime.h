@@ -43,7 +43,8 @@ public:
         registry_ = std::move(registry);
     }
 
-    // The default printer; tests put a recording one in its place.
+    // The default printer, from the print module loaded when first used; tests put a
+    // recording one in its place.
     Printer& printer() { return *printer_; }
     void setPrinter(std::unique_ptr<Printer> printer);
 

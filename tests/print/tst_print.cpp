@@ -5,8 +5,10 @@
 
 #include <form1.h>
 #include <picturebox.h>
+#include <print_module.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -148,6 +150,8 @@ private slots:
                                     .arg(tool)));
         }
         platform::Runtime::instance().setMessageBox(std::make_unique<RecordingMessageBox>(shown_));
+        platform::Runtime::instance().setPrinter(
+            std::make_unique<platform::PrintModule>(VELMORA_PRINT_MODULE));
         form_ = std::make_unique<label::Form1>();
         form_->Show();
         print_ = form_->findChild<QPushButton*>("Command5");
@@ -232,6 +236,40 @@ private slots:
         QVERIFY(velmora_test::samePixels(canvas_->image(), before));
 
         // No half-open document is left behind: the next click is a job of its own.
+        print_->click();
+        QCOMPARE(shown_.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
+        QCOMPARE(inspect(jobFiles().first()).pages, 1);
+    }
+
+    // The module is loaded on the first print, and a module that cannot be loaded is reported
+    // like a missing printer; once the right one is in place the next print loads it.
+    void brokenModuleIsReportedAndTheNextPrintLoadsIt_data() {
+        QTest::addColumn<QString>("installed");
+        QTest::newRow("no module") << QString();
+        QTest::newRow("not a library") << QString(VELMORA_PRINT_MODULE_FIXTURES "/not_a_module.so");
+        QTest::newRow("a module of another interface version")
+            << QString(VELMORA_OTHER_VERSION_MODULE);
+    }
+
+    void brokenModuleIsReportedAndTheNextPrintLoadsIt() {
+        QFETCH(const QString, installed);
+        const QTemporaryDir dir;
+        const QString path = dir.filePath("velmora-print.so");
+        QVERIFY(installed.isEmpty() || QFile::copy(installed, path));
+        platform::Runtime::instance().setPrinter(std::make_unique<platform::PrintModule>(path));
+        const QImage before = canvas_->image();
+
+        print_->click();
+        QCOMPARE(shown_.size(), 1);
+        for (const QString& part : {QString("印刷機能"), path, QString("「印刷」")}) {
+            QVERIFY2(shown_.first().contains(part), qPrintable(shown_.first()));
+        }
+        QCOMPARE(jobFiles(), QStringList());
+        QVERIFY(velmora_test::samePixels(canvas_->image(), before));
+
+        QFile::remove(path);
+        QVERIFY(QFile::copy(VELMORA_PRINT_MODULE, path));
         print_->click();
         QCOMPARE(shown_.size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);

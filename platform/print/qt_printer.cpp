@@ -1,4 +1,4 @@
-#include "printer.h"
+#include "qt_printer.h"
 
 #include "failure.h"
 #include "twips.h"

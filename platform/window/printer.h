@@ -2,8 +2,6 @@
 
 #include <QImage>
 
-#include <memory>
-
 namespace platform {
 
 // The default printer. Drawing the first picture begins a document; endDoc() sends the page.
@@ -18,17 +16,10 @@ public:
     virtual void endDoc() = 0;
 };
 
-// The system's default printer through Qt's print support (CUPS on Linux).
-class QtPrinter final : public Printer {
-public:
-    QtPrinter();
-    ~QtPrinter() override;
-    void paintPicture(const QImage& picture, float xTwips, float yTwips) override;
-    void endDoc() override;
-
-private:
-    struct Document;
-    std::unique_ptr<Document> document_;
-};
+// The print module's one entry point: a new printer for the system's default printer, owned by
+// the caller. The name carries the version of this interface, so a module built against
+// another version is refused when loaded instead of misbehaving when called.
+using MakePrinter = Printer* (*)();
+inline constexpr char makePrinterSymbol[] = "velmora_make_printer_v1";
 
 } // namespace platform
