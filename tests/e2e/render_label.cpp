@@ -1,13 +1,16 @@
-// Renders a label through the editor's own renderer, for the end-to-end checks to compare a
-// screenshot with: render_label OUT.png BACKGROUND [NUMBER LINE1 LINE2 LINE3]
+// Renders a label through the editor's own renderer and font substitutions, for the end-to-end
+// checks to compare a screenshot with: render_label OUT.png BACKGROUND [NUMBER LINE1 LINE2 LINE3]
+#include <fonts.h>
 #include <label_layout.h>
 #include <label_renderer.h>
-#include <runtime.h>
+
+#include <QGuiApplication>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    platform::Runtime runtime(argc, argv);
+    const QGuiApplication app(argc, argv);
+    platform::fonts::installSubstitutions();
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 3 && args.size() != 7) {
         std::fputs("usage: render_label OUT.png BACKGROUND [NUMBER LINE1 LINE2 LINE3]\n", stderr);
