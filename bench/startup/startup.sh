@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Start-up time under Xvfb: process start to the main window being mapped (its label is drawn
 # before it is shown), beside a bare Qt window in the same run. usage: startup.sh BUILD_DIR [RUNS]
+# BASELINE=EDITOR times another build of the editor (an earlier commit's) in the same runs.
 set -euo pipefail
 build=$1 runs=${2:-30}
 timer="$build/bench/startup/map_timer"
 bare="$build/bench/startup/bare_window"
 editor="$build/app/velmora-label-editor"
+baseline=${BASELINE:-}
 dir=$(mktemp -d)
 trap 'kill ${xvfb:-} 2>/dev/null; rm -rf "$dir"' EXIT
 for n in $(seq 120 199); do [ -e "/tmp/.X$n-lock" ] || break; done
@@ -20,11 +22,13 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a
 # Warm the caches (fontconfig, shared libraries) once for both.
 "$timer" 2 "$bare" >/dev/null
 "$timer" 2 "$editor" >/dev/null
+[ -z "$baseline" ] || "$timer" 2 "$baseline" >/dev/null
 # Interleaved, so that drift in the machine's load touches both alike.
 for _ in $(seq "$runs"); do
     "$timer" 1 "$bare" >>"$dir/bare"
     "$timer" 1 "$bare" --text >>"$dir/text"
     "$timer" 1 "$editor" >>"$dir/editor"
+    [ -z "$baseline" ] || "$timer" 1 "$baseline" >>"$dir/baseline"
 done
 b=$(median <"$dir/bare")
 t=$(median <"$dir/text")
@@ -32,3 +36,7 @@ e=$(median <"$dir/editor")
 printf 'start-up to mapped window, median of %d runs:\n' "$runs"
 printf '  editor %.1f ms\n  bare Qt window %.1f ms (editor/bare %.2f)\n' "$e" "$b" "$(echo "$e / $b" | bc -l)"
 printf '  bare window with one line of text %.1f ms (editor/that %.2f)\n' "$t" "$(echo "$e / $t" | bc -l)"
+if [ -n "$baseline" ]; then
+    p=$(median <"$dir/baseline")
+    printf '  baseline editor (%s) %.1f ms (editor/baseline %.2f)\n' "$baseline" "$p" "$(echo "$e / $p" | bc -l)"
+fi
