@@ -8,6 +8,7 @@ command -v readelf >/dev/null ||
     { echo "readelf is missing; install the Debian package binutils" >&2; exit 1; }
 status=0
 for file in "$@"; do
+    [ -n "$file" ] || continue # a program this build leaves out
     needed=$(readelf -d --wide "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     # Every dynamic program needs the C library; nothing read means readelf read nothing.
     grep -qx 'libc\.so\.[0-9]*' <<<"$needed" ||
