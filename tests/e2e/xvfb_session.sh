@@ -33,10 +33,20 @@ start_session() {
     fail "no X display could be started"
 }
 
+# Stops the program and the X server and removes the session's folder, whatever failed before:
+# it runs from an EXIT trap under set -e, where the killed program's status from `wait` would
+# otherwise end the clean-up before the X server is stopped.
 stop_session() {
-    [ -n "${APP_PID:-}" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
-    [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-    [ -n "${SESSION_DIR:-}" ] && rm -rf "$SESSION_DIR"
+    local pid
+    for pid in "${APP_PID:-}" "${XVFB_PID:-}"; do
+        [ -n "$pid" ] || continue
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    if [ -n "${SESSION_DIR:-}" ]; then
+        rm -rf "$SESSION_DIR" || true
+    fi
+    APP_PID= XVFB_PID= SESSION_DIR=
     return 0
 }
 

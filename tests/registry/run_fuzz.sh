@@ -5,12 +5,13 @@
 #   SECONDS   how long to fuzz (default 30)
 #   WORK_DIR  build, grown corpus and crash inputs (default: a temporary folder, removed after
 #             a clean run). The committed seeds in fuzz_corpus/ are read, never written.
-# Exit 77 (skipped) when clang or its libFuzzer runtime is missing and VELMORA_SKIP_FUZZ=1;
-# otherwise that is a failure.
+# Exit 77 (skipped) when clang or its libFuzzer runtime is missing and VELMORA_SKIP_FUZZ=1,
+# unless CI=true; otherwise that is a failure.
 set -euo pipefail
 
 seconds=${1:-30}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/skip_or_fail.sh"
 registry_src=$here/../../platform/registry
 work=${2:-}
 keep=1
@@ -25,11 +26,7 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 unavailable() {
     echo "registry_fuzz_smoke: $1; install the Debian packages clang libclang-rt-14-dev"
     ((keep)) || rm -rf "$work"
-    if [[ ${VELMORA_SKIP_FUZZ:-} == 1 ]]; then
-        echo "registry_fuzz_smoke: skipped (VELMORA_SKIP_FUZZ=1)"
-        exit 77
-    fi
-    exit 1
+    skip_or_fail registry_fuzz_smoke VELMORA_SKIP_FUZZ
 }
 command -v "$cxx" >/dev/null || unavailable "$cxx not found"
 printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \

@@ -6,13 +6,14 @@
 #   NATIVE_TABLE         the registry_table program built for this system
 #   REGISTRY_SOURCE_DIR  platform/registry
 #   WORK_DIR             where the Windows build goes (default: a temporary folder)
-# Exit 77 (skipped) when mingw-w64 or Wine is missing and VELMORA_SKIP_WINE=1; otherwise that
-# is a failure.
+# Exit 77 (skipped) when mingw-w64 or Wine is missing and VELMORA_SKIP_WINE=1, unless CI=true;
+# otherwise that is a failure.
 set -euo pipefail
 
 native_table=${1:?usage: wine_compare.sh NATIVE_TABLE REGISTRY_SOURCE_DIR [WORK_DIR]}
 registry_src=${2:?usage: wine_compare.sh NATIVE_TABLE REGISTRY_SOURCE_DIR [WORK_DIR]}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/skip_or_fail.sh"
 scratch=$(mktemp -d)
 work=${3:-$scratch/build}
 mkdir -p "$work"
@@ -25,11 +26,7 @@ if ((${#missing[@]})); then
     echo "registry_wine: missing ${missing[*]}; install the Debian packages" \
          "g++-mingw-w64-x86-64 wine64 wine"
     rm -rf "$scratch"
-    if [[ ${VELMORA_SKIP_WINE:-} == 1 ]]; then
-        echo "registry_wine: skipped (VELMORA_SKIP_WINE=1)"
-        exit 77
-    fi
-    exit 1
+    skip_or_fail registry_wine VELMORA_SKIP_WINE
 fi
 
 # One prefix for this run, its server folder inside it too (TMPDIR), nothing in $HOME.
