@@ -13,6 +13,7 @@ test_packages=(
     libbenchmark-dev libx11-dev bc hyperfine
     xvfb xfonts-base xauth xdotool x11-utils imagemagick
     cups cups-client cups-filters poppler-utils libcups2-dev
+    libfreetype-dev libfontconfig-dev fonts-symbola
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64 wine64 wine
     desktop-file-utils appstream dpkg-dev file

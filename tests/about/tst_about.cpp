@@ -5,6 +5,7 @@
 #include <frmabout.h>
 #include <twips.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QMenuBar>
 #include <QPushButton>
@@ -38,6 +39,30 @@ QString caption(const QWidget& dialog, const char* label) {
     return dialog.findChild<platform::FixedLabel*>(label)->caption();
 }
 
+// What a label shows, as it is drawn and as assistive technology reads it out.
+struct Shown {
+    QString text;
+    QString accessibleName;
+    int inkedPixels = 0; // pixels of the label's area that are not its background
+};
+
+Shown shown(const QWidget& dialog, const char* name) {
+    auto* label = dialog.findChild<QLabel*>(name);
+    Shown seen;
+    seen.text = label->text();
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label)) {
+        seen.accessibleName = accessible->text(QAccessible::Name);
+    }
+    const QImage pixels = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb ground = label->palette().color(label->backgroundRole()).rgb();
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            seen.inkedPixels += pixels.pixel(x, y) != ground ? 1 : 0;
+        }
+    }
+    return seen;
+}
+
 // Counts the Load runs of a dialog through the texts it composes: Load is the only writer of
 // the caption, so a sentinel written between two shows survives unless Load ran again.
 void markCaption(QWidget& dialog) {
@@ -62,15 +87,22 @@ private slots:
         about::frmAbout* dialog = openAbout(*form_);
         QVERIFY(dialog != nullptr);
         QCOMPARE(dialog->windowTitle(), QString("Velmora Label Editorのﾊﾞｰｼﾞｮﾝ情報"));
-        QCOMPARE(caption(*dialog, "lblVersion"), QString("ﾊﾞｰｼﾞｮﾝ 1.0.1"));
-        QCOMPARE(caption(*dialog, "lblTitle"), QString("Velmora Label Editor"));
-        QCOMPARE(caption(*dialog, "lblDescription"),
+        QCOMPARE(shown(*dialog, "lblVersion").text, QString("ﾊﾞｰｼﾞｮﾝ 1.0.1"));
+        QCOMPARE(shown(*dialog, "lblTitle").text, QString("Velmora Label Editor"));
+        QCOMPARE(shown(*dialog, "lblDescription").text,
                  QString("これはVelmoraに出てくるラベルを作成するソフトです"));
-        const QStringList notice = caption(*dialog, "lblDisclaimer").split("\r\n");
+        // Composed with CR LF between its four lines, shown as four lines.
+        QCOMPARE(caption(*dialog, "lblDisclaimer").count("\r\n"), 3);
+        QVERIFY(!caption(*dialog, "lblDisclaimer").endsWith("\r\n"));
+        const QStringList notice = shown(*dialog, "lblDisclaimer").text.split('\n');
         QCOMPARE(notice.size(), 4);
         QCOMPARE(notice[0], QString("警告"));
         QVERIFY(notice[2].startsWith("https://") && notice[3].contains('@'));
-        QVERIFY(!caption(*dialog, "lblDisclaimer").endsWith("\r\n"));
+        for (const char* name : {"lblVersion", "lblTitle", "lblDescription", "lblDisclaimer"}) {
+            const Shown seen = shown(*dialog, name);
+            QCOMPARE(seen.accessibleName, seen.text);
+            QVERIFY2(seen.inkedPixels > 0, name);
+        }
     }
 
     void designAndKeyboard() {

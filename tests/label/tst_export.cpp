@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -63,6 +65,40 @@ private:
     rlimit saved_{};
     void (*previousHandler_)(int) = nullptr;
 };
+
+// Each way a save can fail, with words that only its own explanation uses.
+const std::pair<QString, QString> failureCauses[] = {
+    {"folder missing", "」がありません（"},
+    {"path is a folder", "同じ名前のフォルダーがあります"},
+    {"parent is a file", "」はフォルダーではありません"},
+    {"read-only folder", "に書き込む権限がありません"},
+    {"disk full", "ディスクの空き容量が足りない"},
+};
+
+// Set for the run of the read-only row inside its own mount namespace: the read-only folder.
+constexpr const char* readOnlyFolderVariable = "VELMORA_TEST_READ_ONLY_FOLDER";
+
+// Runs this suite's read-only row again, as root, in a private mount namespace where the
+// folder is bind-mounted read-only; the mount goes with the namespace. Returns what went
+// wrong, or nothing.
+QString saveIntoReadOnlyMount(const QString& folder) {
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(readOnlyFolderVariable, folder);
+    run.setProcessEnvironment(environment);
+    run.start("unshare", {"--mount", "--propagation", "private", "sh", "-c",
+                          R"(mount --bind -o ro "$0" "$0" && exec "$1" "$2")", folder,
+                          QCoreApplication::applicationFilePath(),
+                          "failedSaveSaysWhereAndWhyAndKeepsTheOldFile:read-only folder"});
+    if (!run.waitForFinished(60000) || run.exitStatus() != QProcess::NormalExit ||
+        run.exitCode() != 0) {
+        return "the row in a read-only mount failed (it needs unshare and mount from "
+               "util-linux, as root):\n" +
+               QString::fromLocal8Bit(run.readAll()) + run.errorString();
+    }
+    return {};
+}
 
 } // namespace
 
@@ -163,16 +199,12 @@ private slots:
 
     void failedSaveSaysWhereAndWhyAndKeepsTheOldFile_data() {
         QTest::addColumn<QString>("where");
-        QTest::addColumn<QString>("cause"); // how the message names it; empty: the system's words
-        QTest::newRow("folder missing") << "missing"
-                                        << "フォルダー「";
-        QTest::newRow("path is a folder") << "folder"
-                                          << "同じ名前のフォルダー";
-        QTest::newRow("parent is a file") << "file-as-folder"
-                                          << "フォルダーではありません";
-        QTest::newRow("read-only folder") << "read-only" << (geteuid() == 0 ? "" : "権限");
-        QTest::newRow("disk full") << "full"
-                                   << "空き容量";
+        // Words that only this cause's explanation uses: every save error closes with the same
+        // advice about folders, free space and permissions, so that advice proves nothing.
+        QTest::addColumn<QString>("cause");
+        for (const auto& [where, cause] : failureCauses) {
+            QTest::newRow(qPrintable(where)) << where << cause;
+        }
     }
     void failedSaveSaysWhereAndWhyAndKeepsTheOldFile() {
         QFETCH(QString, where);
@@ -181,28 +213,38 @@ private slots:
         QString path;
         std::unique_ptr<FileSizeLimit> limit;
         bool keepsOldFile = false;
-        if (where == "missing") {
+        const QString readOnlyFolder = qEnvironmentVariable(readOnlyFolderVariable);
+        if (where == "folder missing") {
             path = dir_.filePath("no/such/folder/label.bmp");
-        } else if (where == "folder") {
+        } else if (where == "path is a folder") {
             path = dir_.filePath("a-folder");
             QDir().mkpath(path);
-        } else if (where == "file-as-folder") {
+        } else if (where == "parent is a file") {
             QFile(dir_.filePath("plain")).open(QIODevice::WriteOnly);
             path = dir_.filePath("plain/label.bmp");
-        } else if (where == "read-only") {
-            // Permissions do not hold for root; a folder of the kernel's refuses every write.
+        } else if (where == "read-only folder" && !readOnlyFolder.isEmpty()) {
+            // Inside the private mount namespace below: the folder is a read-only mount.
+            path = readOnlyFolder + "/label.bmp";
+            keepsOldFile = true;
+        } else if (where == "read-only folder") {
+            const QString locked = dir_.filePath("locked");
+            QDir().mkpath(locked);
+            path = locked + "/label.bmp";
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+            file.close();
             if (geteuid() == 0) {
-                path = "/proc/velmora-label.bmp";
-            } else {
-                const QString locked = dir_.filePath("locked");
-                QDir().mkpath(locked);
-                path = locked + "/label.bmp";
-                QFile file(path);
-                QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
-                file.close();
-                QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
-                keepsOldFile = true;
+                // Permissions do not hold for root, a read-only mount does: this row runs again
+                // in a mount namespace of its own where the folder is mounted read-only, and
+                // whatever it did, the file must be unchanged here.
+                const QString output = saveIntoReadOnlyMount(locked);
+                QVERIFY2(output.isEmpty(), qPrintable(output));
+                QCOMPARE(contents(path), old);
+                QCOMPARE(QDir(locked).entryList(QDir::Files), QStringList{"label.bmp"});
+                return;
             }
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+            keepsOldFile = true;
         } else {
             QDir().mkpath(dir_.filePath("full"));
             path = dir_.filePath("full/label.bmp");
@@ -218,13 +260,20 @@ private slots:
         QCOMPARE(messages_.size(), 1);
         QVERIFY2(messages_[0].contains(path), qPrintable(messages_[0]));
         QVERIFY2(messages_[0].contains("理由"), qPrintable(messages_[0]));
-        QVERIFY2(messages_[0].contains(cause), qPrintable(messages_[0]));
+        for (const auto& [other, otherCause] : failureCauses) {
+            QVERIFY2(
+                messages_[0].contains(otherCause) == (otherCause == cause),
+                qPrintable(
+                    QString("%1 (the words for %2: %3)").arg(messages_[0], other, otherCause)));
+        }
         if (keepsOldFile) {
             QCOMPARE(contents(path), old);
-            QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files).size(), 1);
+            QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{"label.bmp"});
         }
-        QFile::setPermissions(QFileInfo(path).path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (readOnlyFolder.isEmpty()) {
+            QFile::setPermissions(QFileInfo(path).path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
     }
 };
 

@@ -1,9 +1,11 @@
+#include "font_file.h"
 #include "velmora_test.h"
 
 #include <form1.h>
 #include <label_layout.h>
 #include <label_renderer.h>
 #include <picturebox.h>
+#include <runtime.h>
 #include <twips.h>
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cmath>
 #include <memory>
 
 using platform::PictureBox;
@@ -291,38 +294,103 @@ private slots:
         QVERIFY2(ink.bottom() <= line1.bottom() + 1, qPrintable(QString::number(ink.bottom())));
     }
 
+    // Where each text's ink begins, from the design's origin in twips and the face's own
+    // metrics read from its font file: the cell's top-left corner at the origin, the baseline
+    // one ascent below it, the first glyph's left bearing and the tallest glyph's top.
     void eachTextStartsAtItsOrigin_data() {
         QTest::addColumn<int>("item");
         QTest::addColumn<QString>("text");
-        QTest::newRow("number") << 0 << "954";
-        QTest::newRow("line 1") << 1 << "AUXILIARY SYSTEMS";
-        QTest::newRow("line 2") << 2 << "CAUTION: OBJECTS";
-        QTest::newRow("line 3") << 3 << "TIME SAVES NINE.";
+        QTest::addColumn<QPointF>("originTwips");
+        QTest::addColumn<float>("points");
+        QTest::newRow("number") << 0 << "954" << QPointF(180, 160) << 28.0F;
+        QTest::newRow("line 1") << 1 << "AUXILIARY SYSTEMS" << QPointF(1000, 160) << 12.0F;
+        QTest::newRow("line 2") << 2 << "CAUTION: OBJECTS" << QPointF(1000, 400) << 7.0F;
+        QTest::newRow("line 3") << 3 << "TIME SAVES NINE." << QPointF(1000, 550) << 7.0F;
     }
     void eachTextStartsAtItsOrigin() {
         QFETCH(int, item);
         QFETCH(QString, text);
+        QFETCH(QPointF, originTwips);
+        QFETCH(float, points);
         auto form = openForm();
         QStringList texts = {"", "", "", ""};
         texts[item] = text;
         setTexts(*form, texts);
         click(*form, "Command1");
         const QRect ink = velmora_test::changedArea(canvasImage(*form), background(0));
-        const QRectF expected = expectedInk(label::textItems[static_cast<std::size_t>(item)], text);
-        const auto near = [](double a, double b) { return std::abs(a - b) <= 2.0; };
-        const QString detail = QString("ink %1,%2 %3x%4 expected %5,%6 %7x%8")
+
+        const velmora_test::FontFile face(platform::Runtime::labelFontFamily());
+        const velmora_test::GlyphBox glyphs = face.textBox(text);
+        const double scale = velmora_test::pixelsPerEm(points) / face.unitsPerEm();
+        const QPointF corner(originTwips.x() / 15 + glyphs.xMin * scale,
+                             originTwips.y() / 15 + (face.ascent() - glyphs.yMax) * scale);
+        const QRectF measured = expectedInk(
+            {label::TextItem(item), points, float(originTwips.x()), float(originTwips.y()), 0},
+            text);
+        const QString detail = QString("ink %1,%2 %3x%4; from the font file %5,%6; measured "
+                                       "with the canvas's font %7,%8 %9x%10")
                                    .arg(ink.x())
                                    .arg(ink.y())
                                    .arg(ink.width())
                                    .arg(ink.height())
-                                   .arg(expected.x())
-                                   .arg(expected.y())
-                                   .arg(expected.width())
-                                   .arg(expected.height());
-        QVERIFY2(near(ink.left(), expected.left()), qPrintable(detail));
-        QVERIFY2(near(ink.top(), expected.top()), qPrintable(detail));
-        QVERIFY2(near(ink.right() + 1, expected.right()), qPrintable(detail));
-        QVERIFY2(near(ink.bottom() + 1, expected.bottom()), qPrintable(detail));
+                                   .arg(corner.x())
+                                   .arg(corner.y())
+                                   .arg(measured.x())
+                                   .arg(measured.y())
+                                   .arg(measured.width())
+                                   .arg(measured.height());
+        // Glyphs are drawn at whole pixels, the baseline at the nearest one and the origin at
+        // the one to its left; so the exact edge lies in the first inked row give or take half
+        // a pixel, and in the first inked column or the next. Two pixels off is always a fault.
+        QVERIFY2(ink.left() <= corner.x() && corner.x() < ink.left() + 2, qPrintable(detail));
+        QVERIFY2(ink.top() - 0.5 <= corner.y() && corner.y() < ink.top() + 1.5, qPrintable(detail));
+        const auto near = [](double a, double b) { return std::abs(a - b) <= 2.0; };
+        QVERIFY2(near(ink.right() + 1, measured.right()), qPrintable(detail));
+        QVERIFY2(near(ink.bottom() + 1, measured.bottom()), qPrintable(detail));
+    }
+
+    // White text over the bar: each pixel the text touches is the bar's colour moved towards
+    // white by one coverage for all three channels, and the pixels the glyphs cover fully are
+    // white itself.
+    void textIsWhiteBlendedOverTheBackground() {
+        auto form = openForm();
+        const QImage label = canvasImage(*form).convertToFormat(QImage::Format_RGB32);
+        const QImage bare = background(0).convertToFormat(QImage::Format_RGB32);
+        int white = 0;
+        int touched = 0;
+        for (int y = 0; y < label.height(); ++y) {
+            for (int x = 0; x < label.width(); ++x) {
+                const QRgb drawn = label.pixel(x, y);
+                const QRgb ground = bare.pixel(x, y);
+                if (drawn == ground) {
+                    continue;
+                }
+                ++touched;
+                white += drawn == qRgb(255, 255, 255) ? 1 : 0;
+                // Coverage per channel; channels already near white tell too little.
+                double low = 1;
+                double high = 0;
+                const int channels[3][2] = {{qRed(drawn), qRed(ground)},
+                                            {qGreen(drawn), qGreen(ground)},
+                                            {qBlue(drawn), qBlue(ground)}};
+                for (const auto& [value, under] : channels) {
+                    const int room = 255 - under;
+                    if (room >= 32) {
+                        const double coverage = (value - under) / double(room);
+                        low = std::min(low, coverage);
+                        high = std::max(high, coverage);
+                    }
+                }
+                QVERIFY2(low >= -0.01 && high <= 1.01 && high - low <= 0.04,
+                         qPrintable(QString("pixel %1,%2 is #%3 over #%4")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(drawn & 0xFFFFFF, 6, 16, QChar('0'))
+                                        .arg(ground & 0xFFFFFF, 6, 16, QChar('0'))));
+            }
+        }
+        QVERIFY(touched > 0);
+        QVERIFY2(white > 0, "no pixel of the texts is pure white");
     }
 
     void defaultTextsFitTheirRoomOnTheBar() {
@@ -340,9 +408,21 @@ private slots:
         auto form = openForm();
         const QImage before = canvasImage(*form);
         selectBackground(*form, 4);
-        textBox(*form, 1)->setFocus();
-        QTest::keyClicks(textBox(*form, 1), "7");
-        QVERIFY(velmora_test::samePixels(canvasImage(*form), before));
+        // Keys a user would press in each box: the full number box first loses a character.
+        for (int box = 1; box <= 4; ++box) {
+            QLineEdit* edit = textBox(*form, box);
+            const QString old = edit->text();
+            edit->setFocus();
+            edit->end(false);
+            if (box == 1) {
+                QTest::keyClick(edit, Qt::Key_Backspace);
+            }
+            QTest::keyClicks(edit, "7");
+            QCoreApplication::processEvents();
+            QVERIFY2(edit->text() != old, qPrintable(edit->objectName() + " took no key"));
+            QVERIFY2(velmora_test::samePixels(canvasImage(*form), before),
+                     qPrintable("typing into " + edit->objectName() + " redrew the label"));
+        }
         click(*form, "Command1");
         QCOMPARE(canvasImage(*form).pixel(150, 53), background(4).pixel(150, 53));
     }

@@ -1,3 +1,4 @@
+#include "font_file.h"
 #include "velmora_test.h"
 
 #include <canvas.h>
@@ -10,6 +11,10 @@
 #include <QFontMetricsF>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -26,6 +31,43 @@ platform::Canvas whiteTextCanvas(const QImage& picture, float points) {
     canvas.setFontSize(points);
     canvas.setForeColor(qRgb(255, 255, 255));
     return canvas;
+}
+
+// The text printed alone where line 1 goes, on the dark picture.
+QImage printedAlone(const QString& text, float points = 12) {
+    platform::Canvas canvas = whiteTextCanvas(darkPicture(), points);
+    canvas.setCurrentX(1000);
+    canvas.setCurrentY(160);
+    canvas.print(text);
+    return canvas.image();
+}
+
+// The height of the ink in pixels, to a fraction of a pixel: each row counts by how much of it
+// the glyph covers, against a row that only the glyph's upright strokes cross (the median
+// row). Antialiasing shares a partly covered edge row's coverage out in proportion.
+double inkHeight(const QImage& image, const QImage& background) {
+    std::vector<double> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        double covered = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const int ground = qGreen(background.pixel(x, y));
+            covered += (qGreen(image.pixel(x, y)) - ground) / double(255 - ground);
+        }
+        rows.push_back(covered);
+    }
+    std::vector<double> inked;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(inked),
+                 [](double r) { return r > 0; });
+    if (inked.empty()) {
+        return 0;
+    }
+    std::nth_element(inked.begin(), inked.begin() + inked.size() / 2, inked.end());
+    const double upright = inked[inked.size() / 2];
+    double height = 0;
+    for (const double r : rows) {
+        height += std::min(1.0, r / upright);
+    }
+    return height;
 }
 
 struct Handlers : QWidget {
@@ -108,19 +150,62 @@ private slots:
 
     void anyTypedTextDrawsWithoutCrashing_data() {
         QTest::addColumn<QString>("text");
-        QTest::newRow("japanese") << QString("日本語のラベル");
-        QTest::newRow("emoji") << QString::fromUtf8("🚀✨");
-        QTest::newRow("control characters") << QString("\t\a\x1b\r\n\n\r");
-        QTest::newRow("cut surrogate pair") << QString(QChar(0xD83D));
-        QTest::newRow("lone low surrogate") << QString(QChar(0xDE80)) + "A";
+        QTest::addColumn<bool>("realGlyphs"); // each character has a face that draws it
+        QTest::newRow("japanese") << QString("日本語のラベル") << true;
+        QTest::newRow("emoji") << QString::fromUtf8("🚀✨") << true;
+        QTest::newRow("control characters") << QString("\t\a\x1b\r\n\n\r") << false;
+        QTest::newRow("cut surrogate pair") << QString(QChar(0xD83D)) << false;
+        QTest::newRow("lone low surrogate") << QString(QChar(0xDE80)) + "A" << false;
     }
     void anyTypedTextDrawsWithoutCrashing() {
         QFETCH(QString, text);
-        platform::Canvas canvas = whiteTextCanvas(darkPicture(), 12);
-        canvas.setCurrentX(1000);
-        canvas.setCurrentY(160);
-        canvas.print(text);
-        QCOMPARE(canvas.size(), QSize(284, 58));
+        QFETCH(bool, realGlyphs);
+        QCOMPARE(printedAlone(text).size(), QSize(284, 58));
+        if (!realGlyphs) {
+            return;
+        }
+        // No installed face has this private-use code point, so what is drawn for it is the
+        // missing-glyph box.
+        const char32_t unmapped = 0x10FFFD;
+        QVERIFY(!velmora_test::anyInstalledFaceHas(unmapped));
+        const QImage box = printedAlone(QString::fromUcs4(&unmapped, 1));
+        for (const char32_t c : text.toUcs4()) {
+            const QString code = QString("U+%1").arg(c, 4, 16, QChar('0')).toUpper();
+            QVERIFY2(velmora_test::anyInstalledFaceHas(c),
+                     qPrintable(code + ": no installed face has it; install the Debian packages "
+                                       "fonts-ipafont-gothic fonts-symbola"));
+            const QImage glyph = printedAlone(QString::fromUcs4(&c, 1));
+            QVERIFY2(!velmora_test::samePixels(glyph, darkPicture()), qPrintable(code));
+            QVERIFY2(!velmora_test::samePixels(glyph, box), qPrintable(code + " drew the box"));
+        }
+    }
+
+    // The height of a capital from the face's own units per em at 96 dpi.
+    void capitalHeightComesFromTheFaceAtNinetySixDpi_data() {
+        QTest::addColumn<float>("points");
+        QTest::newRow("7 pt") << 7.0F;
+        QTest::newRow("12 pt") << 12.0F;
+        QTest::newRow("28 pt") << 28.0F;
+    }
+    void capitalHeightComesFromTheFaceAtNinetySixDpi() {
+        QFETCH(float, points);
+        const velmora_test::FontFile face(platform::Runtime::labelFontFamily());
+        const velmora_test::GlyphBox h = face.glyphBox(U'H');
+        const double expected =
+            (h.yMax - h.yMin) * velmora_test::pixelsPerEm(points) / face.unitsPerEm();
+        platform::Canvas canvas = whiteTextCanvas(darkPicture(), points);
+        canvas.setCurrentX(300);
+        canvas.setCurrentY(0);
+        canvas.print("H");
+        const double measured = inkHeight(canvas.image(), darkPicture());
+        // The measure is exact to a few hundredths of a pixel; at 90 dpi a capital is 0.7 pixel
+        // lower at 12 points and 1.4 at 28.
+        constexpr double tolerance = 0.25;
+        QVERIFY2(std::abs(measured - expected) <= tolerance,
+                 qPrintable(QString("H is %1 px high in %2, expected %3 px")
+                                .arg(measured)
+                                .arg(QString::fromUtf8(face.path()))
+                                .arg(expected)));
     }
 
     void japaneseGlyphsComeFromAFallbackFace() {
