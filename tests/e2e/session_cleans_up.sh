@@ -22,22 +22,23 @@ case $3 in
 esac'
 
 check() {
-    local name=$1 expected=$2 actual=$3 dir xvfb app
+    local name=$1 expected=$2 actual=$3 dir xvfb app failure=
     read -r dir xvfb app <"$record" || true
     if [ "$actual" != "$expected" ]; then
-        echo "FAIL: $name: the session exited with $actual, expected $expected" >&2
+        failure="the session exited with $actual, expected $expected"
+    elif [ -z "$dir" ] || [ -e "$dir" ]; then
+        failure="the session folder '$dir' is still there"
+    elif [ -z "$xvfb" ] || kill -0 "$xvfb" 2>/dev/null || [ -z "$app" ] ||
+        kill -0 "$app" 2>/dev/null; then
+        failure="the X server '$xvfb' or the program '$app' is still running"
+    fi
+    if [ -n "$failure" ]; then
+        # What the session left behind goes now, so a failure here leaves nothing either.
+        kill $xvfb $app 2>/dev/null || true
+        if [ -n "$dir" ]; then rm -rf "$dir"; fi
+        echo "FAIL: $name: $failure" >&2
         exit 1
     fi
-    if [ -z "$dir" ] || [ -e "$dir" ]; then
-        echo "FAIL: $name: the session folder '$dir' is still there" >&2
-        exit 1
-    fi
-    for pid in "$xvfb" "$app"; do
-        if [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null; then
-            echo "FAIL: $name: process '$pid' (X server or program) is still running" >&2
-            exit 1
-        fi
-    done
     echo "PASS: $name"
 }
 
