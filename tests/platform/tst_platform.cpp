@@ -214,6 +214,17 @@ private slots:
         canvas.setCurrentY(160);
         canvas.print("日本");
         QVERIFY(!velmora_test::changedArea(canvas.image(), darkPicture()).isNull());
+        // The glyph of 日 is the Japanese gothic face's own, at its size.
+        const velmora_test::FontFile gothic("IPAPGothic");
+        const velmora_test::GlyphBox sun = gothic.glyphBox(U'日');
+        const double expected =
+            (sun.yMax - sun.yMin) * velmora_test::pixelsPerEm(12) / gothic.unitsPerEm();
+        const double measured = inkHeight(printedAlone("日"), darkPicture());
+        QVERIFY2(std::abs(measured - expected) <= 0.25,
+                 qPrintable(QString("日 is %1 px high, %2 px in %3")
+                                .arg(measured)
+                                .arg(expected)
+                                .arg(QString::fromUtf8(gothic.path()))));
     }
 
     void aFailureEscapingAHandlerIsReportedAndTheProgramGoesOn() {
