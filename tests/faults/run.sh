@@ -74,7 +74,7 @@ for suite in $suites; do
 done
 
 missed=0
-printf '%-32s %-22s %s\n' FAULT SUITE RESULT
+printf '%-36s %-20s %s\n' FAULT SUITE RESULT
 for patch in "$@"; do
     name=$(basename "$patch" .patch)
     suite=$(suite_of "$patch")
@@ -90,7 +90,7 @@ for patch in "$@"; do
         result="caught: $(grep -m 1 -E '^(FAIL!|FAIL:)' "$work/suite.log" | cut -c 1-100 || true)"
     fi
     (cd "$tree" && git apply -R "$placed")
-    printf '%-32s %-22s %s\n' "$name" "$suite" "$result"
+    printf '%-36s %-20s %s\n' "$name" "$suite" "$result"
 done
 build_tree
 exit "$missed"
