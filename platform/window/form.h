@@ -1,6 +1,10 @@
 #pragma once
 
+#include "focus_return.h"
 #include "runtime.h"
+
+#include <QHideEvent>
+#include <QPointer>
 
 namespace platform {
 
@@ -20,6 +24,9 @@ public:
                 Runtime::instance().reportUnhandled(std::current_exception(), this);
             }
         }
+        if (QWidget* active = QApplication::activeWindow(); active != this) {
+            opener_ = active;
+        }
         this->show();
         this->raise();
         this->activateWindow();
@@ -28,8 +35,18 @@ public:
 protected:
     virtual void Load() {}
 
+    // The window that was active when this one was shown takes the focus back when this one
+    // goes while it has the focus.
+    void hideEvent(QHideEvent* event) override {
+        Widget::hideEvent(event);
+        if (!event->spontaneous() && QApplication::activeWindow() == this) {
+            returnFocusTo(opener_);
+        }
+    }
+
 private:
     bool loaded_ = false;
+    QPointer<QWidget> opener_;
 };
 
 } // namespace platform
