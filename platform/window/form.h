@@ -3,7 +3,6 @@
 #include "focus_return.h"
 #include "runtime.h"
 
-#include <QHideEvent>
 #include <QPointer>
 
 namespace platform {
@@ -32,17 +31,19 @@ public:
         this->activateWindow();
     }
 
-protected:
-    virtual void Load() {}
-
     // The window that was active when this one was shown takes the focus back when this one
-    // goes while it has the focus.
-    void hideEvent(QHideEvent* event) override {
-        Widget::hideEvent(event);
-        if (!event->spontaneous() && QApplication::activeWindow() == this) {
+    // goes while it has the focus. By the time a hide event arrives the toolkit has already
+    // forgotten which window was active, so this is done around the hide itself.
+    void setVisible(bool visible) override {
+        const bool hadFocus = !visible && QApplication::activeWindow() == this;
+        Widget::setVisible(visible);
+        if (hadFocus) {
             returnFocusTo(opener_);
         }
     }
+
+protected:
+    virtual void Load() {}
 
 private:
     bool loaded_ = false;
