@@ -11,10 +11,12 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -49,6 +51,10 @@ void stackInDesignOrder(const std::vector<Placed>& design) {
     std::for_each(design.rbegin(), design.rend(), [](const Placed& p) { p.widget->raise(); });
 }
 
+// Chains the controls that take the focus by tab index and gives the focus to the first of
+// them. Without a focus of its own, a window that becomes active hands the focus to the first
+// control after it in the toolkit's focus chain, which is the control created first, not the
+// first of the tab order: the design lists 「印刷」 first.
 void chainTabOrder(std::vector<Placed> design) {
     std::erase_if(design, [](const Placed& p) {
         return p.tabIndex < 0 || p.widget->focusPolicy() == Qt::NoFocus;
@@ -58,6 +64,32 @@ void chainTabOrder(std::vector<Placed> design) {
     for (std::size_t i = 1; i < design.size(); ++i) {
         QWidget::setTabOrder(design[i - 1].widget, design[i].widget);
     }
+    if (!design.empty()) {
+        design.front().widget->setFocus();
+    }
+}
+
+// What a screen reader says for each background: its number as the user counts and the colour
+// of its bar.
+constexpr const char16_t* backgroundColourNames[] = {u"赤", u"青緑", u"紫", u"紺", u"オリーブ"};
+
+QString backgroundName(int index) {
+    return QStringLiteral("背景 %1（%2）")
+        .arg(index + 1)
+        .arg(QString::fromUtf16(backgroundColourNames[index]));
+}
+
+// The texts the canvas last drew, for a screen reader to read out; each line as the label
+// shows it, without the line break that may end it.
+QString describeLabel(const LabelTexts& texts) {
+    constexpr std::array<const char16_t*, 4> items{u"数字", u"1行目", u"2行目", u"3行目"};
+    QStringList lines;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        QString text = texts[i];
+        text.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines << QStringLiteral("%1：%2").arg(QString::fromUtf16(items[i]), text.trimmed());
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -76,11 +108,7 @@ Form1::Form1() {
     ver->setObjectName(QStringLiteral("ver"));
     connect(ver, &QAction::triggered, this, platform::handler(this, &Form1::ver_Click));
 
-    // The client area below the menu bar is 9885 x 7215 twips; its corner is placed by the
-    // design, not by the window manager.
-    const QRect clientRect = platform::twips::rect(2805, 2100, 9885, 7215);
-    const int menuHeight = menuBar()->sizeHint().height();
-    setGeometry(clientRect.adjusted(0, 0, 0, menuHeight));
+    placeClientArea();
 
     connect(Command1, &QPushButton::clicked, this, platform::handler(this, &Form1::Command1_Click));
     connect(Command2, &QPushButton::clicked, this, platform::handler(this, &Form1::Command2_Click));
@@ -92,6 +120,18 @@ Form1::Form1() {
 // The About dialog has no owner, so it is not a child; it goes when the program ends.
 Form1::~Form1() {
     delete about_;
+}
+
+// The design, not the window manager, places the client area: the part below the menu bar,
+// 9885 x 7215 twips with its corner at (2805, 2100). The menu bar's height follows the font, the
+// style and the screen's scale, so it is taken from the laid-out window, and the menu bar goes
+// above the designed corner.
+void Form1::placeClientArea() {
+    const QRect client = platform::twips::rect(2805, 2100, 9885, 7215);
+    setGeometry(client);
+    layout()->activate();
+    const int menuHeight = centralWidget()->y();
+    setGeometry(client.adjusted(0, -menuHeight, 0, 0));
 }
 
 void Form1::buildDesign() {
@@ -162,14 +202,18 @@ void Form1::buildDesign() {
         Option1[u] = platform::designControl<QRadioButton>(
             Frame1, indexed("Option1", i), optionLeft[u], pictureTop[u] + 270, 255, 330);
         add(inFrame1, Option1[u], 2 * i + 2);
+        // Without a caption of its own a button would be read out by its frame's title alone.
+        Option1[u]->setAccessibleName(backgroundName(i));
         Picture1[u] = platform::designControl<platform::PictureBox>(Frame1, indexed("Picture1", i),
                                                                     675, pictureTop[u], 4260, 870);
+        Picture1[u]->setAccessibleName(QStringLiteral("背景 %1 の見本").arg(i + 1));
         add(inFrame1, Picture1[u], 2 * i + 1);
         Picture1[u]->setPicture(backgroundPicture(i));
     }
     Option1[0]->setChecked(true);
 
     platform::PictureBox& canvas = *Picture1[5];
+    canvas.setAccessibleName(QStringLiteral("出来上がり"));
     canvas.setPicture(initialCanvasPicture());
     canvas.canvas().setFontName(QStringLiteral("LCARS"));
     canvas.canvas().setFontSize(9.0F);
@@ -200,9 +244,12 @@ void Form1::Koushin() {
         }
     }
     const std::array<QLineEdit*, 4> boxes{Text1, Text2, Text3, Text4};
-    drawLabel(Picture1[5]->canvas(), background,
-              [&boxes](TextItem item) { return boxes[static_cast<std::size_t>(item)]->text(); });
+    LabelTexts drawn;
+    drawLabel(Picture1[5]->canvas(), background, [&boxes, &drawn](TextItem item) {
+        return textOf(drawn, item) = boxes[static_cast<std::size_t>(item)]->text();
+    });
     Picture1[5]->refresh();
+    Picture1[5]->setAccessibleDescription(describeLabel(drawn));
 }
 
 void Form1::Command1_Click() {

@@ -32,6 +32,7 @@ protected:
 
 private:
     void buildDesign();
+    void placeClientArea();
     void Koushin();
 
     void Command1_Click();

@@ -12,6 +12,7 @@ test_packages=(
     "${run_packages[@]}"
     libbenchmark-dev libx11-dev bc hyperfine
     xvfb xfonts-base xauth xdotool x11-utils imagemagick
+    dbus-daemon at-spi2-core python3-dbus
     cups cups-client cups-filters poppler-utils libcups2-dev
     libfreetype-dev libfontconfig-dev fonts-symbola
     clang libclang-rt-14-dev

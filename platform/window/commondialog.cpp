@@ -1,5 +1,6 @@
 #include "commondialog.h"
 
+#include "focus_return.h"
 #include "runtime.h"
 
 #include <QFileDialog>
@@ -50,6 +51,7 @@ void CommonDialog::ShowSave(QWidget* parent) {
 
 std::optional<QString> QtSaveDialog::askSaveName(QWidget* parent, const QStringList& nameFilters,
                                                  const QString& fileName) {
+    const FocusReturn focusReturn(parent);
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("CommonDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -19,8 +19,29 @@ void FixedLabel::setCaption(const QString& caption) {
     setText(shown);
 }
 
+namespace {
+
+// A caption as it is read out: "&&" is a literal "&", a single "&" only marks the access key.
+QString withoutAccessMark(const QString& caption) {
+    QString plain;
+    plain.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && ++i == caption.size()) {
+            break;
+        }
+        plain += caption[i];
+    }
+    return plain;
+}
+
+} // namespace
+
+// The name stays the caption when the shown text wraps: a screen reader should not read the
+// break that only the button's width puts there.
 CommandButton::CommandButton(const QString& caption, QWidget* parent)
-    : QPushButton(caption, parent), caption_(caption) {}
+    : QPushButton(caption, parent), caption_(caption) {
+    setAccessibleName(withoutAccessMark(caption));
+}
 
 void CommandButton::resizeEvent(QResizeEvent* event) {
     QPushButton::resizeEvent(event);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "focus_return.h"
 #include "runtime.h"
+
+#include <QPointer>
 
 namespace platform {
 
@@ -20,9 +23,23 @@ public:
                 Runtime::instance().reportUnhandled(std::current_exception(), this);
             }
         }
+        if (QWidget* active = QApplication::activeWindow(); active != this) {
+            opener_ = active;
+        }
         this->show();
         this->raise();
         this->activateWindow();
+    }
+
+    // The window that was active when this one was shown takes the focus back when this one
+    // goes while it has the focus. By the time a hide event arrives the toolkit has already
+    // forgotten which window was active, so this is done around the hide itself.
+    void setVisible(bool visible) override {
+        const bool hadFocus = !visible && QApplication::activeWindow() == this;
+        Widget::setVisible(visible);
+        if (hadFocus) {
+            returnFocusTo(opener_);
+        }
     }
 
 protected:
@@ -30,6 +47,7 @@ protected:
 
 private:
     bool loaded_ = false;
+    QPointer<QWidget> opener_;
 };
 
 } // namespace platform

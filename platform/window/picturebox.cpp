@@ -1,8 +1,25 @@
 #include "picturebox.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace platform {
+
+namespace {
+
+QAccessibleInterface* pictureBoxInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String(PictureBox::staticMetaObject.className()) &&
+        object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void PictureBox::announceAsImages() {
+    QAccessible::installFactory(pictureBoxInterface);
+}
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);

@@ -23,6 +23,9 @@ public:
     const Canvas& canvas() const { return canvas_; }
     void refresh();
 
+    // Lets screen readers present every picture box as an image; called once by the run time.
+    static void announceAsImages();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "fonts.h"
+#include "picturebox.h"
 #include "print_module.h"
 
 #include <default_registry.h>
@@ -49,6 +50,7 @@ Runtime::Runtime(int& argc, char** argv)
     setQuitOnLastWindowClosed(true);
     useJapaneseInterface(*this);
     fonts::installSubstitutions();
+    PictureBox::announceAsImages();
 }
 
 Runtime::~Runtime() = default;
@@ -77,10 +79,10 @@ void Runtime::end() {
 }
 
 void Runtime::reportUnhandled(const std::exception_ptr& failure, QWidget* window) {
-    messageBox_->show(QStringLiteral("処理を完了できませんでした。\n%1\n\n"
-                                     "編集中のラベルはそのまま残っています。")
-                          .arg(describe(failure)),
-                      window);
+    messageBox_->showWarning(QStringLiteral("処理を完了できませんでした。\n%1\n\n"
+                                            "編集中のラベルはそのまま残っています。")
+                                 .arg(describe(failure)),
+                             window);
 }
 
 } // namespace platform

@@ -134,6 +134,22 @@ private slots:
         QCOMPARE(QColor(shot.pixel(232, 148)), QColor(Qt::white));
     }
 
+    void screenReaderReadsTheButtonsByTheirCaptions() {
+        about::frmAbout* dialog = openAbout(*form_);
+        auto* sysInfo = dialog->findChild<QPushButton*>("cmdSysInfo");
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(sysInfo);
+        // The caption is shown on two lines; the break is the button's width, not its name.
+        QVERIFY(sysInfo->text().contains('\n'));
+        QCOMPARE(button->text(QAccessible::Name), QString("ｼｽﾃﾑ情報(S)..."));
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog->findChild<QPushButton*>("cmdOK"))
+                     ->text(QAccessible::Name),
+                 QString("OK"));
+        QAccessibleActionInterface* actions = button->actionInterface();
+        QVERIFY(actions != nullptr);
+        QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+                 QStringList{"Alt+S"});
+    }
+
     void oneDialogUntilClosedThenAFreshLoad() {
         about::frmAbout* dialog = openAbout(*form_);
         markCaption(*dialog);

@@ -171,6 +171,17 @@ private slots:
         }
     }
 
+    // The one message of the launcher keeps its design: text and OK, no icon.
+    void theMessageHasNoIcon() {
+        useHive(hive(QString(), QString()));
+        platform::Runtime::instance().setMessageBox(std::make_unique<platform::QtMessageBox>());
+        const velmora_test::ShownMessage seen =
+            velmora_test::answerMessageBox([this] { pressSysInfo(); });
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.icon, QMessageBox::NoIcon);
+        QCOMPARE(seen.text, QString("現時点ではｼｽﾃﾑ情報を使用できません"));
+    }
+
     void twoPressesStartTwice() {
         const QString program = dir_.filePath("sysinfo-program");
         installRecorder(program);

@@ -21,13 +21,16 @@ export VELMORA_REGISTRY="$SESSION_DIR/registry.reg"
 APP_PID=$!
 main=$(wait_window "Velmora Label Editor")
 window_geometry "$main"
-[ "$WIN_X,$WIN_Y" = "187,140" ] || fail "main window at $WIN_X,$WIN_Y, designed at 187,140"
-[ "$WIN_W" = 659 ] || fail "main window $WIN_W wide, designed 659"
-menu=$((WIN_H - 481))
+# The client area, below the menu bar, is 659 x 481 at (187, 140); the menu bar lies above it.
+menu=$((140 - WIN_Y))
+[ "$WIN_X" = 187 ] && [ "$menu" -gt 0 ] ||
+    fail "main window at $WIN_X,$WIN_Y: no room for the menu bar above the client area at 187,140"
+[ "$WIN_W,$((WIN_H - menu))" = "659,481" ] ||
+    fail "client area ${WIN_W}x$((WIN_H - menu)), designed 659x481"
 # Client coordinates of the design (pixels) to screen coordinates.
-sx() { echo $((WIN_X + $1)); }
-sy() { echo $((WIN_Y + menu + $1)); }
-canvas_x=$(sx $((336 + 22))) canvas_y=$(sy 51)
+sx() { echo $((187 + $1)); }
+sy() { echo $((140 + $1)); }
+canvas_x=545 canvas_y=191
 
 echo "-- the label is drawn at start-up, in the canvas, at its design position"
 QT_QPA_PLATFORM=offscreen "$render" "$SESSION_DIR/startup.png" 0

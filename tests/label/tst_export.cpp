@@ -1,9 +1,11 @@
 #include "velmora_test.h"
 
 #include <commondialog.h>
+#include <failure.h>
 #include <form1.h>
 #include <label_renderer.h>
 #include <picturebox.h>
+#include <print_module.h>
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +39,15 @@ struct ScriptedSaveDialog final : platform::SaveDialog {
     }
     std::optional<QString> answer_;
     Log& log_;
+};
+
+// A printer that refuses every page, as one that has gone away would.
+struct RefusingPrinter final : platform::Printer {
+    void paintPicture(const QImage&, float, float) override {
+        throw platform::Failure(platform::Failure::Printer,
+                                "プリンター「test」が印刷ジョブを受け付けませんでした。");
+    }
+    void endDoc() override {}
 };
 
 QByteArray contents(const QString& path) {
@@ -134,6 +145,31 @@ private slots:
     void cleanup() {
         form_.reset();
         folder_.reset();
+    }
+
+    // The failures the editor reports are warnings, in the toolkit's own message box.
+    void failuresAreShownWithTheWarningIcon_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("save") << "Command2"
+                              << "no/such/folder/label.bmp";
+        QTest::newRow("print") << "Command5"
+                               << "受け付けませんでした";
+    }
+    void failuresAreShownWithTheWarningIcon() {
+        QFETCH(QString, button);
+        QFETCH(QString, named);
+        platform::Runtime& runtime = platform::Runtime::instance();
+        runtime.setMessageBox(std::make_unique<platform::QtMessageBox>());
+        runtime.setPrinter(std::make_unique<RefusingPrinter>());
+        answerSaveWith(dir_.filePath("no/such/folder/label.bmp"));
+        const velmora_test::ShownMessage seen = velmora_test::answerMessageBox(
+            [&] { form_->findChild<QPushButton*>(button)->click(); });
+        runtime.setPrinter(
+            std::make_unique<platform::PrintModule>(platform::PrintModule::installedPath()));
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.icon, QMessageBox::Warning);
+        QVERIFY2(seen.text.contains(named), qPrintable(seen.text));
     }
 
     void savesExactlyWhatTheCanvasShowsUnderExactlyTheChosenName_data() {

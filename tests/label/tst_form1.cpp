@@ -8,6 +8,7 @@
 #include <runtime.h>
 #include <twips.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -71,6 +72,29 @@ QRectF expectedInk(const label::TextItemLayout& layout, const QString& text) {
     return ink;
 }
 
+// What a screen reader learns of a control, read through the window's accessibility tree.
+struct Accessible {
+    QAccessible::Role role;
+    QString name;
+    QString description;
+};
+
+QHash<QString, Accessible> accessibilityTree(QWidget& window) {
+    QHash<QString, Accessible> found;
+    QList<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(&window)};
+    while (!pending.isEmpty()) {
+        QAccessibleInterface* node = pending.takeLast();
+        if (node->object() != nullptr && !node->object()->objectName().isEmpty()) {
+            found.insert(node->object()->objectName(), {node->role(), node->text(QAccessible::Name),
+                                                        node->text(QAccessible::Description)});
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            pending << node->child(i);
+        }
+    }
+    return found;
+}
+
 // Records the caption at the moment the window is first shown.
 struct ShowCaption : QObject {
     QString caption;
@@ -106,8 +130,12 @@ private slots:
 
     void windowIsPlacedAndSizedByItsDesign() {
         auto form = openForm();
-        QCOMPARE(form->findChild<QWidget*>("client")->size(), QSize(659, 481));
-        QCOMPARE(form->geometry().topLeft(), QPoint(187, 140));
+        const QWidget* client = form->findChild<QWidget*>("client");
+        QCOMPARE(client->size(), QSize(659, 481));
+        QCOMPARE(client->mapToGlobal(QPoint(0, 0)), QPoint(187, 140));
+        // The menu bar lies above the designed corner, and the window ends with the client area.
+        QCOMPARE(form->menuBar()->geometry().bottom() + 1, client->y());
+        QCOMPARE(form->geometry().bottom(), 140 + 481 - 1);
         QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(form->windowFlags() & Qt::WindowCloseButtonHint);
@@ -116,6 +144,28 @@ private slots:
         QCOMPARE(menu[0]->objectName(), QString("ver"));
         QCOMPARE(menu[0]->text(), QString("バージョン"));
         QVERIFY(menu[0]->menu() == nullptr);
+    }
+
+    // The menu bar's height follows its font; the client area stays where it was designed.
+    void clientAreaStaysAtItsCornerWhateverTheMenuBarsHeight_data() {
+        QTest::addColumn<int>("menuPoints");
+        QTest::newRow("small") << 6;
+        QTest::newRow("large") << 28;
+    }
+    void clientAreaStaysAtItsCornerWhateverTheMenuBarsHeight() {
+        QFETCH(int, menuPoints);
+        const QFont saved = QApplication::font("QMenuBar");
+        QFont menuFont = saved;
+        menuFont.setPointSize(menuPoints);
+        QApplication::setFont(menuFont, "QMenuBar");
+        auto form = openForm();
+        QApplication::setFont(saved, "QMenuBar");
+        const int menuHeight = form->menuBar()->height();
+        QVERIFY2(menuPoints < 10 ? menuHeight < 20 : menuHeight > 30,
+                 qPrintable(QString::number(menuHeight)));
+        const QWidget* client = form->findChild<QWidget*>("client");
+        QCOMPARE(client->mapToGlobal(QPoint(0, 0)), QPoint(187, 140));
+        QCOMPARE(client->size(), QSize(659, 481));
     }
 
     void resizingMovesNothing() {
@@ -222,6 +272,54 @@ private slots:
         }
         QCOMPARE(chain, expected);
         QCOMPARE(control<QLineEdit>(*form, "Text1")->font().pointSize(), 18);
+    }
+
+    void screenReaderTellsEveryControlApart() {
+        auto form = openForm();
+        const QHash<QString, Accessible> tree = accessibilityTree(*form);
+        const QStringList design = {
+            "Command1",    "Command2",   "Command3",    "Command4",    "Command5",    "Frame1",
+            "Frame2",      "Frame3",     "Frame4",      "Frame5",      "Frame6",      "Text1",
+            "Text2",       "Text3",      "Text4",       "Option1(0)",  "Option1(1)",  "Option1(2)",
+            "Option1(3)",  "Option1(4)", "Picture1(0)", "Picture1(1)", "Picture1(2)", "Picture1(3)",
+            "Picture1(4)", "Picture1(5)"};
+        QSet<QPair<int, QString>> seen;
+        for (const QString& control : design) {
+            QVERIFY2(tree.contains(control), qPrintable(control + " is not in the tree"));
+            const Accessible& a = tree[control];
+            QVERIFY2(!a.name.isEmpty(), qPrintable(control));
+            // A frame and the one box inside it may share a caption; their roles tell them apart.
+            QVERIFY2(!seen.contains({a.role, a.name}), qPrintable(control + ": " + a.name));
+            seen.insert({a.role, a.name});
+        }
+        const QStringList colours = {"赤", "青緑", "紫", "紺", "オリーブ"};
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(tree[QString("Option1(%1)").arg(i)].name,
+                     QString("背景 %1（%2）").arg(i + 1).arg(colours[i]));
+            QCOMPARE(tree[QString("Picture1(%1)").arg(i)].name,
+                     QString("背景 %1 の見本").arg(i + 1));
+        }
+        QCOMPARE(tree["Picture1(5)"].name, QString("出来上がり"));
+        QCOMPARE(tree["Picture1(5)"].role, QAccessible::Graphic);
+        QCOMPARE(tree["Picture1(0)"].role, QAccessible::Graphic);
+        QCOMPARE(tree["Command5"].name, QString("印刷"));
+        QCOMPARE(tree["Text2"].name, QString("1行目"));
+    }
+
+    void canvasDescriptionIsTheLabelLastDrawn() {
+        auto form = openForm();
+        auto description = [&form] { return accessibilityTree(*form)["Picture1(5)"].description; };
+        QCOMPARE(description(),
+                 QString("数字：954\n"
+                         "1行目：AUXILIARY SYSTEMS 32-2398\n"
+                         "2行目：CAUTION: OBJECTS IN MIRROR ARE CLOSER THAN THEY "
+                         "APPEAR TO BE. A STITCH IN\n"
+                         "3行目：TIME SAVES NINE. IN SPACE, NO ONE CAN HEAR YOU SCREAM."));
+        setTexts(*form, {"7", "", "B", "C"});
+        const QString before = description();
+        QVERIFY(before.startsWith("数字：954\n"));
+        click(*form, "Command1");
+        QCOMPARE(description(), QString("数字：7\n1行目：\n2行目：B\n3行目：C"));
     }
 
     void fullBoxesRefuseMoreTypedOrPastedText_data() {

@@ -4,9 +4,13 @@
 #include <runtime.h>
 
 #include <QImage>
+#include <QMessageBox>
 #include <QRect>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 // Messages the code under test would have shown, kept for the test to read.
 class RecordingMessageBox final : public platform::MessageBox {
@@ -37,6 +41,30 @@ inline QRect changedArea(const QImage& a, const QImage& b) {
 
 inline bool samePixels(const QImage& a, const QImage& b) {
     return a.size() == b.size() && changedArea(a, b).isNull();
+}
+
+// A message the toolkit's own message box showed.
+struct ShownMessage {
+    bool shown = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+};
+
+// Runs an action that opens the real message box, notes what the box shows and presses OK.
+inline ShownMessage answerMessageBox(const std::function<void()>& action) {
+    ShownMessage seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&seen, &poll] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen = {true, box->icon(), box->text()};
+            poll.stop();
+            box->accept();
+        }
+    });
+    poll.start();
+    action();
+    return seen;
 }
 
 } // namespace velmora_test

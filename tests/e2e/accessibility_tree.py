@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""Reads a program's accessibility tree through AT-SPI, as a screen reader does.
+
+usage: accessibility_tree.py APPLICATION
+Prints one line per accessible object of the application named APPLICATION, waiting up to
+10 s for it to register: its depth, role, name, whether it has the keyboard focus ("focused"
+or "-"), its extents on screen (x,y,w,h) and its description, separated by tabs; line breaks
+in a text are written as \\n.
+"""
+import sys
+import time
+
+import dbus
+
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+COMPONENT = "org.a11y.atspi.Component"
+PROPERTIES = "org.freedesktop.DBus.Properties"
+STATE_FOCUSED = 12
+SCREEN_COORDINATES = dbus.UInt32(0)
+
+
+def connect():
+    session = dbus.SessionBus()
+    launcher = session.get_object("org.a11y.Bus", "/org/a11y/bus")
+    return dbus.bus.BusConnection(launcher.GetAddress(dbus_interface="org.a11y.Bus"))
+
+
+def text(value):
+    return str(value).replace("\\", "\\\\").replace("\n", "\\n").replace("\t", " ")
+
+
+def describe(bus, reference, depth, out):
+    node = bus.get_object(reference[0], reference[1], introspect=False)
+
+    def prop(name):
+        return node.Get(ACCESSIBLE, name, dbus_interface=PROPERTIES)
+
+    states = node.GetState(dbus_interface=ACCESSIBLE)
+    focused = "focused" if states[0] & (1 << STATE_FOCUSED) else "-"
+    try:
+        extents = ",".join(str(int(v)) for v in
+                           node.GetExtents(SCREEN_COORDINATES, dbus_interface=COMPONENT))
+    except dbus.DBusException:
+        extents = "-"
+    out.append("\t".join([str(depth), text(node.GetRoleName(dbus_interface=ACCESSIBLE)),
+                          text(prop("Name")), focused, extents, text(prop("Description"))]))
+    for child in node.GetChildren(dbus_interface=ACCESSIBLE):
+        describe(bus, child, depth + 1, out)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    bus = connect()
+    registry = bus.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                              introspect=False)
+    for _ in range(100):
+        for application in registry.GetChildren(dbus_interface=ACCESSIBLE):
+            node = bus.get_object(application[0], application[1], introspect=False)
+            if str(node.Get(ACCESSIBLE, "Name", dbus_interface=PROPERTIES)) == sys.argv[1]:
+                out = []
+                describe(bus, application, 0, out)
+                print("\n".join(out))
+                return
+        time.sleep(0.1)
+    sys.exit(f"no application named {sys.argv[1]!r} on the accessibility bus")
+
+
+if __name__ == "__main__":
+    main()
