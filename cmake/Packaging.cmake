@@ -1,20 +1,21 @@
-# A Debian package of everything the project installs: `cpack -G DEB` in a build folder.
+# A Debian package of everything the project installs: `cpack -G DEB` in a build folder that
+# was configured with -DCMAKE_INSTALL_PREFIX=/usr (the programs compile in paths under their
+# prefix, such as the system-wide registry file). `make package` does both.
 # The Qt libraries are found by dpkg-shlibdeps from the binaries; what the programs load by
 # name at run time cannot be found that way and is listed by hand.
 
-set(VELMORA_PACKAGE_MAINTAINER "Velmora Label Editor developers <labels@velmora.example>"
-    CACHE STRING "Maintainer field of the Debian package")
-
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME velmora-label-editor)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Velmora")
 set(CPACK_PACKAGE_CONTACT "${VELMORA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "label editor for 284 x 58 pixel bitmap labels")
+# Debian shows each line as it stands: keep them under 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Composes labels from one of five built-in backgrounds and four lines of white text\n\
-and saves them as BMP files or prints them. The velmora-label command makes the same\n\
-labels without a window, one from its options or many from a CSV file.")
+    "Composes labels from one of five built-in backgrounds and four lines of\n\
+white text, and saves them as BMP files or prints them. The velmora-label\n\
+command makes the same labels without a window, one from its options or many\n\
+from a CSV file.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -25,5 +26,23 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The label face and its Japanese fallback are looked up by family name; the editor loads
 # qtbase_ja for the toolkit's own dialogs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-opendin, fonts-ipafont-gothic, qt6-translations-l10n")
+
+# A package built from a /usr/local tree would look for its files where Debian puts none.
+set(VELMORA_PACKAGE_PREFIX_CHECK ${PROJECT_BINARY_DIR}/check-package-prefix.cmake)
+file(WRITE ${VELMORA_PACKAGE_PREFIX_CHECK}
+    "if(NOT \"${CMAKE_INSTALL_PREFIX}\" STREQUAL \"/usr\")\n"
+    "    message(FATAL_ERROR \"this tree was configured for ${CMAKE_INSTALL_PREFIX}; configure "
+    "the package tree with -DCMAKE_INSTALL_PREFIX=/usr (make package does)\")\n"
+    "endif()\n")
+set(CPACK_PRE_BUILD_SCRIPTS ${VELMORA_PACKAGE_PREFIX_CHECK})
+
+# Stripping as Debian's own packages are stripped: the compiler's version note goes too.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(program velmora-label-editor velmora-label)
+            execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+        endforeach()
+    endif()")
 
 include(CPack)

@@ -10,7 +10,7 @@ run_packages=(
 )
 test_packages=(
     "${run_packages[@]}"
-    libbenchmark-dev libx11-dev bc hyperfine
+    libbenchmark-dev libx11-dev bc hyperfine librsvg2-bin
     xvfb xfonts-base xauth xdotool x11-utils imagemagick
     dbus-daemon at-spi2-core python3-dbus
     cups cups-client cups-filters poppler-utils libcups2-dev

@@ -8,12 +8,14 @@
 #include "ico_writer.h"
 #include "icon_drawing.h"
 #include "png_icons.h"
+#include "svg_icon.h"
 
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,9 @@ void writeIcons(const fs::path& folder, const fs::path& preview) {
     const Palette16 palette = iconPalette();
     writeBytes(folder / "velmora-label-editor.ico", encodeIco4(icon, palette));
     writeHicolorPngs(folder, icon, palette);
+    const std::string svg = encodeSvgIcon(icon, palette);
+    writeBytes(folder / "hicolor" / "scalable" / "apps" / "velmora-label-editor.svg",
+               std::vector<std::uint8_t>(svg.begin(), svg.end()));
     if (!preview.empty())
         writeEnlargedPng(preview, icon, palette, previewFactor);
 }

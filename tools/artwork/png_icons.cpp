@@ -23,11 +23,15 @@ QImage toQImage(const MaskedImage& icon, const Palette16& palette) {
     return image;
 }
 
-// Pixel art stays crisp when enlarged pixel by pixel; only shrinking needs filtering.
+// Pixel art stays crisp when every pixel becomes a whole square of pixels; only shrinking needs
+// filtering.
 QImage scaled(const QImage& image, int size) {
-    const Qt::TransformationMode mode =
-        size < image.width() ? Qt::SmoothTransformation : Qt::FastTransformation;
-    return image.scaled(size, size, Qt::IgnoreAspectRatio, mode);
+    if (size < image.width())
+        return image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (size % image.width() != 0)
+        throw std::invalid_argument("icon size " + std::to_string(size) +
+                                    " is not a whole multiple of the drawing");
+    return image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 void savePng(const QImage& image, const std::filesystem::path& path) {
@@ -40,7 +44,7 @@ void savePng(const QImage& image, const std::filesystem::path& path) {
 
 void writeHicolorPngs(const std::filesystem::path& iconDir, const MaskedImage& icon,
                       const Palette16& palette) {
-    constexpr std::array sizes{16, 32, 48, 64, 128, 256};
+    constexpr std::array sizes{16, 32, 64, 128, 256};
     const QImage native = toQImage(icon, palette);
     for (const int size : sizes) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
