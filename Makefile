@@ -1,10 +1,22 @@
 # Two commands set everything up on a fresh Debian 12 machine:
 #   make run   installs what is missing, builds and starts the editor
 #   make test  installs what is missing, builds with sanitizers and runs every test
+# Installing needs root; once the packages are there both work as any user. Every tree is
+# built with Ninja, one progress line a step.
 JOBS ?= $(shell nproc)
 RUN_DIR := build/run
 TEST_DIR := build/test
 BENCH_DIR := build/bench
+PACKAGE_DIR := build/package
+
+# configure DIR OPTIONS...: a tree made earlier by another generator is made afresh, since
+# CMake cannot change the generator of a tree.
+define configure
+	@if [ -f $(1)/CMakeCache.txt ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' $(1)/CMakeCache.txt; then \
+		echo "$(1): made with another generator; configuring it afresh for Ninja"; rm -rf $(1); \
+	fi
+	cmake -G Ninja -S . -B $(1) $(2)
+endef
 
 .PHONY: run test build-run build-test bench package clean
 
@@ -18,13 +30,13 @@ run: build-run
 
 build-run:
 	tools/install-deps.sh run
-	cmake -S . -B $(RUN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF
+	$(call configure,$(RUN_DIR),-DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF)
 	cmake --build $(RUN_DIR) -j $(JOBS)
 
 build-test:
 	tools/install-deps.sh test
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON
+	$(call configure,$(TEST_DIR),-DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test
@@ -32,16 +44,17 @@ test: build-test
 
 bench:
 	tools/install-deps.sh test
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF
+	$(call configure,$(BENCH_DIR),-DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF)
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	bench/run-all.sh $(BENCH_DIR)
 
+# The package's programs compile in paths under their prefix, so the tree is made for /usr.
 package:
 	tools/install-deps.sh test
-	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release \
-		-DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF
-	cmake --build build/package -j $(JOBS)
-	cd build/package && cpack -G DEB
+	$(call configure,$(PACKAGE_DIR),-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+		-DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF)
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
 
 clean:
 	rm -rf build

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for building and running the editor
 # ("run") or for building and running every test ("test"). Says what it installs.
+# Installing needs root: run as another user it installs nothing, names what is missing and
+# the command that installs it, and stops.
 set -euo pipefail
 
 run_packages=(
-    cmake g++ make pkg-config
+    cmake ninja-build g++ make pkg-config scdoc
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     fonts-opendin fonts-ipafont-gothic
 )
@@ -17,7 +19,7 @@ test_packages=(
     libfreetype-dev libfontconfig-dev fonts-symbola
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64 wine64 wine
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file lintian
 )
 
 case "${1:-}" in
@@ -36,11 +38,18 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-echo "Installing missing Debian packages: ${missing[*]}"
-sudo=()
 if [ "$(id -u)" -ne 0 ]; then
-    sudo=(sudo)
+    cat >&2 <<MESSAGE
+install-deps: 足りない Debian パッケージがあります。入れるには root の権限が要ります:
+install-deps: these Debian packages are missing, and installing them needs root:
+    ${missing[*]}
+install-deps: root で次を実行してから、もう一度どうぞ / run this as root, then try again:
+    sudo $(cd "$(dirname "$0")" && pwd)/install-deps.sh $1
+MESSAGE
+    exit 1
 fi
+
+echo "Installing missing Debian packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -36,6 +36,9 @@ echo "-- the label is drawn at start-up, in the canvas, at its design position"
 QT_QPA_PLATFORM=offscreen "$render" "$SESSION_DIR/startup.png" 0
 wait_screen_equals "$SESSION_DIR/startup.png" "$canvas_x" "$canvas_y" 284 58 ||
     fail "the canvas on screen is not the start-up label"
+# The window as a user first sees it: the picture dist/screenshots/ keeps for the desktop's
+# software centre.
+[ -z "${VELMORA_SCREENSHOT:-}" ] || import -display "$DISPLAY" -window "$main" "$VELMORA_SCREENSHOT"
 
 echo "-- typing into 数字 and clicking 更新 redraws the label"
 click_at "$(sx 36)" "$(sy 352)"

@@ -1,115 +1,245 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a clean Release configure of SOURCE_DIR, installs it, starts
-# the installed editor under its own X server, runs the installed renderer, validates the
-# installed desktop files, removes the package and checks that its files went with it.
-# usage: package_test.sh SOURCE_DIR
+# The Debian package as a user gets it, checked without installing it: built from a Release
+# configure of SOURCE_DIR in WORK_DIR, its control fields and contents read with dpkg-deb, its
+# dependencies resolved against this system and its archives, lintian run on it, then unpacked
+# into a private folder, where the renderer draws a label and the editor opens its window under
+# a private X server.
+#
+# Only in CI (CI=true) and as root does it also install the package with dpkg -i, start the
+# installed programs and purge it again; it refuses to do that when the package is already
+# installed, since that copy is not its own to take away.
+#
+# Outside CI a missing tool skips the test (status 77) and says what to install; in CI it fails.
+# usage: package_test.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 
-source_dir=$1
+source_dir=$(cd "$1" && pwd)
+work=$2
+here=$(cd "$(dirname "$0")" && pwd)
 package=velmora-label-editor
 skipped=77
+in_ci=0
+[ "${CI:-}" = true ] && in_ci=1
+
+# The shared X session helpers (start_session, wait_window, stop_session); sourced first, so
+# the messages below are this test's own.
+. "$here/../e2e/xvfb_session.sh"
 
 say() { echo "package test: $*" >&2; }
-
-if [ "$(id -u)" -ne 0 ]; then
-    if [ "${VELMORA_SKIP_PACKAGE:-}" = 1 ]; then
-        say "skipped: not root and VELMORA_SKIP_PACKAGE=1"
-        exit "$skipped"
-    fi
-    say "パッケージを dpkg -i で入れるので root で動かしてください（飛ばすには VELMORA_SKIP_PACKAGE=1）。"
-    say "this test installs a package with dpkg -i: run it as root, or set VELMORA_SKIP_PACKAGE=1 to skip it."
-    exit 1
-fi
-if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    say "$package は既に入っています。この試験が消してしまわないよう、先に dpkg -r $package で外してください。"
-    say "$package is already installed; remove it first (dpkg -r $package) so this test does not take it away."
-    exit 1
-fi
-
-work=$(mktemp -d)
-installed=0
-xvfb_pid=
-editor_pid=
-cleanup() {
-    local status=$?
-    [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    if [ "$installed" = 1 ]; then
-        say "removing the package after a failure"
-        dpkg -r "$package" >/dev/null || true
-    fi
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-
 fail() {
     say "FAIL: $*"
     exit 1
 }
 
-say "building a Release package"
-cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
-    -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF >"$work/configure.log" ||
-    { cat "$work/configure.log" >&2; fail "configure failed"; }
-cmake --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 ||
-    { tail -50 "$work/build.log" >&2; fail "build failed"; }
-(cd "$work/build" && cpack -G DEB >"$work/cpack.log" 2>&1) ||
-    { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-deb=$(find "$work/build" -maxdepth 1 -name "${package}_*.deb" -print -quit)
-[ -n "$deb" ] || fail "cpack wrote no ${package}_*.deb"
+missing=()
+want() {
+    local debian_package=$1 tool
+    shift
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || missing+=("$tool ($debian_package)")
+    done
+}
+want cmake cmake cpack
+want ninja-build ninja
+want dpkg dpkg-deb dpkg-query
+want dpkg-dev dpkg-checkbuilddeps
+want apt apt-cache
+want lintian lintian
+want desktop-file-utils desktop-file-validate
+want appstream appstreamcli
+want xvfb Xvfb
+want xdotool xdotool
+want x11-utils xdpyinfo
+want imagemagick import compare convert
+if [ ${#missing[@]} -ne 0 ]; then
+    say "missing: ${missing[*]}; tools/install-deps.sh test installs them"
+    if [ "$in_ci" = 1 ]; then
+        fail "CI=true: a missing tool is a failure, not a reason to skip"
+    fi
+    say "skipped"
+    exit "$skipped"
+fi
 
-depends=$(dpkg-deb -f "$deb" Depends)
-say "Depends: $depends"
+round_trip_installed=0
+scratch=$(mktemp -d)
+cleanup() {
+    local status=$?
+    stop_session
+    if [ "$round_trip_installed" = 1 ]; then
+        say "purging the package this test installed"
+        dpkg --purge "$package" >/dev/null 2>&1 || true
+    fi
+    rm -rf "$scratch"
+    exit "$status"
+}
+trap cleanup EXIT
+
+# --- build -----------------------------------------------------------------------------------
+# The tree is kept between runs so a second run only rebuilds what changed; a tree that was
+# configured for another place (a copied build folder) starts afresh.
+build=$work
+if [ -f "$build/CMakeCache.txt" ] &&
+    ! { grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$source_dir" "$build/CMakeCache.txt" &&
+        grep -qxF "CMAKE_CACHEFILE_DIR:INTERNAL=$(cd "$build" && pwd)" "$build/CMakeCache.txt"; }; then
+    rm -rf "$build"
+fi
+say "building a Release package in $build"
+cmake -G Ninja -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX=/usr -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF \
+    >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log" >&2; fail "configure failed"; }
+cmake --build "$build" -j "$(nproc)" >"$scratch/build.log" 2>&1 ||
+    { tail -50 "$scratch/build.log" >&2; fail "build failed"; }
+rm -f "$build"/"${package}"_*.deb
+(cd "$build" && cpack -G DEB >"$scratch/cpack.log" 2>&1) ||
+    { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+deb=$(find "$build" -maxdepth 1 -name "${package}_*.deb" -print -quit)
+[ -n "$deb" ] || fail "cpack wrote no ${package}_*.deb"
+say "built $deb"
+
+# --- control fields and contents -------------------------------------------------------------
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = "$package" ] || fail "Package is '$(field Package)'"
+version=$(field Version)
+depends=$(field Depends)
+say "Version: $version; Depends: $depends"
 for needed in fonts-opendin fonts-ipafont-gothic qt6-translations-l10n libqt6gui6 libqt6widgets6; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends does not name $needed"
 done
 
-dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -i failed"; }
-installed=1
-mapfile -t files < <(dpkg -L "$package" | while read -r path; do [ -f "$path" ] && echo "$path"; done)
-
+dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$scratch/contents"
 for path in /usr/bin/velmora-label-editor /usr/bin/velmora-label \
     /usr/share/applications/velmora-label-editor.desktop \
-    /usr/share/metainfo/velmora-label-editor.metainfo.xml \
-    /usr/share/icons/hicolor/48x48/apps/velmora-label-editor.png; do
-    printf '%s\n' "${files[@]}" | grep -qx "$path" || fail "$path is not in the package"
+    /usr/share/metainfo/example.velmora.label_editor.metainfo.xml \
+    /usr/share/doc/$package/copyright /usr/share/doc/$package/changelog.gz \
+    /usr/share/man/man1/velmora-label-editor.1.gz /usr/share/man/man1/velmora-label.1.gz \
+    /usr/share/man/ja/man1/velmora-label-editor.1.gz /usr/share/man/ja/man1/velmora-label.1.gz \
+    /usr/share/icons/hicolor/{16x16,32x32,64x64,128x128,256x256}/apps/velmora-label-editor.png \
+    /usr/share/icons/hicolor/scalable/apps/velmora-label-editor.svg; do
+    grep -qxF "$path" "$scratch/contents" || fail "$path is not in the package"
 done
+outside=$(grep -v -e '^/$' -e '^/usr/' "$scratch/contents" | grep -e . || true)
+[ -z "$outside" ] || fail "the package puts files outside /usr: $outside"
+! grep -q '^/usr/local/' "$scratch/contents" || fail "the package puts files under /usr/local"
 
-desktop-file-validate /usr/share/applications/velmora-label-editor.desktop ||
-    fail "installed .desktop file does not validate"
-appstreamcli validate --no-net /usr/share/metainfo/velmora-label-editor.metainfo.xml ||
-    fail "installed metainfo does not validate"
+# --- dependencies ----------------------------------------------------------------------------
+# Installed here (the unpacked programs run below), and to be had from an archive apt knows, so
+# the package installs on another machine too.
+printf 'Source: %s\n\n' "$package" >"$scratch/control"
+dpkg-checkbuilddeps -d "$depends" "$scratch/control" 2>"$scratch/deps.log" ||
+    { cat "$scratch/deps.log" >&2; fail "Depends are not all installed here"; }
+
+# True when some version of PACKAGE from an archive (not only dpkg's own record) satisfies
+# RELATION VERSION (both may be empty).
+archive_has() {
+    local name=$1 relation=$2 wanted=$3 candidate
+    while read -r candidate; do
+        if [ -z "$relation" ] || dpkg --compare-versions "$candidate" "$relation" "$wanted"; then
+            return 0
+        fi
+    done < <(apt-cache policy "$name" 2>/dev/null | awk '
+        /^ (\*\*\*|   ) [^ ]+ [0-9-]+$/ { version = $(NF - 1); next }
+        /^        / && version != "" && $0 !~ /\/var\/lib\/dpkg\/status/ { print version; version = "" }')
+    return 1
+}
+if [ -z "$(apt-cache policy 2>/dev/null | grep -e '^ *[0-9-]\+ http' -e '^ *[0-9-]\+ file:' || true)" ]; then
+    if [ "$in_ci" = 1 ]; then
+        fail "apt knows no archive; run apt-get update"
+    fi
+    say "apt knows no archive (run apt-get update): the Depends were checked against this system only"
+else
+    IFS=',' read -ra clauses <<<"$depends"
+    for clause in "${clauses[@]}"; do
+        resolved=0
+        IFS='|' read -ra alternatives <<<"$clause"
+        for alternative in "${alternatives[@]}"; do
+            if [[ $alternative =~ ^\ *([^ :(]+)(:[a-z0-9]+)?\ *(\((<<|<=|=|>=|>>)\ *([^ )]+)\))?\ *$ ]]; then
+                archive_has "${BASH_REMATCH[1]}" "${BASH_REMATCH[4]}" "${BASH_REMATCH[5]}" &&
+                    resolved=1 && break
+            fi
+        done
+        [ "$resolved" = 1 ] || fail "no archive apt knows has a package for '$clause'"
+    done
+fi
+
+# --- lintian ---------------------------------------------------------------------------------
+# Every tag is shown; errors and warnings fail. No informational tag is expected today: one that
+# appears is shown here and should be mended, or explained beside an override.
+say "lintian"
+lintian_status=0
+lintian --display-info --display-experimental --pedantic --fail-on error,warning \
+    --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || lintian_status=$?
+grep -v '^running with root privileges' "$scratch/lintian.log" >&2 || true
+[ "$lintian_status" = 0 ] || fail "lintian reports errors or warnings (above)"
+
+# --- unpacked into a private folder ----------------------------------------------------------
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+"$here/validate_desktop_files.sh" "$root/usr/share/applications/velmora-label-editor.desktop" \
+    "$root/usr/share/metainfo/example.velmora.label_editor.metainfo.xml" >/dev/null ||
+    fail "the packaged desktop files do not validate"
+
+renderer_version=$(HOME="$scratch" XDG_RUNTIME_DIR="$scratch" "$root/usr/bin/velmora-label" --version |
+    sed -n 's/^velmora-label //p')
+metainfo_version=$(grep -o -m 1 '<release version="[^"]*"' \
+    "$root/usr/share/metainfo/example.velmora.label_editor.metainfo.xml" | cut -d'"' -f2)
+changelog_version=$(zcat "$root/usr/share/doc/$package/changelog.gz" | sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p')
+for named in "velmora-label --version:$renderer_version" "metainfo release:$metainfo_version" \
+    "changelog:$changelog_version"; do
+    [ "${named#*:}" = "$version" ] || fail "${named%%:*} says '${named#*:}', the package $version"
+done
 
 # Run from an empty folder and with no display, as from a cron job.
-mkdir "$work/run"
-(cd "$work/run" && env -u DISPLAY -u QT_QPA_PLATFORM /usr/bin/velmora-label -o label.bmp) ||
-    fail "installed velmora-label could not write a label"
-[ "$(head -c 2 "$work/run/label.bmp")" = BM ] && [ "$(stat -c %s "$work/run/label.bmp")" = 49470 ] ||
-    fail "installed velmora-label wrote something other than a 284 x 58 bitmap"
+check_renderer() {
+    local program=$1 folder
+    folder=$(mktemp -d "$scratch/run.XXXXXX")
+    (cd "$folder" && env -u DISPLAY -u QT_QPA_PLATFORM HOME="$folder" XDG_RUNTIME_DIR="$folder" \
+        "$program" -o label.bmp) ||
+        fail "$program could not write a label"
+    [ "$(head -c 2 "$folder/label.bmp")" = BM ] && [ "$(stat -c %s "$folder/label.bmp")" = 49470 ] ||
+        fail "$program wrote something other than a 284 x 58 bitmap"
+}
 
-# -displayfd lets the server take a free display number itself.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-env -u QT_QPA_PLATFORM /usr/bin/velmora-label-editor >"$work/editor.log" 2>&1 &
-editor_pid=$!
-window=$(timeout 60 xdotool search --sync --name "Velmora Label Editor" | head -n 1) ||
-    { cat "$work/editor.log" >&2; fail "the installed editor showed no window"; }
-say "editor window $window on $DISPLAY"
-kill -0 "$editor_pid" 2>/dev/null || fail "the editor ended on its own"
-kill "$editor_pid"
-wait "$editor_pid" 2>/dev/null || true
-editor_pid=
+check_editor() {
+    local program=$1
+    env -u QT_QPA_PLATFORM "$program" >"$SESSION_DIR/editor.log" 2>&1 &
+    APP_PID=$!
+    wait_window "Velmora Label Editor" >/dev/null ||
+        { cat "$SESSION_DIR/editor.log" >&2; fail "$program showed no window"; }
+    kill -0 "$APP_PID" 2>/dev/null || fail "$program ended on its own"
+    kill "$APP_PID"
+    wait "$APP_PID" 2>/dev/null || true
+    APP_PID=
+    say "$program showed its window on $DISPLAY"
+}
 
-dpkg -r "$package" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -r failed"; }
-installed=0
-for path in "${files[@]}"; do
-    [ ! -e "$path" ] || fail "$path is still there after dpkg -r"
+check_renderer "$root/usr/bin/velmora-label"
+start_session
+check_editor "$root/usr/bin/velmora-label-editor"
+
+# --- installed, in CI only -------------------------------------------------------------------
+if [ "$in_ci" != 1 ]; then
+    say "ok; not installed (the dpkg -i / dpkg --purge round trip runs only in CI, as root)"
+    exit 0
+fi
+if [ "$(id -u)" -ne 0 ]; then
+    say "ok; not installed: the dpkg -i / dpkg --purge round trip needs root"
+    exit 0
+fi
+if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    fail "$package is already installed and not by this test; it is left alone (remove it with dpkg -r $package to run the round trip)"
+fi
+dpkg -i "$deb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; fail "dpkg -i failed"; }
+round_trip_installed=1
+mapfile -t installed < <(dpkg -L "$package" | while read -r path; do [ -f "$path" ] && echo "$path"; done)
+while read -r path; do
+    [ -d "$path" ] || printf '%s\n' "${installed[@]}" | grep -qxF "$path" ||
+        fail "$path is in the package but was not installed"
+done <"$scratch/contents"
+check_renderer /usr/bin/velmora-label
+check_editor /usr/bin/velmora-label-editor
+dpkg --purge "$package" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; fail "dpkg --purge failed"; }
+round_trip_installed=0
+for path in "${installed[@]}"; do
+    [ ! -e "$path" ] || fail "$path is still there after dpkg --purge"
 done
-say "ok: ${#files[@]} files installed and removed"
+say "ok; installed, run and purged: ${#installed[@]} files"
