@@ -87,7 +87,8 @@ say "building a Release package in $build"
 cmake -G Ninja -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX=/usr -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF \
     >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log" >&2; fail "configure failed"; }
-cmake --build "$build" -j "$(nproc)" >"$scratch/build.log" 2>&1 ||
+# As many jobs as Ninja picks, or CMAKE_BUILD_PARALLEL_LEVEL says.
+cmake --build "$build" >"$scratch/build.log" 2>&1 ||
     { tail -50 "$scratch/build.log" >&2; fail "build failed"; }
 rm -f "$build"/"${package}"_*.deb
 (cd "$build" && cpack -G DEB >"$scratch/cpack.log" 2>&1) ||
