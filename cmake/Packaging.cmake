@@ -36,13 +36,18 @@ file(WRITE ${VELMORA_PACKAGE_PREFIX_CHECK}
     "endif()\n")
 set(CPACK_PRE_BUILD_SCRIPTS ${VELMORA_PACKAGE_PREFIX_CHECK})
 
-# Stripping as Debian's own packages are stripped: the compiler's version note goes too.
-install(CODE "
+# Stripping as Debian's own packages are stripped: the compiler's version note goes too, from the
+# programs and from the modules they load.
+install(CODE "set(_velmora_objcopy \"${CMAKE_OBJCOPY}\")")
+install(CODE [[
     if(CMAKE_INSTALL_DO_STRIP)
-        foreach(program velmora-label-editor velmora-label)
-            execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+        file(GLOB_RECURSE _velmora_binaries
+            "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin/*" "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib/*.so")
+        foreach(_velmora_binary IN LISTS _velmora_binaries)
+            execute_process(COMMAND "${_velmora_objcopy}" --remove-section=.comment "${_velmora_binary}"
+                            COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
-    endif()")
+    endif()
+]])
 
 include(CPack)

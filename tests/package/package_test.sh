@@ -42,7 +42,7 @@ want() {
 want cmake cmake cpack
 want ninja-build ninja
 want dpkg dpkg-deb dpkg-query
-want dpkg-dev dpkg-checkbuilddeps
+want dpkg-dev dpkg-checkbuilddeps dpkg-architecture
 want apt apt-cache
 want lintian lintian
 want desktop-file-utils desktop-file-validate
@@ -115,7 +115,8 @@ for path in /usr/bin/velmora-label-editor /usr/bin/velmora-label \
     /usr/share/man/man1/velmora-label-editor.1.gz /usr/share/man/man1/velmora-label.1.gz \
     /usr/share/man/ja/man1/velmora-label-editor.1.gz /usr/share/man/ja/man1/velmora-label.1.gz \
     /usr/share/icons/hicolor/{16x16,32x32,64x64,128x128,256x256}/apps/velmora-label-editor.png \
-    /usr/share/icons/hicolor/scalable/apps/velmora-label-editor.svg; do
+    /usr/share/icons/hicolor/scalable/apps/velmora-label-editor.svg \
+    "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/$package/velmora-print.so"; do
     grep -qxF "$path" "$scratch/contents" || fail "$path is not in the package"
 done
 outside=$(grep -v -e '^/$' -e '^/usr/' "$scratch/contents" | grep -e . || true)
