@@ -9,7 +9,8 @@
 # installed programs and purge it again; it refuses to do that when the package is already
 # installed, since that copy is not its own to take away.
 #
-# Outside CI a missing tool skips the test (status 77) and says what to install; in CI it fails.
+# A missing tool fails the test and says what to install; outside CI, VELMORA_SKIP_PACKAGE=1
+# turns that into a skip (77), which CI refuses.
 # usage: package_test.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 
@@ -17,7 +18,6 @@ source_dir=$(cd "$1" && pwd)
 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 package=velmora-label-editor
-skipped=77
 in_ci=0
 [ "${CI:-}" = true ] && in_ci=1
 
@@ -53,11 +53,8 @@ want x11-utils xdpyinfo
 want imagemagick import compare convert
 if [ ${#missing[@]} -ne 0 ]; then
     say "missing: ${missing[*]}; tools/install-deps.sh test installs them"
-    if [ "$in_ci" = 1 ]; then
-        fail "CI=true: a missing tool is a failure, not a reason to skip"
-    fi
-    say "skipped"
-    exit "$skipped"
+    . "$here/../support/skip_or_fail.sh"
+    skip_or_fail "package test" VELMORA_SKIP_PACKAGE
 fi
 
 round_trip_installed=0

@@ -24,6 +24,11 @@ fuzz() {
         bash "$tests/registry/run_fuzz.sh" 1 "$scratch/fuzz"
 }
 
+package() {
+    env -i PATH="$bare" "$@" "$bare/bash" "$tests/package/package_test.sh" "$tests/.." \
+        "$scratch/package"
+}
+
 failures=0
 # row SUITE STATUS PHRASE [VARIABLE=VALUE...]: the status, and a phrase that says why.
 row() {
@@ -45,4 +50,7 @@ row wine 1 "install the Debian packages"
 row fuzz 77 "skipped (VELMORA_SKIP_FUZZ=1)" VELMORA_SKIP_FUZZ=1
 row fuzz 1 "CI=true, where every suite must run" VELMORA_SKIP_FUZZ=1 CI=true
 row fuzz 1 "install the Debian packages"
+row package 77 "skipped (VELMORA_SKIP_PACKAGE=1)" VELMORA_SKIP_PACKAGE=1
+row package 1 "CI=true, where every suite must run" VELMORA_SKIP_PACKAGE=1 CI=true
+row package 1 "tools/install-deps.sh test installs them"
 exit $((failures > 0))
