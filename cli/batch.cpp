@@ -2,10 +2,12 @@
 
 #include "csv.h"
 #include "output_file.h"
+#include "room_messages.h"
 
 #include <canvas.h>
 #include <failure.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -64,26 +66,31 @@ using Header = std::vector<std::pair<Column, qsizetype>>; // column and its fiel
 
 std::variant<Header, QString> parseHeader(const CsvRecord& record) {
     if (!record.error.isEmpty()) {
-        return QStringLiteral("1 行目（見出し）を読めません: %1").arg(record.error);
+        return QCoreApplication::translate("Batch", "cannot read line 1, the header: %1")
+            .arg(record.error);
     }
     Header header;
     for (qsizetype i = 0; i < record.fields.size(); ++i) {
         const QString name = record.fields[i].trimmed();
         const std::optional<Column> column = columnNamed(name);
         if (!column) {
-            return QStringLiteral("見出しの「%1」は列の名前ではありません。使える名前は %2 です。")
+            return QCoreApplication::translate(
+                       "Batch", "'%1' in the header is not a column name; the names are %2")
                 .arg(name, knownColumns());
         }
         if (std::any_of(header.begin(), header.end(),
                         [&](const auto& known) { return known.first == *column; })) {
-            return QStringLiteral("見出しに「%1」が 2 回あります。1 回にしてください。").arg(name);
+            return QCoreApplication::translate(
+                       "Batch", "'%1' appears twice in the header; name each column once")
+                .arg(name);
         }
         header.emplace_back(*column, i);
     }
     if (std::none_of(header.begin(), header.end(),
                      [](const auto& known) { return known.first == Column::Output; })) {
-        return QStringLiteral("見出しに output の列がありません。"
-                              "保存するファイルの名前を書く output の列を足してください。");
+        return QCoreApplication::translate("Batch",
+                                           "the header has no output column; add an output column "
+                                           "naming the file to write");
     }
     return header;
 }
@@ -116,7 +123,8 @@ std::variant<LabelOrder, QString> orderFrom(const CsvRecord& record, const Heade
         return record.error;
     }
     if (record.fields.size() != static_cast<qsizetype>(header.size())) {
-        return QStringLiteral("列が %1 個あります。見出しと同じ %2 個にしてください。")
+        return QCoreApplication::translate(
+                   "Batch", "the row has %1 fields; give it %2, as many as the header")
             .arg(record.fields.size())
             .arg(header.size());
     }
@@ -133,18 +141,24 @@ struct Task {
     CheckedLabel label;
 };
 
+struct Outcome {
+    QString failure; // empty when the label was written
+    std::vector<label::Overrun> overruns;
+};
+
 // Each thread draws on a canvas of its own; the backgrounds are shared read-only.
-void makeLabels(const std::vector<Task>& tasks, const Backgrounds& backgrounds, bool replace,
-                std::vector<QString>& failures, std::atomic<std::size_t>& next,
-                std::atomic<int>& done) {
+void makeLabels(const std::vector<Task>& tasks, const Backgrounds& backgrounds,
+                const OutputRules& rules, std::vector<Outcome>& outcomes,
+                std::atomic<std::size_t>& next, std::atomic<int>& done) {
     platform::Canvas canvas;
     for (std::size_t i = next++; i < tasks.size(); i = next++) {
         try {
-            make(tasks[i].label, backgrounds[tasks[i].label.background], canvas, replace);
+            outcomes[i].overruns =
+                make(tasks[i].label, backgrounds[tasks[i].label.background], canvas, rules);
         } catch (const platform::Failure& failure) {
-            failures[i] = failure.description();
+            outcomes[i].failure = failure.description();
         } catch (const std::exception& e) {
-            failures[i] = QString::fromLocal8Bit(e.what());
+            outcomes[i].failure = QString::fromLocal8Bit(e.what());
         }
         ++done;
     }
@@ -156,13 +170,14 @@ std::variant<BatchFile, QString> parseBatch(const QByteArray& contents) {
     QStringDecoder decode(QStringDecoder::Utf8);
     const QString text = decode(contents);
     if (decode.hasError()) {
-        return QStringLiteral("UTF-8 の文字として読めないところがあります。"
-                              "UTF-8 で保存し直してください。");
+        return QCoreApplication::translate(
+            "Batch", "parts of the file are not UTF-8; save it again as UTF-8");
     }
     const std::vector<CsvRecord> records = parseCsv(text);
     if (records.empty()) {
-        return QStringLiteral(
-                   "見出しの行がありません。1 行目に %1 のような列の名前を書いてください。")
+        return QCoreApplication::translate("Batch",
+                                           "the file has no header row; write column names such as "
+                                           "%1 on line 1")
             .arg(knownColumns());
     }
     const std::variant<Header, QString> header = parseHeader(records.front());
@@ -198,7 +213,8 @@ BatchResult runBatch(const BatchFile& file, const OutputRules& rules, int jobs,
         if (earlier != lineOfPath.constEnd()) {
             result.errors.push_back(
                 {order.line,
-                 QStringLiteral("出力先「%1」は %2 行目と同じです。別の名前にしてください。")
+                 QCoreApplication::translate(
+                     "Batch", "the output '%1' is the same as on line %2; give it another name")
                      .arg(label.path)
                      .arg(*earlier)});
             continue;
@@ -208,7 +224,7 @@ BatchResult runBatch(const BatchFile& file, const OutputRules& rules, int jobs,
     }
 
     const Backgrounds backgrounds;
-    std::vector<QString> failures(tasks.size());
+    std::vector<Outcome> outcomes(tasks.size());
     std::atomic<std::size_t> next = 0;
     std::atomic<int> done = 0;
     const int total = static_cast<int>(tasks.size());
@@ -217,8 +233,7 @@ BatchResult runBatch(const BatchFile& file, const OutputRules& rules, int jobs,
         const int threads = std::clamp(jobs, 1, std::max(total, 1));
         pool.setMaxThreadCount(threads);
         for (int t = 0; t < threads; ++t) {
-            pool.start(
-                [&] { makeLabels(tasks, backgrounds, rules.replace, failures, next, done); });
+            pool.start([&] { makeLabels(tasks, backgrounds, rules, outcomes, next, done); });
         }
         constexpr int reportEveryMs = 100;
         while (!pool.waitForDone(reportEveryMs)) {
@@ -230,15 +245,18 @@ BatchResult runBatch(const BatchFile& file, const OutputRules& rules, int jobs,
     QSet<QString> seenFolders;
     std::vector<QString> folders;
     for (std::size_t i = 0; i < tasks.size(); ++i) {
-        if (failures[i].isEmpty()) {
+        if (outcomes[i].failure.isEmpty()) {
             ++result.written;
+            for (QString& warning : describeOverruns(outcomes[i].overruns)) {
+                result.warnings.push_back({tasks[i].line, std::move(warning)});
+            }
             const QString folder = QFileInfo(tasks[i].label.path).path();
             if (!seenFolders.contains(folder)) {
                 seenFolders.insert(folder);
                 folders.push_back(folder);
             }
         } else {
-            result.errors.push_back({tasks[i].line, failures[i]});
+            result.errors.push_back({tasks[i].line, outcomes[i].failure});
         }
     }
     result.unsynced = syncFolders(folders);

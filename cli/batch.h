@@ -27,8 +27,9 @@ std::variant<BatchFile, QString> parseBatch(const QByteArray& contents);
 
 struct BatchResult {
     int written = 0;
-    std::vector<RowError> errors;  // by line
-    std::vector<QString> unsynced; // folders whose labels may not have reached the disk
+    std::vector<RowError> errors;   // by line
+    std::vector<RowError> warnings; // texts off their rooms on written labels, by line
+    std::vector<QString> unsynced;  // folders whose labels may not have reached the disk
 };
 
 // Called now and then on the calling thread while labels are made, and once at the end.

@@ -1,5 +1,7 @@
 #include "csv.h"
 
+#include <QCoreApplication>
+
 namespace cli {
 
 namespace {
@@ -89,8 +91,8 @@ private:
                     continue;
                 }
                 if (!atEnd() && peek() != comma && !isLineBreak(peek())) {
-                    error = QStringLiteral("引用符で囲んだ値の後ろに文字があります。"
-                                           "値の中の \" は \"\" と書いてください。");
+                    error = QCoreApplication::translate(
+                        "Csv", "text follows a quoted value; write a \" inside a value as \"\"");
                 }
                 return value;
             }
@@ -102,8 +104,8 @@ private:
             value += c;
             ++pos_;
         }
-        error = QStringLiteral("%1 行目で開いた引用符がファイルの終わりまで閉じていません。"
-                               "\" を閉じてください。")
+        error = QCoreApplication::translate("Csv", "the quote opened on line %1 is not closed "
+                                                   "before the end of the file; close it with \"")
                     .arg(openedOn);
         return value;
     }

@@ -1,13 +1,18 @@
 #include "label_order.h"
 
 #include "output_file.h"
+#include "output_folders.h"
+#include "room_messages.h"
 
 #include <canvas.h>
 #include <failure.h>
 #include <label_renderer.h>
 #include <pictures.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace cli {
 
@@ -38,8 +43,9 @@ std::variant<Format, QString> formatOf(const QString& path, const std::optional<
     if (suffix == u"bmp" || suffix.isEmpty()) {
         return Format::Bmp;
     }
-    return QStringLiteral("拡張子「.%1」の形式では保存できません。"
-                          "名前を .bmp か .png にするか、--format bmp|png を付けてください。")
+    return QCoreApplication::translate("Order",
+                                       "cannot save in the format of the extension '.%1'; name "
+                                       "the file .bmp or .png, or give --format bmp|png")
         .arg(suffix);
 }
 
@@ -65,10 +71,12 @@ QString itemKey(label::TextItem item) {
     return {};
 }
 
-std::variant<CheckedLabel, QString> check(const LabelOrder& order, const OutputRules& rules) {
+std::variant<CheckedLabel, QString> checkValues(const LabelOrder& order, const OutputRules& rules) {
     const std::optional<int> background = backgroundIndex(order.background);
     if (!background) {
-        return QStringLiteral("背景「%1」はありません。0 から %2 の番号にしてください。")
+        return QCoreApplication::translate("Order",
+                                           "background '%1' does not exist; use a number from 0 "
+                                           "to %2")
             .arg(order.background)
             .arg(label::backgroundCount - 1);
     }
@@ -76,25 +84,58 @@ std::variant<CheckedLabel, QString> check(const LabelOrder& order, const OutputR
         // Counted as the editor's text box counts, in UTF-16 units, so the same text fits both.
         const qsizetype length = label::textOf(order.texts, layout.item).size();
         if (length > layout.maxLength) {
-            return QStringLiteral("%1 が %2 文字あります。%3 文字までにしてください"
-                                  "（切り詰めずに、このラベルは作りませんでした）。")
+            return QCoreApplication::translate("Order",
+                                               "%1 has %2 characters; make it %3 at most (it "
+                                               "was not cut, and this label was not made)")
                 .arg(itemKey(layout.item))
                 .arg(length)
                 .arg(layout.maxLength);
         }
     }
     if (order.output.isEmpty()) {
-        return QStringLiteral("output が空です。保存するファイルの名前を書いてください。");
+        return QCoreApplication::translate("Order",
+                                           "output is empty; give the name of the file to write");
+    }
+    // "-" is standard output only on the command line; in a file it is a file's name.
+    if (order.line == 0 && order.output == u"-") {
+        return CheckedLabel{*background, order.texts, QString(), rules.format.value_or(Format::Bmp),
+                            true};
     }
     const QString path = QDir::cleanPath(rules.base.absoluteFilePath(order.output));
     const std::variant<Format, QString> format = formatOf(path, rules.format);
     if (const auto* problem = std::get_if<QString>(&format)) {
         return *problem;
     }
-    if (!rules.replace && QFileInfo::exists(path)) {
-        return alreadyThere(path);
+    return CheckedLabel{*background, order.texts, path, std::get<Format>(format), false};
+}
+
+std::optional<QString> checkDestination(const CheckedLabel& label, const OutputRules& rules) {
+    if (label.standardOutput) {
+        return std::nullopt;
     }
-    return CheckedLabel{*background, order.texts, path, std::get<Format>(format)};
+    if (rules.confined) {
+        const QString base = QDir::cleanPath(rules.base.absolutePath());
+        if (!isBelow(label.path, base)) {
+            return QCoreApplication::translate("Order",
+                                               "'%1' lies outside the output folder '%2'; give "
+                                               "--allow-outside to write there")
+                .arg(label.path, base);
+        }
+    }
+    if (!rules.replace && QFileInfo::exists(label.path)) {
+        return alreadyThere(label.path);
+    }
+    return std::nullopt;
+}
+
+std::variant<CheckedLabel, QString> check(const LabelOrder& order, const OutputRules& rules) {
+    std::variant<CheckedLabel, QString> checked = checkValues(order, rules);
+    if (const auto* label = std::get_if<CheckedLabel>(&checked)) {
+        if (std::optional<QString> problem = checkDestination(*label, rules)) {
+            return *std::move(problem);
+        }
+    }
+    return checked;
 }
 
 // In the canvas's own pixel format, so that a redraw copies the background instead of
@@ -109,18 +150,41 @@ Backgrounds::Backgrounds() {
     }
 }
 
-void make(const CheckedLabel& checked, const QImage& background, platform::Canvas& canvas,
-          bool replace) {
+std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& background,
+                                 platform::Canvas& canvas, const OutputRules& rules) {
     label::drawLabel(canvas, background, checked.texts);
+    std::vector<label::Overrun> overruns = label::overruns(canvas, checked.texts);
+    if (rules.strict && !overruns.empty()) {
+        throw platform::Failure(
+            platform::Failure::InvalidArgument,
+            QCoreApplication::translate("Order", "%1 (with --strict this label was not written)")
+                .arg(describeOverruns(overruns).join(QStringLiteral("; "))));
+    }
     const QByteArray bytes = encoded(canvas.image(), checked.format);
+    const QString name = checked.standardOutput
+                             ? QCoreApplication::translate("Order", "standard output")
+                             : checked.path;
     if (bytes.isEmpty()) {
+        throw platform::Failure(platform::Failure::PathAccess,
+                                QCoreApplication::translate(
+                                    "Order", "could not save '%1': the image could not be encoded")
+                                    .arg(name));
+    }
+    if (checked.standardOutput) {
+        writeToStandardOutput(bytes);
+        return overruns;
+    }
+    const QString folder = QFileInfo(checked.path).path();
+    if (const int error = makeFolders(folder); error != 0) {
         throw platform::Failure(
             platform::Failure::PathAccess,
-            QStringLiteral(
-                "ファイル「%1」に保存できませんでした。\n理由: 画像を変換できませんでした。")
-                .arg(checked.path));
+            QCoreApplication::translate("Order",
+                                        "could not create the folder '%1' (%2); check the names "
+                                        "and the permissions above it")
+                .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
     }
-    writeAtomically(bytes, checked.path, replace);
+    writeAtomically(bytes, checked.path, rules.replace);
+    return overruns;
 }
 
 } // namespace cli

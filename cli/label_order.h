@@ -1,6 +1,7 @@
 #pragma once
 
 #include <label_layout.h>
+#include <text_room.h>
 
 #include <QDir>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace platform {
 class Canvas;
@@ -29,23 +31,33 @@ struct LabelOrder {
 struct OutputRules {
     std::optional<Format> format; // from the file name when not forced
     bool replace = false;
-    QDir base; // relative output names are taken from here
+    QDir base;             // relative output names are taken from here
+    bool confined = false; // every output must lie below base
+    bool strict = false;   // a text running off its room fails its label
 };
 
 // A label that passed every check and only has to be drawn and written.
 struct CheckedLabel {
     int background = 0;
     label::LabelTexts texts;
-    QString path; // absolute and clean, so two names of one file compare equal
+    QString path; // absolute and clean, so two names of one file compare equal; empty for stdout
     Format format = Format::Bmp;
+    bool standardOutput = false; // "-" on the command line
 };
 
 // The name of an item's column, and of its command-line option.
 QString itemKey(label::TextItem item);
 
 // Refuses what the editor could not have drawn, instead of drawing something else: an unknown
-// background, a text longer than its box takes, an output that is missing, of an unknown kind
-// or already there when replacing was not asked for. The message says what to change.
+// background, a text longer than its box takes, an output that is missing or of an unknown
+// kind. The message says what to change.
+std::variant<CheckedLabel, QString> checkValues(const LabelOrder& order, const OutputRules& rules);
+
+// Refuses to write where the rules forbid: over a file that is there when replacing was not
+// asked for, or outside the base folder when the outputs are confined to it.
+std::optional<QString> checkDestination(const CheckedLabel& label, const OutputRules& rules);
+
+// Both checks.
 std::variant<CheckedLabel, QString> check(const LabelOrder& order, const OutputRules& rules);
 
 // A built-in background, decoded into the canvas's own pixel format.
@@ -63,10 +75,12 @@ private:
     std::array<QImage, label::backgroundCount> pictures_;
 };
 
-// Draws the label on the canvas as the editor's 更新 does and writes it atomically. A file
-// that is there is replaced only when the rules allow; a failure is a platform::Failure. The
-// file is not yet durable: the caller syncs its folder once all labels are written.
-void make(const CheckedLabel& checked, const QImage& background, platform::Canvas& canvas,
-          bool replace);
+// Draws the label on the canvas as the editor's 更新 does and writes it atomically, creating
+// the folders it goes in. A file that is there is replaced only when the rules allow; a
+// failure is a platform::Failure. Returns where texts run off their rooms; under strict rules
+// such a label is a failure and is not written. The file is not yet durable: the caller syncs
+// its folder once all labels are written.
+std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& background,
+                                 platform::Canvas& canvas, const OutputRules& rules);
 
 } // namespace cli

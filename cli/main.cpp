@@ -4,6 +4,7 @@
 #include "label_order.h"
 #include "output_file.h"
 #include "progress.h"
+#include "room_messages.h"
 
 #include <canvas.h>
 #include <failure.h>
@@ -11,13 +12,19 @@
 #include <version.h>
 
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QThread>
+#include <QTranslator>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -33,70 +40,93 @@ void say(const QString& message) {
     std::fputs(QStringLiteral("%1: %2\n").arg(programName, line).toUtf8().constData(), stderr);
 }
 
+QString warning(const QString& message) {
+    return QCoreApplication::translate("Options", "warning: %1").arg(message);
+}
+
 int usage(const QString& message) {
     say(message);
-    say(QStringLiteral("使い方は %1 --help で確かめてください。"
-                       " / Run %1 --help for usage.")
-            .arg(programName));
+    say(QCoreApplication::translate("Options", "Run %1 --help for usage.").arg(programName));
     return usageError;
 }
 
 struct Options {
-    QCommandLineOption background{{"b", "background"},
-                                  "背景の番号 0〜4（既定 0）。\nBackground number 0-4 (default 0).",
-                                  "N"};
-    QCommandLineOption number{"number", "番号（3 文字まで）。\nNumber (up to 3 characters).",
-                              "TEXT"};
-    QCommandLineOption line1{"line1", "1 行目（30 文字まで）。\nLine 1 (up to 30 characters).",
-                             "TEXT"};
-    QCommandLineOption line2{"line2", "2 行目（75 文字まで）。\nLine 2 (up to 75 characters).",
-                             "TEXT"};
-    QCommandLineOption line3{"line3", "3 行目（75 文字まで）。\nLine 3 (up to 75 characters).",
-                             "TEXT"};
-    QCommandLineOption output{{"o", "output"}, "保存するファイル。\nFile to write.", "FILE"};
-    QCommandLineOption batch{"batch",
-                             "CSV ファイルのすべての行からラベルを作る。\n"
-                             "Make one label per row of a CSV file.",
-                             "CSV"};
-    QCommandLineOption outDir{"out-dir",
-                              "相対の出力名の基準のフォルダー（既定: 現在のフォルダー）。\n"
-                              "Folder for relative output names (default: current folder).",
-                              "DIR"};
-    QCommandLineOption jobs{{"j", "jobs"},
-                            "同時に作る数（既定: CPU の数）。\n"
-                            "Labels made at once (default: number of CPUs).",
-                            "N"};
-    QCommandLineOption format{"format",
-                              "形式を拡張子によらず決める: bmp か png。\n"
-                              "Force the format: bmp or png (default: by extension).",
-                              "FORMAT"};
+    QCommandLineOption help{{"h", "help"},
+                            QCoreApplication::translate("Options", "Show this help and exit.")};
+    QCommandLineOption version{
+        {"v", "version"}, QCoreApplication::translate("Options", "Show the version and exit.")};
+    QCommandLineOption background{
+        {"b", "background"},
+        QCoreApplication::translate("Options", "Background number 0-4 (default 0)."),
+        "N"};
+    QCommandLineOption number{
+        "number", QCoreApplication::translate("Options", "Number (up to 3 characters)."), "TEXT"};
+    QCommandLineOption line1{
+        "line1", QCoreApplication::translate("Options", "Line 1 (up to 30 characters)."), "TEXT"};
+    QCommandLineOption line2{
+        "line2", QCoreApplication::translate("Options", "Line 2 (up to 75 characters)."), "TEXT"};
+    QCommandLineOption line3{
+        "line3", QCoreApplication::translate("Options", "Line 3 (up to 75 characters)."), "TEXT"};
+    QCommandLineOption output{
+        {"o", "output"},
+        QCoreApplication::translate("Options", "File to write; - writes to standard output."),
+        "FILE"};
+    QCommandLineOption batch{
+        "batch", QCoreApplication::translate("Options", "Make one label per row of a CSV file."),
+        "CSV"};
+    QCommandLineOption outDir{
+        "out-dir",
+        QCoreApplication::translate(
+            "Options", "Folder for relative output names, made when missing (default: current "
+                       "folder)."),
+        "DIR"};
+    QCommandLineOption allowOutside{
+        "allow-outside",
+        QCoreApplication::translate(
+            "Options", "Let the CSV name outputs outside --out-dir (absolute or with ..).")};
+    QCommandLineOption jobs{
+        {"j", "jobs"},
+        QCoreApplication::translate("Options", "Labels made at once (default: number of CPUs)."),
+        "N"};
+    QCommandLineOption format{
+        "format",
+        QCoreApplication::translate("Options", "Format bmp or png (default: by the extension)."),
+        "FORMAT"};
     QCommandLineOption force{{"f", "force"},
-                             "既にあるファイルを置き換える。\nReplace files that exist."};
+                             QCoreApplication::translate("Options", "Replace files that exist.")};
+    QCommandLineOption strict{
+        "strict", QCoreApplication::translate(
+                      "Options", "Fail a label whose text runs off its room on the artwork.")};
+    QCommandLineOption quiet{{"q", "quiet"},
+                             QCoreApplication::translate("Options",
+                                                         "Print nothing but errors: no progress, "
+                                                         "warnings or summary.")};
 };
 
 QString description() {
-    return QStringLiteral(
-        "ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。\n"
-        "Makes 284x58 labels with the same pixels as the editor's export.\n"
-        "\n"
-        "  velmora-label [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o "
-        "FILE\n"
-        "  velmora-label --batch labels.csv [--out-dir DIR] [--jobs N]\n"
-        "\n"
-        "省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに\n"
-        "background,number,line1,line2,line3,output を好きな順に書きます（output は必須、\n"
-        "ほかの列は省くと既定）。引用符の中の改行はラベルの改行になります。\n"
-        "An omitted text is the editor's default. The CSV is UTF-8 (BOM allowed) with a header\n"
-        "row naming background,number,line1,line2,line3,output in any order (output required,\n"
-        "others default when left out). A line break inside quotes breaks the label's line.\n"
-        "\n"
-        "形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は\n"
-        "切り詰めず、その行を失敗にします。\n"
-        "The format follows the extension .bmp/.png (none: BMP) or --format. Over-long texts\n"
-        "are not cut: that row fails.\n"
-        "\n"
-        "終了コード / exit status: 0 すべて書き出した / all written, 1 書き出せない行があった /\n"
-        "some rows failed, 2 使い方の誤り / usage error.");
+    return QCoreApplication::translate(
+               "Options",
+               "Makes 284x58 labels with the same pixels as the editor's export.\n"
+               "\n"
+               "  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE\n"
+               "  %1 --batch labels.csv [--out-dir DIR] [--jobs N]\n"
+               "\n"
+               "An omitted text is the editor's default. The CSV is UTF-8 (BOM allowed) with a\n"
+               "header row naming background,number,line1,line2,line3,output in any order\n"
+               "(output required, the others default when left out). A line break inside\n"
+               "quotes breaks the label's line. Outputs may name sub-folders, which are made\n"
+               "as needed; they must lie inside --out-dir unless --allow-outside is given.\n"
+               "\n"
+               "The format follows the extension .bmp/.png (none: BMP) or --format. Over-long\n"
+               "texts are not cut: that label fails. -o - writes the label to standard output,\n"
+               "which must not be a terminal. A text whose ink runs off its room on the\n"
+               "artwork (the number past the stripes, a line past the bar) gives a warning;\n"
+               "with --strict that label fails. A batch ends with a summary line.\n"
+               "\n"
+               "Exit status: 0 every label written; 1 some label could not be made or\n"
+               "written; 2 usage error (unknown option, bad option value, unreadable CSV\n"
+               "file or header).")
+        .arg(programName);
 }
 
 std::optional<cli::Format> parseFormat(const QString& text) {
@@ -112,8 +142,7 @@ std::optional<cli::Format> parseFormat(const QString& text) {
 int makeOne(const QCommandLineParser& parser, const Options& options,
             const cli::OutputRules& rules) {
     if (!parser.isSet(options.output)) {
-        return usage(QStringLiteral("保存するファイルを -o FILE で指定してください。"
-                                    " / Give the file to write with -o FILE."));
+        return usage(QCoreApplication::translate("Options", "give the file to write with -o FILE"));
     }
     cli::LabelOrder order;
     order.output = parser.value(options.output);
@@ -127,19 +156,37 @@ int makeOne(const QCommandLineParser& parser, const Options& options,
             label::textOf(order.texts, layout.item) = parser.value(option);
         }
     }
-    const std::variant<cli::CheckedLabel, QString> checked = cli::check(order, rules);
+    // What the options say is the user's to fix; what is in the way on disk is not.
+    const std::variant<cli::CheckedLabel, QString> checked = cli::checkValues(order, rules);
     if (const auto* problem = std::get_if<QString>(&checked)) {
+        return usage(*problem);
+    }
+    const auto& label = std::get<cli::CheckedLabel>(checked);
+    if (label.standardOutput && ::isatty(STDOUT_FILENO) == 1) {
+        return usage(QCoreApplication::translate(
+            "Options", "will not write a picture to a terminal; redirect standard output to a "
+                       "file or a pipe"));
+    }
+    if (const std::optional<QString> problem = cli::checkDestination(label, rules)) {
         say(*problem);
         return someFailed;
     }
-    const auto& label = std::get<cli::CheckedLabel>(checked);
     try {
         // Only the one background this label needs: decoding all five is start-up time.
         platform::Canvas canvas;
-        cli::make(label, cli::canvasBackground(label.background), canvas, rules.replace);
+        const std::vector<label::Overrun> overruns =
+            cli::make(label, cli::canvasBackground(label.background), canvas, rules);
+        if (!parser.isSet(options.quiet)) {
+            for (const QString& line : cli::describeOverruns(overruns)) {
+                say(warning(line));
+            }
+        }
     } catch (const platform::Failure& failure) {
         say(failure.description());
         return someFailed;
+    }
+    if (label.standardOutput) {
+        return allWritten;
     }
     const std::vector<QString> unsynced = cli::syncFolders({QFileInfo(label.path).path()});
     for (const QString& problem : unsynced) {
@@ -148,95 +195,126 @@ int makeOne(const QCommandLineParser& parser, const Options& options,
     return unsynced.empty() ? allWritten : someFailed;
 }
 
+// Errors and warnings together in the order of the file's lines.
+void reportRows(const QString& csvPath, const cli::BatchResult& result, bool quiet) {
+    struct Said {
+        int line;
+        QString text;
+    };
+    std::vector<Said> rows;
+    for (const cli::RowError& error : result.errors) {
+        rows.push_back({error.line, error.message});
+    }
+    if (!quiet) {
+        for (const cli::RowError& room : result.warnings) {
+            rows.push_back({room.line, warning(room.message)});
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Said& a, const Said& b) { return a.line < b.line; });
+    for (const Said& row : rows) {
+        say(QStringLiteral("%1:%2: %3").arg(csvPath).arg(row.line).arg(row.text));
+    }
+}
+
 int makeMany(const QCommandLineParser& parser, const Options& options,
              const cli::OutputRules& rules) {
+    QElapsedTimer clock;
+    clock.start();
     int jobs = QThread::idealThreadCount();
     if (parser.isSet(options.jobs)) {
         bool ok = false;
         jobs = parser.value(options.jobs).toInt(&ok);
         if (!ok || jobs < 1) {
-            return usage(QStringLiteral("--jobs には 1 以上の数を指定してください。"
-                                        " / --jobs takes a number of 1 or more."));
+            return usage(
+                QCoreApplication::translate("Options", "--jobs takes a number of 1 or more"));
         }
     }
     const QString csvPath = parser.value(options.batch);
     QFile csv(csvPath);
     if (!csv.open(QIODevice::ReadOnly)) {
-        return usage(
-            QStringLiteral("CSV ファイル「%1」を開けません（%2）。名前と権限を確かめてください。")
-                .arg(csvPath, csv.errorString()));
+        return usage(QCoreApplication::translate(
+                         "Options", "cannot open the CSV file '%1' (%2); check its name and "
+                                    "permissions")
+                         .arg(csvPath, csv.errorString()));
     }
     const std::variant<cli::BatchFile, QString> file = cli::parseBatch(csv.readAll());
     if (const auto* problem = std::get_if<QString>(&file)) {
         return usage(QStringLiteral("%1: %2").arg(csvPath, *problem));
     }
+    const bool quiet = parser.isSet(options.quiet);
     cli::BatchResult result;
     {
-        cli::ProgressBar bar(stderr);
-        result = cli::runBatch(std::get<cli::BatchFile>(file), rules, jobs,
-                               [&bar](int done, int total) { bar.show(done, total); });
+        std::optional<cli::ProgressBar> bar;
+        if (!quiet) {
+            bar.emplace(stderr);
+        }
+        result =
+            cli::runBatch(std::get<cli::BatchFile>(file), rules, jobs, [&bar](int done, int total) {
+                if (bar) {
+                    bar->show(done, total);
+                }
+            });
     }
-    for (const cli::RowError& error : result.errors) {
-        say(QStringLiteral("%1:%2: %3").arg(csvPath).arg(error.line).arg(error.message));
-    }
+    reportRows(csvPath, result, quiet);
     for (const QString& problem : result.unsynced) {
         say(problem);
     }
-    if (result.errors.empty()) {
-        return result.unsynced.empty() ? allWritten : someFailed;
+    if (!quiet) {
+        const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+        say(QCoreApplication::translate("Options", "%1 written, %2 failed, %3 s")
+                .arg(result.written)
+                .arg(result.errors.size())
+                .arg(QString::number(seconds, 'f', 1)));
     }
-    say(QStringLiteral("%1 枚を書き出し、%2 行は書き出せませんでした。"
-                       " / %1 written, %2 rows failed.")
-            .arg(result.written)
-            .arg(result.errors.size()));
-    return someFailed;
+    return result.errors.empty() && result.unsynced.empty() ? allWritten : someFailed;
 }
 
 int run(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(description());
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
     const Options options;
+    parser.addOptions({options.help, options.version});
     const QList<QCommandLineOption> labelOptions{options.background, options.number,
                                                  options.line1,      options.line2,
                                                  options.line3,      options.output};
     parser.addOptions(labelOptions);
-    parser.addOptions({options.batch, options.outDir, options.jobs, options.format, options.force});
+    parser.addOptions({options.batch, options.outDir, options.allowOutside, options.jobs,
+                       options.format, options.force, options.strict, options.quiet});
 
     if (!parser.parse(arguments)) {
         return usage(parser.errorText());
     }
-    if (parser.isSet(help)) {
+    if (parser.isSet(options.help)) {
         std::fputs(parser.helpText().toUtf8().constData(), stdout);
         return allWritten;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(options.version)) {
         std::printf("%s %s\n", qUtf8Printable(programName),
                     qUtf8Printable(QCoreApplication::applicationVersion()));
         return allWritten;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        return usage(
-            QStringLiteral("余分な引数「%1」があります。文字は --line1 などで渡してください。"
-                           " / Unexpected argument; pass texts with --line1 etc.")
-                .arg(parser.positionalArguments().join(u' ')));
+        return usage(QCoreApplication::translate(
+                         "Options", "unexpected argument '%1'; pass texts with --line1 etc.")
+                         .arg(parser.positionalArguments().join(u' ')));
     }
 
     cli::OutputRules rules;
     rules.replace = parser.isSet(options.force);
+    rules.strict = parser.isSet(options.strict);
     if (parser.isSet(options.format)) {
         rules.format = parseFormat(parser.value(options.format));
         if (!rules.format) {
-            return usage(QStringLiteral("--format には bmp か png を指定してください。"
-                                        " / --format takes bmp or png."));
+            return usage(QCoreApplication::translate("Options", "--format takes bmp or png"));
         }
     }
     if (parser.isSet(options.outDir)) {
         const QString dir = parser.value(options.outDir);
         if (!QDir().mkpath(dir)) {
-            return usage(QStringLiteral(
-                             "出力先のフォルダー「%1」を作れません。名前と権限を確かめてください。")
+            return usage(QCoreApplication::translate(
+                             "Options", "cannot create the output folder '%1'; check its name "
+                                        "and permissions")
                              .arg(dir));
         }
         rules.base = QDir(dir);
@@ -246,19 +324,35 @@ int run(const QStringList& arguments) {
     if (batch) {
         for (const QCommandLineOption& option : labelOptions) {
             if (parser.isSet(option)) {
-                return usage(QStringLiteral("--%1 は --batch と一緒には使えません。"
-                                            "CSV の列に書いてください。"
-                                            " / --%1 cannot go with --batch; use a CSV column.")
+                return usage(QCoreApplication::translate(
+                                 "Options", "--%1 cannot go with --batch; use a CSV column")
                                  .arg(option.names().constLast()));
             }
         }
+        // A CSV may come from anyone; what the user typed is theirs.
+        rules.confined = !parser.isSet(options.allowOutside);
         return makeMany(parser, options, rules);
     }
     if (parser.isSet(options.jobs)) {
-        return usage(
-            QStringLiteral("--jobs は --batch と一緒に使います。 / --jobs goes with --batch."));
+        return usage(QCoreApplication::translate("Options", "--jobs goes with --batch"));
     }
     return makeOne(parser, options, rules);
+}
+
+// Japanese for a Japanese locale, English otherwise; Qt's own texts (option errors, the
+// headings of --help) follow.
+void useTheUsersLanguage(QCoreApplication& app) {
+    if (QLocale::system().language() != QLocale::Japanese) {
+        return;
+    }
+    auto* own = new QTranslator(&app);
+    if (own->load(QStringLiteral(":/i18n/velmora-label_ja.qm"))) {
+        QCoreApplication::installTranslator(own);
+    }
+    auto* qt = new QTranslator(&app);
+    if (qt->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qt);
+    }
 }
 
 } // namespace
@@ -268,12 +362,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    const QGuiApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(programName);
     QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
                                                 .arg(platform::version::major)
                                                 .arg(platform::version::minor)
                                                 .arg(platform::version::revision));
+    useTheUsersLanguage(app);
     // The same faces as the editor's, or the pixels would differ.
     platform::fonts::installSubstitutions();
     return run(QCoreApplication::arguments());

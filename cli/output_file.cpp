@@ -2,6 +2,7 @@
 
 #include <failure.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,11 +24,11 @@ QString reasonFor(int error) {
 }
 
 [[noreturn]] void fail(const QString& path, const QString& reason) {
-    throw platform::Failure(platform::Failure::PathAccess,
-                            QStringLiteral("ファイル「%1」に保存できませんでした。\n理由: %2\n"
-                                           "保存先のフォルダーと空き容量、書き込みの権限を"
-                                           "確かめてください。")
-                                .arg(path, reason));
+    throw platform::Failure(
+        platform::Failure::PathAccess,
+        QCoreApplication::translate("Output", "could not save '%1'.\nReason: %2\nCheck the folder, "
+                                              "the free space and the permission to write.")
+            .arg(path, reason));
 }
 
 class FileDescriptor {
@@ -169,7 +170,7 @@ bool linkedWhole(const QByteArray& bytes, const QString& path, const QByteArray&
 } // namespace
 
 QString alreadyThere(const QString& path) {
-    return QStringLiteral("「%1」は既にあります。置き換えるには --force を付けてください。")
+    return QCoreApplication::translate("Output", "'%1' already exists; give --force to replace it")
         .arg(path);
 }
 
@@ -207,6 +208,15 @@ void writeAtomically(const QByteArray& bytes, const QString& path, bool replace)
     }
 }
 
+void writeToStandardOutput(const QByteArray& bytes) {
+    if (const int error = writeAll(STDOUT_FILENO, bytes); error != 0) {
+        throw platform::Failure(
+            platform::Failure::PathAccess,
+            QCoreApplication::translate("Output", "could not write to standard output: %1")
+                .arg(reasonFor(error)));
+    }
+}
+
 std::vector<QString> syncFolders(const std::vector<QString>& folders) {
     std::vector<QString> problems;
     std::set<dev_t> synced;
@@ -227,8 +237,9 @@ std::vector<QString> syncFolders(const std::vector<QString>& folders) {
         }
         if (error != 0) {
             problems.push_back(
-                QStringLiteral("フォルダー「%1」のラベルをディスクに書き終えられませんでした。\n"
-                               "理由: %2\n空き容量とディスクの状態を確かめてください。")
+                QCoreApplication::translate(
+                    "Output", "the labels in the folder '%1' may not have reached the "
+                              "disk.\nReason: %2\nCheck the free space and the state of the disk.")
                     .arg(folder, reasonFor(error)));
         }
     }

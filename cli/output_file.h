@@ -17,6 +17,9 @@ QString alreadyThere(const QString& path);
 // naming the path.
 void writeAtomically(const QByteArray& bytes, const QString& path, bool replace);
 
+// Writes the bytes to standard output whole, or fails with a platform::Failure.
+void writeToStandardOutput(const QByteArray& bytes);
+
 // Flushes every filesystem holding one of the folders to disk, names and contents, once per
 // filesystem. Returns one message per folder that could not be made durable.
 std::vector<QString> syncFolders(const std::vector<QString>& folders);

@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <unistd.h>
@@ -37,8 +38,9 @@ void ProgressBar::show(int done, int total) {
     const double rate = seconds > 0.0 ? done / seconds : 0.0;
     const QString left = rate > 0.0 ? clockTime(static_cast<qint64>((total - done) / rate + 0.5))
                                     : QStringLiteral("-:--");
-    const QString line = QStringLiteral("\r\033[K[%1%2] %3/%4 行  %5 枚/秒  残り %6")
-                             .arg(QString(filled, u'#'), QString(width - filled, u'-'))
+    const QString line = QStringLiteral("\r\033[K[%1%2] ")
+                             .arg(QString(filled, u'#'), QString(width - filled, u'-')) +
+                         QCoreApplication::translate("Progress", "%1/%2 rows  %3 labels/s  %4 left")
                              .arg(done)
                              .arg(total)
                              .arg(static_cast<qint64>(rate))

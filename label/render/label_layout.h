@@ -11,20 +11,40 @@ namespace label {
 
 enum class TextItem { Number, Line1, Line2, Line3 };
 
+// The part of the artwork a text's ink belongs on, in pixels; right and bottom are the first
+// column and row outside it.
+struct Room {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+// Each room spans the bar's full height and, across, the bar's inside on the rows of the
+// item's em: the number from the left rounded end (8 pixels deep at most on rows 10-47) to
+// stripe 1 at x 52; a line from the main segment's start right of stripe 2 (x 63) to where the
+// right rounded end's outline begins on its rows (row 10 for line 1, row 35 for line 2, row 45
+// for line 3).
+inline constexpr Room numberRoom{8, 0, 52, 58};
+inline constexpr Room line1Room{63, 0, 277, 58};
+inline constexpr Room line2Room{63, 0, 283, 58};
+inline constexpr Room line3Room{63, 0, 278, 58};
+
 struct TextItemLayout {
     TextItem item;
     float points;  // font size
     float x;       // twips from the canvas's left edge to the character cell
     float y;       // twips from the canvas's top edge to the character cell
     int maxLength; // characters the item's text box takes
+    Room room;     // where its ink fits the artwork
 };
 
 // In drawing order.
 inline constexpr std::array<TextItemLayout, 4> textItems{{
-    {TextItem::Number, 28.0F, 180.0F, 160.0F, 3},
-    {TextItem::Line1, 12.0F, 1000.0F, 160.0F, 30},
-    {TextItem::Line2, 7.0F, 1000.0F, 400.0F, 75},
-    {TextItem::Line3, 7.0F, 1000.0F, 550.0F, 75},
+    {TextItem::Number, 28.0F, 180.0F, 160.0F, 3, numberRoom},
+    {TextItem::Line1, 12.0F, 1000.0F, 160.0F, 30, line1Room},
+    {TextItem::Line2, 7.0F, 1000.0F, 400.0F, 75, line2Room},
+    {TextItem::Line3, 7.0F, 1000.0F, 550.0F, 75, line3Room},
 }};
 
 inline constexpr QRgb textColor = 0xFFFFFFFFU; // white

@@ -4,8 +4,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <limits>
 
 #include <optional>
@@ -115,6 +117,98 @@ void Canvas::print(const QString& text) {
         }
         start = end + crlf.size();
     }
+}
+
+} // namespace platform
+
+namespace platform {
+
+void Canvas::forEachLine(const QString& text,
+                         const std::function<void(const QList<QGlyphRun>&, QPointF)>& visit) const {
+    const ResolvedFont& resolved = resolvedFont();
+    const QString crlf = QStringLiteral("\r\n");
+    float x = currentX_;
+    float y = currentY_;
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(crlf, start);
+        const QString line = text.mid(start, end < 0 ? -1 : end - start);
+        if (!line.isEmpty()) {
+            visit(laidOut(resolved.font, line), QPointF(twips::toPixels(x), twips::toPixels(y)));
+        }
+        if (end < 0) {
+            return;
+        }
+        x = 0.0F;
+        y = static_cast<float>(y + resolved.lineHeightTwips);
+        start = end + crlf.size();
+    }
+}
+
+QRectF Canvas::glyphBounds(const QString& text) const {
+    QRectF bounds;
+    if (image_.isNull()) {
+        return bounds;
+    }
+    forEachLine(text, [&bounds](const QList<QGlyphRun>& runs, QPointF cellTopLeft) {
+        for (const QGlyphRun& run : runs) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+                const QRectF glyph = font.boundingRect(glyphs[i]);
+                if (!glyph.isEmpty()) {
+                    bounds |= glyph.translated(positions[i] + cellTopLeft);
+                }
+            }
+        }
+    });
+    return bounds;
+}
+
+QRect Canvas::inkBounds(const QString& text) const {
+    // The font's boxes are close enough to size a scratch picture that surely holds the ink.
+    constexpr int margin = 3;
+    const QRect area = glyphBounds(text).toAlignedRect().adjusted(-margin, -margin, margin, margin);
+    if (area.isEmpty() || image_.isNull()) {
+        return {};
+    }
+    QImage scratch(area.size(), QImage::Format_ARGB32_Premultiplied);
+    scratch.setDotsPerMeterX(dotsPerMetre);
+    scratch.setDotsPerMeterY(dotsPerMetre);
+    scratch.fill(Qt::transparent);
+    {
+        QPainter painter(&scratch);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setPen(Qt::white);
+        // Moved by whole pixels only, so every glyph lands on the same fraction of a pixel as
+        // on the canvas and covers the same pixels.
+        const QPointF shift(area.left(), area.top());
+        forEachLine(text, [&painter, shift](const QList<QGlyphRun>& runs, QPointF cellTopLeft) {
+            for (const QGlyphRun& run : runs) {
+                painter.drawGlyphRun(cellTopLeft - shift, run);
+            }
+        });
+    }
+    int left = scratch.width();
+    int right = -1;
+    int top = scratch.height();
+    int bottom = -1;
+    for (int y = 0; y < scratch.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = 0; x < scratch.width(); ++x) {
+            if (qAlpha(row[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        return {};
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(area.topLeft());
 }
 
 } // namespace platform

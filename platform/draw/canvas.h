@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <vector>
 
 namespace platform {
@@ -47,6 +49,13 @@ public:
     // The font as the canvas draws it, for measuring what print() will draw.
     QFont font() const;
 
+    // Where print(text) would put ink at the current position and font size if the canvas
+    // had no edges, in pixels. glyphBounds is the glyphs' boxes as the font gives them, cheap
+    // but up to a pixel off the drawing; inkBounds draws the text aside and is exact: the
+    // pixels it would change. Both are empty for a text without ink.
+    QRectF glyphBounds(const QString& text) const;
+    QRect inkBounds(const QString& text) const;
+
 private:
     struct LaidOutLine {
         QString family;
@@ -67,6 +76,10 @@ private:
 
     const ResolvedFont& resolvedFont() const;
     const QList<QGlyphRun>& laidOut(const QFont& deviceFont, const QString& line) const;
+    // Each non-empty line of the text with the top-left corner of its cell, as print() lays
+    // them out.
+    void forEachLine(const QString& text,
+                     const std::function<void(const QList<QGlyphRun>&, QPointF)>& visit) const;
 
     QImage picture_;
     QImage image_;

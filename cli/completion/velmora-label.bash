@@ -1,0 +1,48 @@
+# bash completion for velmora-label                                   -*- shell-script -*-
+
+_velmora_label() {
+    local cur prev words cword split
+    _init_completion -s || return
+
+    case $prev in
+        -h | --help | -v | --version)
+            return
+            ;;
+        --format)
+            COMPREPLY=($(compgen -W 'bmp png' -- "$cur"))
+            return
+            ;;
+        -b | --background)
+            COMPREPLY=($(compgen -W '0 1 2 3 4' -- "$cur"))
+            return
+            ;;
+        --batch)
+            _filedir csv
+            return
+            ;;
+        -o | --output)
+            _filedir
+            return
+            ;;
+        --out-dir)
+            _filedir -d
+            return
+            ;;
+        --number | --line1 | --line2 | --line3 | -j | --jobs)
+            # Free text and numbers: nothing to offer.
+            return
+            ;;
+    esac
+    $split && return
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '--help --version --background --number --line1 --line2
+            --line3 --output --batch --out-dir --allow-outside --jobs --format --force
+            --strict --quiet' -- "$cur"))
+        return
+    fi
+    _filedir
+} &&
+    complete -F _velmora_label velmora-label
+
+# ex: filetype=sh

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <text_room.h>
+
+#include <QStringList>
+
+#include <vector>
+
+namespace cli {
+
+// One line per text that runs off its room, naming the item and how far it runs where:
+// "line1 runs 14 px past the bar".
+QStringList describeOverruns(const std::vector<label::Overrun>& overruns);
+
+} // namespace cli

@@ -1,0 +1,310 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>Batch</name>
+    <message>
+        <source>cannot read line 1, the header: %1</source>
+        <translation>1 行目（見出し）を読めません: %1</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; in the header is not a column name; the names are %2</source>
+        <translation>見出しの「%1」は列の名前ではありません。使える名前は %2 です。</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; appears twice in the header; name each column once</source>
+        <translation>見出しに「%1」が 2 回あります。1 回にしてください。</translation>
+    </message>
+    <message>
+        <source>the header has no output column; add an output column naming the file to write</source>
+        <translation>見出しに output の列がありません。保存するファイルの名前を書く output の列を足してください。</translation>
+    </message>
+    <message>
+        <source>the row has %1 fields; give it %2, as many as the header</source>
+        <translation>列が %1 個あります。見出しと同じ %2 個にしてください。</translation>
+    </message>
+    <message>
+        <source>parts of the file are not UTF-8; save it again as UTF-8</source>
+        <translation>UTF-8 の文字として読めないところがあります。UTF-8 で保存し直してください。</translation>
+    </message>
+    <message>
+        <source>the file has no header row; write column names such as %1 on line 1</source>
+        <translation>見出しの行がありません。1 行目に %1 のような列の名前を書いてください。</translation>
+    </message>
+    <message>
+        <source>the output &apos;%1&apos; is the same as on line %2; give it another name</source>
+        <translation>出力先「%1」は %2 行目と同じです。別の名前にしてください。</translation>
+    </message>
+</context>
+<context>
+    <name>Csv</name>
+    <message>
+        <source>text follows a quoted value; write a &quot; inside a value as &quot;&quot;</source>
+        <translation>引用符で囲んだ値の後ろに文字があります。値の中の &quot; は &quot;&quot; と書いてください。</translation>
+    </message>
+    <message>
+        <source>the quote opened on line %1 is not closed before the end of the file; close it with &quot;</source>
+        <translation>%1 行目で開いた引用符がファイルの終わりまで閉じていません。&quot; を閉じてください。</translation>
+    </message>
+</context>
+<context>
+    <name>Options</name>
+    <message>
+        <source>warning: %1</source>
+        <translation>警告: %1</translation>
+    </message>
+    <message>
+        <source>Run %1 --help for usage.</source>
+        <translation>使い方は %1 --help で確かめてください。</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>このヘルプを表示して終わる。</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>バージョンを表示して終わる。</translation>
+    </message>
+    <message>
+        <source>Background number 0-4 (default 0).</source>
+        <translation>背景の番号 0〜4（既定 0）。</translation>
+    </message>
+    <message>
+        <source>Number (up to 3 characters).</source>
+        <translation>番号（3 文字まで）。</translation>
+    </message>
+    <message>
+        <source>Line 1 (up to 30 characters).</source>
+        <translation>1 行目（30 文字まで）。</translation>
+    </message>
+    <message>
+        <source>Line 2 (up to 75 characters).</source>
+        <translation>2 行目（75 文字まで）。</translation>
+    </message>
+    <message>
+        <source>Line 3 (up to 75 characters).</source>
+        <translation>3 行目（75 文字まで）。</translation>
+    </message>
+    <message>
+        <source>File to write; - writes to standard output.</source>
+        <translation>保存するファイル。- なら標準出力に書く。</translation>
+    </message>
+    <message>
+        <source>Make one label per row of a CSV file.</source>
+        <translation>CSV ファイルのすべての行からラベルを作る。</translation>
+    </message>
+    <message>
+        <source>Folder for relative output names, made when missing (default: current folder).</source>
+        <translation>相対の出力名の基準のフォルダー。なければ作る（既定: 現在のフォルダー）。</translation>
+    </message>
+    <message>
+        <source>Let the CSV name outputs outside --out-dir (absolute or with ..).</source>
+        <translation>CSV が --out-dir の外（絶対パスや .. で上がる名前）に書くのを許す。</translation>
+    </message>
+    <message>
+        <source>Labels made at once (default: number of CPUs).</source>
+        <translation>同時に作る数（既定: CPU の数）。</translation>
+    </message>
+    <message>
+        <source>Format bmp or png (default: by the extension).</source>
+        <translation>形式 bmp か png（既定: 拡張子による）。</translation>
+    </message>
+    <message>
+        <source>Replace files that exist.</source>
+        <translation>既にあるファイルを置き換える。</translation>
+    </message>
+    <message>
+        <source>Fail a label whose text runs off its room on the artwork.</source>
+        <translation>文字が絵柄の枠からはみ出すラベルを失敗にする。</translation>
+    </message>
+    <message>
+        <source>Print nothing but errors: no progress, warnings or summary.</source>
+        <translation>エラーのほかは何も表示しない（進み具合、警告、まとめを出さない）。</translation>
+    </message>
+    <message>
+        <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
+
+  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
+
+An omitted text is the editor&apos;s default. The CSV is UTF-8 (BOM allowed) with a
+header row naming background,number,line1,line2,line3,output in any order
+(output required, the others default when left out). A line break inside
+quotes breaks the label&apos;s line. Outputs may name sub-folders, which are made
+as needed; they must lie inside --out-dir unless --allow-outside is given.
+
+The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
+texts are not cut: that label fails. -o - writes the label to standard output,
+which must not be a terminal. A text whose ink runs off its room on the
+artwork (the number past the stripes, a line past the bar) gives a warning;
+with --strict that label fails. A batch ends with a summary line.
+
+Exit status: 0 every label written; 1 some label could not be made or
+written; 2 usage error (unknown option, bad option value, unreadable CSV
+file or header).</source>
+        <translation>ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。
+
+  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
+
+省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに
+background,number,line1,line2,line3,output を好きな順に書きます（output は必須、
+ほかの列は省くと既定）。引用符の中の改行はラベルの改行になります。output には
+サブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、
+--out-dir の中でなければなりません。
+
+形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は
+切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には
+書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。
+--strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
+
+終了コード: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、
+2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
+    </message>
+    <message>
+        <source>give the file to write with -o FILE</source>
+        <translation>保存するファイルを -o FILE で指定してください。</translation>
+    </message>
+    <message>
+        <source>will not write a picture to a terminal; redirect standard output to a file or a pipe</source>
+        <translation>画像を端末には書き出しません。標準出力をファイルかパイプにつないでください。</translation>
+    </message>
+    <message>
+        <source>--jobs takes a number of 1 or more</source>
+        <translation>--jobs には 1 以上の数を指定してください。</translation>
+    </message>
+    <message>
+        <source>cannot open the CSV file &apos;%1&apos; (%2); check its name and permissions</source>
+        <translation>CSV ファイル「%1」を開けません（%2）。名前と権限を確かめてください。</translation>
+    </message>
+    <message>
+        <source>%1 written, %2 failed, %3 s</source>
+        <translation>%1 枚を書き出し、%2 行は失敗、%3 秒</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;; pass texts with --line1 etc.</source>
+        <translation>余分な引数「%1」があります。文字は --line1 などで渡してください。</translation>
+    </message>
+    <message>
+        <source>--format takes bmp or png</source>
+        <translation>--format には bmp か png を指定してください。</translation>
+    </message>
+    <message>
+        <source>cannot create the output folder &apos;%1&apos;; check its name and permissions</source>
+        <translation>出力先のフォルダー「%1」を作れません。名前と権限を確かめてください。</translation>
+    </message>
+    <message>
+        <source>--%1 cannot go with --batch; use a CSV column</source>
+        <translation>--%1 は --batch と一緒には使えません。CSV の列に書いてください。</translation>
+    </message>
+    <message>
+        <source>--jobs goes with --batch</source>
+        <translation>--jobs は --batch と一緒に使います。</translation>
+    </message>
+</context>
+<context>
+    <name>Order</name>
+    <message>
+        <source>cannot save in the format of the extension &apos;.%1&apos;; name the file .bmp or .png, or give --format bmp|png</source>
+        <translation>拡張子「.%1」の形式では保存できません。名前を .bmp か .png にするか、--format bmp|png を付けてください。</translation>
+    </message>
+    <message>
+        <source>background &apos;%1&apos; does not exist; use a number from 0 to %2</source>
+        <translation>背景「%1」はありません。0 から %2 の番号にしてください。</translation>
+    </message>
+    <message>
+        <source>%1 has %2 characters; make it %3 at most (it was not cut, and this label was not made)</source>
+        <translation>%1 が %2 文字あります。%3 文字までにしてください（切り詰めずに、このラベルは作りませんでした）。</translation>
+    </message>
+    <message>
+        <source>output is empty; give the name of the file to write</source>
+        <translation>output が空です。保存するファイルの名前を書いてください。</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; lies outside the output folder &apos;%2&apos;; give --allow-outside to write there</source>
+        <translation>「%1」は出力先のフォルダー「%2」の外です。そこに書くには --allow-outside を付けてください。</translation>
+    </message>
+    <message>
+        <source>%1 (with --strict this label was not written)</source>
+        <translation>%1（--strict のため、このラベルは書き出しませんでした）</translation>
+    </message>
+    <message>
+        <source>standard output</source>
+        <translation>標準出力</translation>
+    </message>
+    <message>
+        <source>could not save &apos;%1&apos;: the image could not be encoded</source>
+        <translation>ファイル「%1」に保存できませんでした。理由: 画像を変換できませんでした。</translation>
+    </message>
+    <message>
+        <source>could not create the folder &apos;%1&apos; (%2); check the names and the permissions above it</source>
+        <translation>フォルダー「%1」を作れませんでした（%2）。名前と、上のフォルダーの権限を確かめてください。</translation>
+    </message>
+</context>
+<context>
+    <name>Output</name>
+    <message>
+        <source>could not save &apos;%1&apos;.
+Reason: %2
+Check the folder, the free space and the permission to write.</source>
+        <translation>ファイル「%1」に保存できませんでした。
+理由: %2
+保存先のフォルダーと空き容量、書き込みの権限を確かめてください。</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; already exists; give --force to replace it</source>
+        <translation>「%1」は既にあります。置き換えるには --force を付けてください。</translation>
+    </message>
+    <message>
+        <source>could not write to standard output: %1</source>
+        <translation>標準出力に書き出せませんでした: %1</translation>
+    </message>
+    <message>
+        <source>the labels in the folder &apos;%1&apos; may not have reached the disk.
+Reason: %2
+Check the free space and the state of the disk.</source>
+        <translation>フォルダー「%1」のラベルをディスクに書き終えられませんでした。
+理由: %2
+空き容量とディスクの状態を確かめてください。</translation>
+    </message>
+</context>
+<context>
+    <name>Progress</name>
+    <message>
+        <source>%1/%2 rows  %3 labels/s  %4 left</source>
+        <translation>%1/%2 行  %3 枚/秒  残り %4</translation>
+    </message>
+</context>
+<context>
+    <name>Room</name>
+    <message>
+        <source>%1 px into the rounded end</source>
+        <translation>丸い端に %1 px</translation>
+    </message>
+    <message>
+        <source>%1 px into the stripes</source>
+        <translation>縞に %1 px</translation>
+    </message>
+    <message>
+        <source>%1 px past the bar</source>
+        <translation>バーの先へ %1 px</translation>
+    </message>
+    <message>
+        <source>%1 px above the bar</source>
+        <translation>バーの上へ %1 px</translation>
+    </message>
+    <message>
+        <source>%1 px below the bar</source>
+        <translation>バーの下へ %1 px</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <extracomment>Joins the places where one text runs off its room.</extracomment>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>%1 runs %2</source>
+        <translation>%1 が枠からはみ出しています（%2）</translation>
+    </message>
+</context>
+</TS>
