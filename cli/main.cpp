@@ -270,17 +270,23 @@ int makeMany(const QCommandLineParser& parser, const Options& options,
     return result.errors.empty() && result.unsynced.empty() ? allWritten : someFailed;
 }
 
+QList<QCommandLineOption> labelOptions(const Options& options) {
+    return {options.background, options.number, options.line1,
+            options.line2,      options.line3,  options.output};
+}
+
+void addOptions(QCommandLineParser& parser, const Options& options) {
+    parser.addOptions({options.help, options.version});
+    parser.addOptions(labelOptions(options));
+    parser.addOptions({options.batch, options.outDir, options.allowOutside, options.jobs,
+                       options.format, options.force, options.strict, options.quiet});
+}
+
 int run(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(description());
     const Options options;
-    parser.addOptions({options.help, options.version});
-    const QList<QCommandLineOption> labelOptions{options.background, options.number,
-                                                 options.line1,      options.line2,
-                                                 options.line3,      options.output};
-    parser.addOptions(labelOptions);
-    parser.addOptions({options.batch, options.outDir, options.allowOutside, options.jobs,
-                       options.format, options.force, options.strict, options.quiet});
+    addOptions(parser, options);
 
     if (!parser.parse(arguments)) {
         return usage(parser.errorText());
@@ -322,7 +328,7 @@ int run(const QStringList& arguments) {
 
     const bool batch = parser.isSet(options.batch);
     if (batch) {
-        for (const QCommandLineOption& option : labelOptions) {
+        for (const QCommandLineOption& option : labelOptions(options)) {
             if (parser.isSet(option)) {
                 return usage(QCoreApplication::translate(
                                  "Options", "--%1 cannot go with --batch; use a CSV column")
@@ -355,9 +361,32 @@ void useTheUsersLanguage(QCoreApplication& app) {
     }
 }
 
+// The toolkit's own notices (a missing runtime folder, say) are not errors of this program.
+void onlyCritical(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        say(message);
+    }
+}
+
+// Known before the toolkit starts, which is when it says most of what a quiet run must not.
+bool quietAsked(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    QCommandLineParser parser;
+    const Options options;
+    addOptions(parser, options);
+    parser.parse(arguments);
+    return parser.isSet(options.quiet);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (quietAsked(argc, argv)) {
+        qInstallMessageHandler(onlyCritical);
+    }
     // No display is needed to draw on an image; without this the toolkit would look for one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

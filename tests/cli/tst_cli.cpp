@@ -1,8 +1,10 @@
 #include "velmora_test.h"
 
+#include <canvas.h>
 #include <csv.h>
 #include <form1.h>
 #include <label_layout.h>
+#include <label_order.h>
 #include <label_renderer.h>
 #include <output_file.h>
 #include <picturebox.h>
@@ -20,7 +22,12 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cmath>
+#include <fcntl.h>
 #include <set>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using label::LabelTexts;
 
@@ -30,17 +37,31 @@ struct Run {
     int exitCode = -1;
     QString out;
     QString err;
+    QByteArray outBytes;
 };
 
-Run runProgram(const QStringList& arguments, const QString& workingDirectory) {
+// The program in the given locale, whatever the test's own; `terminal` names a terminal to
+// take its standard output instead of a pipe.
+Run runProgram(const QStringList& arguments, const QString& workingDirectory,
+               const QString& lang = QStringLiteral("C"), const QString& terminal = {}) {
     QProcess process;
     process.setWorkingDirectory(workingDirectory);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    environment.insert(QStringLiteral("LANG"), lang);
+    process.setProcessEnvironment(environment);
+    if (!terminal.isEmpty()) {
+        process.setStandardOutputFile(terminal);
+    }
     process.start(QStringLiteral(VELMORA_LABEL_PROGRAM), arguments);
     if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit) {
         qFatal("velmora-label did not finish: %s", qPrintable(process.errorString()));
     }
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    const QByteArray out = process.readAllStandardOutput();
+    return {process.exitCode(), QString::fromUtf8(out),
+            QString::fromUtf8(process.readAllStandardError()), out};
 }
 
 QByteArray contents(const QString& path) {
@@ -105,7 +126,7 @@ struct Expected {
 using ExpectedFiles = QList<Expected>;
 
 std::set<int> failedLines(const QString& err) {
-    static const QRegularExpression pattern(QStringLiteral("labels\\.csv:(\\d+): "));
+    static const QRegularExpression pattern(QStringLiteral("labels\\.csv:(\\d+): (?!warning: )"));
     std::set<int> lines;
     for (const auto& match : pattern.globalMatch(err)) {
         lines.insert(match.captured(1).toInt());
@@ -115,6 +136,95 @@ std::set<int> failedLines(const QString& err) {
 
 const QString longLine = QString(75, u'W'); // far wider than the canvas
 const QString japanese = QStringLiteral("品番 ラベル テスト");
+
+constexpr QRgb fieldColour = qRgb(0x02, 0x01, 0x01);
+constexpr QRgb stripeColour = qRgb(0xF7, 0xF3, 0xF0);
+
+// Where an item's ink belongs, read off the artwork: the bar's full height, and across, the
+// bar's inside on the rows of the item's em between a rounded end and the stripes.
+QRect roomOnArtwork(const label::TextItemLayout& layout) {
+    const QImage art = label::backgroundPicture(0).convertToFormat(QImage::Format_RGB32);
+    const int originX = static_cast<int>(layout.x / 15);
+    const int firstRow = static_cast<int>(std::floor(layout.y / 15));
+    const int endRow = static_cast<int>(std::ceil(layout.y / 15 + layout.points * 96 / 72));
+    int left = 0;
+    int right = art.width();
+    if (layout.item == label::TextItem::Number) {
+        for (int y = firstRow; y < endRow; ++y) {
+            int x = 0;
+            while (art.pixel(x, y) == fieldColour) {
+                ++x;
+            }
+            left = std::max(left, x);
+        }
+        right = originX;
+        while (art.pixel(right, firstRow) != stripeColour) {
+            ++right;
+        }
+    } else {
+        left = originX;
+        while (art.pixel(left - 1, firstRow) != stripeColour) {
+            --left;
+        }
+        for (int y = firstRow; y < endRow; ++y) {
+            int x = art.width();
+            while (art.pixel(x - 1, y) == fieldColour) {
+                --x;
+            }
+            right = std::min(right, x);
+        }
+    }
+    return QRect(QPoint(left, 0), QPoint(right - 1, art.height() - 1));
+}
+
+// Where the canvas puts a text's ink when no edge clips it: each of its lines printed where
+// the canvas would start it, on a black sheet much larger than a label with the label's
+// origin moved in by whole pixels.
+QRect inkOnOpenSheet(const label::TextItemLayout& layout, const QString& text) {
+    constexpr int shift = 100;
+    QImage sheet(1400, 400, QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+    platform::Canvas open(sheet);
+    open.setForeColor(qRgb(255, 255, 255));
+    open.setFontSize(layout.points);
+    platform::Canvas label(label::backgroundPicture(0));
+    label.setFontSize(layout.points);
+    label.setCurrentX(layout.x);
+    label.setCurrentY(layout.y);
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+        open.setCurrentX(label.currentX() + shift * 15);
+        open.setCurrentY(label.currentY() + shift * 15);
+        open.print(line);
+        label.print(line); // moves to where the next line starts
+    }
+    return velmora_test::changedArea(open.image(), sheet).translated(-shift, -shift);
+}
+
+// The warning the program should give for the item, computed from its ink and its room;
+// empty when the ink stays inside.
+QString expectedWarning(label::TextItem item, const QString& text) {
+    const label::TextItemLayout& layout = label::textItems[static_cast<std::size_t>(item)];
+    const QRect ink = inkOnOpenSheet(layout, text);
+    const QRect room = roomOnArtwork(layout);
+    const bool number = item == label::TextItem::Number;
+    QStringList places;
+    const auto add = [&places](int pixels, const char* where) {
+        if (pixels > 0) {
+            places << QStringLiteral("%1 px %2").arg(pixels).arg(QLatin1String(where));
+        }
+    };
+    add(room.left() - ink.left(), number ? "into the rounded end" : "into the stripes");
+    add(room.top() - ink.top(), "above the bar");
+    add(ink.right() - room.right(), number ? "into the stripes" : "past the bar");
+    add(ink.bottom() - room.bottom(), "below the bar");
+    return places.isEmpty()
+               ? QString()
+               : QStringLiteral("%1 runs %2").arg(cli::itemKey(item), places.join(", "));
+}
+
+QStringList linesOf(const QString& text) {
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
 
 } // namespace
 
@@ -253,7 +363,7 @@ private slots:
             << none << 1 << ExpectedFiles{{"same.bmp", 0, texts("1", "A", "B", "C")}}
             << std::set<int>{3};
         QTest::newRow("unwritable output and unknown extension")
-            << header + "0,1,A,B,C,no/such/folder/a.bmp\n0,1,A,B,C,a.gif\n0,1,A,B,C,c.bmp\n"
+            << header + "0,1,A,B,C,old.bmp/a.bmp\n0,1,A,B,C,a.gif\n0,1,A,B,C,c.bmp\n"
             << none << 1 << ExpectedFiles{{"c.bmp", 0, texts("1", "A", "B", "C")}}
             << std::set<int>{2, 3};
         QTest::newRow("forced format wins over the extension")
@@ -316,12 +426,14 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said"); // on standard output for 0, else on standard error
         QTest::newRow("version") << QStringList{"--version"} << 0 << "velmora-label 1.0.1\n";
-        QTest::newRow("help in both languages")
-            << QStringList{"--help"} << 0 << "終了コード / exit status";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Exit status: 0";
         QTest::newRow("over-long number")
-            << QStringList{"--number", "1234", "-o", "x.bmp"} << 1 << "number が 4 文字あります";
+            << QStringList{"--number", "1234", "-o", "x.bmp"} << 2 << "number has 4 characters";
         QTest::newRow("unknown background")
-            << QStringList{"-b", "9", "-o", "x.bmp"} << 1 << "背景「9」はありません";
+            << QStringList{"-b", "9", "-o", "x.bmp"} << 2 << "background '9' does not exist";
+        QTest::newRow("unknown extension") << QStringList{"-o", "x.gif"} << 2 << "'.gif'";
+        QTest::newRow("jobs without a batch")
+            << QStringList{"-j", "2", "-o", "x.bmp"} << 2 << "--jobs goes with --batch";
         QTest::newRow("no output") << QStringList{"--line1", "A"} << 2 << "-o FILE";
         QTest::newRow("unknown option") << QStringList{"--colour", "-o", "x.bmp"} << 2 << "--help";
         QTest::newRow("stray argument") << QStringList{"-o", "x.bmp", "hello"} << 2 << "hello";
@@ -436,6 +548,183 @@ private slots:
                 QCOMPARE(record.fields, records[i]);
             }
         }
+    }
+
+    // One language throughout, the user's: the program's own texts and Qt's.
+    void messagesFollowTheLocale_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("said"); // in --help, a usage error, a row, the summary
+        QTest::addColumn<QString>("otherLanguage");
+        const QStringList english{"Exit status: 0", "Unknown option 'bogus'.",
+                                  "labels.csv:3: background '9' does not exist",
+                                  "velmora-label: 1 written, 1 failed, "};
+        const QString kanaOrKanji = QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]");
+        QTest::newRow("C") << "C" << english << kanaOrKanji;
+        QTest::newRow("en_US.UTF-8") << "en_US.UTF-8" << english << kanaOrKanji;
+        QTest::newRow("ja_JP.UTF-8")
+            << "ja_JP.UTF-8"
+            << QStringList{"終了コード: 0", "'bogus' は未知のオプションです。",
+                           "labels.csv:3: 背景「9」はありません",
+                           "velmora-label: 1 枚を書き出し、1 行は失敗、"}
+            << "Exit status|Unknown option|--help for usage| written, |Options:|Show this";
+    }
+    void messagesFollowTheLocale() {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, said);
+        QFETCH(QString, otherLanguage);
+        writeFile(dir_.filePath("labels.csv"), "background,output\n0,a.bmp\n9,b.bmp\n");
+        const Run help = runProgram({"--help"}, dir_.path(), lang);
+        const Run usage = runProgram({"--bogus"}, dir_.path(), lang);
+        const Run batch = runProgram({"--batch", "labels.csv"}, dir_.path(), lang);
+        QCOMPARE(help.exitCode, 0);
+        QCOMPARE(usage.exitCode, 2);
+        QCOMPARE(batch.exitCode, 1);
+        const std::array streams{help.out, usage.err, batch.err, linesOf(batch.err).constLast()};
+        const QRegularExpression other(otherLanguage);
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            QVERIFY2(streams[i].contains(said[static_cast<qsizetype>(i)]), qPrintable(streams[i]));
+            QVERIFY2(!streams[i].contains(other), qPrintable(streams[i]));
+        }
+    }
+
+    // A text is drawn as given even where it leaves its part of the artwork; the program says
+    // where and by how much, and --strict refuses that label instead.
+    void textsOffTheirRoomWarnOrFailWithStrict_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("runsOff");
+        using label::TextItem;
+        const QString defaultLine1 = label::textOf(label::defaultTexts(), TextItem::Line1);
+        QTest::newRow("the default texts fit") << int(TextItem::Line1) << defaultLine1 << false;
+        QTest::newRow("WWW crosses the stripes") << int(TextItem::Number) << "WWW" << true;
+        QTest::newRow("30 W run past the bar") << int(TextItem::Line1) << QString(30, u'W') << true;
+        QTest::newRow("a long Japanese line 3")
+            << int(TextItem::Line3) << (japanese + u' ').repeated(6).trimmed() << true;
+        QTest::newRow("line breaks go back to the left edge and below the bar")
+            << int(TextItem::Line3) << "TIME\r\nSAVES\r\nNINE\r\nTWICE" << true;
+    }
+    void textsOffTheirRoomWarnOrFailWithStrict() {
+        QFETCH(int, item);
+        QFETCH(QString, text);
+        QFETCH(bool, runsOff);
+        const auto textItem = static_cast<label::TextItem>(item);
+        const QString key = cli::itemKey(textItem);
+        // Row 2 has the default texts, row 3 the text under test.
+        writeFile(dir_.filePath("labels.csv"),
+                  "output," + key.toUtf8() + "\nfit.bmp," +
+                      csvField(label::textOf(label::defaultTexts(), textItem)) + "\ntext.bmp," +
+                      csvField(text) + "\n");
+        const QString warning = expectedWarning(textItem, text);
+        QCOMPARE(!warning.isEmpty(), runsOff);
+
+        const Run loose = runProgram({"--batch", "labels.csv", "--out-dir", "loose"}, dir_.path());
+        QVERIFY2(loose.exitCode == 0, qPrintable(loose.err));
+        QStringList warned = linesOf(loose.err).filter(" warning: ");
+        QCOMPARE(warned, runsOff ? QStringList{"velmora-label: labels.csv:3: warning: " + warning}
+                                 : QStringList{});
+        QTemporaryDir reference;
+        const QByteArray drawn =
+            rendererFile(0, defaultsWith(textItem, text), reference.filePath("text.bmp"));
+        QVERIFY(contents(dir_.filePath("loose/text.bmp")) == drawn);
+
+        const Run strict =
+            runProgram({"--batch", "labels.csv", "--out-dir", "strict", "--strict"}, dir_.path());
+        QCOMPARE(strict.exitCode, runsOff ? 1 : 0);
+        QCOMPARE(failedLines(strict.err), runsOff ? std::set<int>{3} : std::set<int>{});
+        QVERIFY(dir_.exists("strict/fit.bmp"));
+        QCOMPARE(dir_.exists("strict/text.bmp"), !runsOff);
+    }
+
+    // Sub-folders are made as needed below --out-dir; a CSV cannot write outside it unless
+    // the user allows it.
+    void outputsStayBelowTheOutputFolder_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("allowOutside");
+        QTest::addColumn<QString>("writtenAt"); // in the test folder; empty when refused
+        QTest::newRow("sub-folders made")
+            << "doors/deck12/047.bmp" << false << "out/doors/deck12/047.bmp";
+        QTest::newRow("climbing out") << "../escape.bmp" << false << "";
+        QTest::newRow("climbing out from a sub-folder") << "a/../../escape.bmp" << false << "";
+        QTest::newRow("out and back in") << "../out/back.bmp" << false << "out/back.bmp";
+        QTest::newRow("absolute, outside") << "<here>/escape.bmp" << false << "";
+        QTest::newRow("absolute, inside") << "<here>/out/in.bmp" << false << "out/in.bmp";
+        QTest::newRow("absolute, allowed") << "<here>/escape.bmp" << true << "escape.bmp";
+        QTest::newRow("climbing out into new folders, allowed")
+            << "../made/here.bmp" << true << "made/here.bmp";
+    }
+    void outputsStayBelowTheOutputFolder() {
+        QFETCH(QString, output);
+        QFETCH(bool, allowOutside);
+        QFETCH(QString, writtenAt);
+        output.replace("<here>", dir_.path());
+        writeFile(dir_.filePath("labels.csv"), "output\n" + csvField(output) + "\n");
+        QStringList arguments{"--batch", "labels.csv", "--out-dir", "out"};
+        if (allowOutside) {
+            arguments << "--allow-outside";
+        }
+        const Run run = runProgram(arguments, dir_.path());
+        if (writtenAt.isEmpty()) {
+            QCOMPARE(run.exitCode, 1);
+            QCOMPARE(failedLines(run.err), std::set<int>{2});
+            const QString resolved =
+                QDir::cleanPath(QDir(dir_.filePath("out")).absoluteFilePath(output));
+            QVERIFY2(run.err.contains(resolved), qPrintable(run.err));
+            QVERIFY(!QFileInfo::exists(resolved));
+            return;
+        }
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QTemporaryDir reference;
+        QVERIFY(contents(dir_.filePath(writtenAt)) ==
+                rendererFile(0, label::defaultTexts(), reference.filePath("x.bmp")));
+        if (!writtenAt.contains(u'/')) {
+            return;
+        }
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat folder {};
+        QCOMPARE(::stat(QFile::encodeName(QFileInfo(dir_.filePath(writtenAt)).path()).constData(),
+                        &folder),
+                 0);
+        QCOMPARE(folder.st_mode & 0777, 0777 & ~mask);
+    }
+
+    // -o - for pipes, a terminal refused; one summary line at the end of a batch, and with
+    // --quiet nothing but errors.
+    void pipesQuietRunsAndTheSummary() {
+        QTemporaryDir reference;
+        const LabelTexts seven = defaultsWith(label::TextItem::Number, "7");
+        const Run piped = runProgram({"--number", "7", "-o", "-", "-q"}, dir_.path());
+        QVERIFY2(piped.exitCode == 0, qPrintable(piped.err));
+        QVERIFY(piped.outBytes == rendererFile(0, seven, reference.filePath("7.bmp")));
+        QCOMPARE(piped.err, QString());
+        const Run png = runProgram({"--number", "7", "-o", "-", "--format", "png"}, dir_.path());
+        QVERIFY(velmora_test::samePixels(QImage::fromData(png.outBytes, "PNG"),
+                                         QImage(reference.filePath("7.bmp"))));
+
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(terminal >= 0 && ::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
+        const Run refused =
+            runProgram({"-o", "-"}, dir_.path(), "C", QString::fromLocal8Bit(::ptsname(terminal)));
+        ::close(terminal);
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.err.contains("terminal"), qPrintable(refused.err));
+
+        writeFile(dir_.filePath("labels.csv"), "output,number\na.bmp,1\nb.bmp,1234\nc.bmp,WWW\n");
+        const Run loud = runProgram({"--batch", "labels.csv", "--out-dir", "loud"}, dir_.path());
+        QCOMPARE(loud.exitCode, 1);
+        QVERIFY2(loud.err.contains("labels.csv:4: warning: number runs"), qPrintable(loud.err));
+        static const QRegularExpression summary(
+            QStringLiteral("^velmora-label: 2 written, 1 failed, \\d+\\.\\d s$"));
+        QVERIFY2(summary.match(linesOf(loud.err).constLast()).hasMatch(), qPrintable(loud.err));
+
+        const Run quiet =
+            runProgram({"--batch", "labels.csv", "--out-dir", "quiet", "--quiet"}, dir_.path());
+        QCOMPARE(quiet.exitCode, 1);
+        const QStringList said = linesOf(quiet.err);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.front().startsWith("velmora-label: labels.csv:3: number has 4 characters"),
+                 qPrintable(quiet.err));
+        QVERIFY(dir_.exists("quiet/a.bmp") && dir_.exists("quiet/c.bmp"));
     }
 };
 
