@@ -8,6 +8,7 @@ set -euo pipefail
 run_packages=(
     cmake ninja-build g++ make pkg-config scdoc
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+    qt6-l10n-tools qt6-tools-dev
     fonts-opendin fonts-ipafont-gothic
 )
 test_packages=(
@@ -20,6 +21,7 @@ test_packages=(
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64 wine64 wine
     desktop-file-utils appstream dpkg-dev file lintian
+    bash-completion zsh
 )
 
 case "${1:-}" in
