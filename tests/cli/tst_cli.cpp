@@ -598,6 +598,7 @@ private slots:
         QTest::newRow("the default texts fit") << int(TextItem::Line1) << defaultLine1 << false;
         QTest::newRow("WWW crosses the stripes") << int(TextItem::Number) << "WWW" << true;
         QTest::newRow("30 W run past the bar") << int(TextItem::Line1) << QString(30, u'W') << true;
+        QTest::newRow("75 W on line 2") << int(TextItem::Line2) << longLine << true;
         QTest::newRow("a long Japanese line 3")
             << int(TextItem::Line3) << (japanese + u' ').repeated(6).trimmed() << true;
         QTest::newRow("line breaks go back to the left edge and below the bar")
