@@ -208,6 +208,45 @@ private slots:
                                 .arg(expected)));
     }
 
+    // Measured without drawing, to the pixel print() would change on a canvas big enough to
+    // clip nothing; glyph boxes from the font stay within a pixel of that.
+    void inkBoundsAreThePixelsPrintChanges_data() {
+        QTest::addColumn<float>("points");
+        QTest::addColumn<float>("x");
+        QTest::addColumn<float>("y");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("number") << 28.0F << 180.0F << 160.0F << QString("954");
+        QTest::newRow("wide letters") << 12.0F << 1000.0F << 160.0F << QString(30, u'W');
+        QTest::newRow("japanese, from the fallback face")
+            << 7.0F << 1000.0F << 550.0F << QString("品番 ラベル テスト");
+        QTest::newRow("three lines") << 7.0F << 1000.0F << 550.0F << QString("Aj\r\nSAVES\r\n_g");
+        QTest::newRow("only spaces") << 12.0F << 1000.0F << 160.0F << QString("   ");
+    }
+    void inkBoundsAreThePixelsPrintChanges() {
+        QFETCH(float, points);
+        QFETCH(float, x);
+        QFETCH(float, y);
+        QFETCH(QString, text);
+        const QImage sheet = darkPicture({800, 200});
+        platform::Canvas canvas = whiteTextCanvas(sheet, points);
+        canvas.setCurrentX(x);
+        canvas.setCurrentY(y);
+        const QRect ink = canvas.inkBounds(text);
+        const QRectF glyphs = canvas.glyphBounds(text);
+        QVERIFY(velmora_test::samePixels(canvas.image(), sheet));
+        canvas.print(text);
+        const QRect changed = velmora_test::changedArea(canvas.image(), sheet);
+        QCOMPARE(ink, changed);
+        if (!changed.isEmpty()) {
+            QVERIFY2(glyphs.adjusted(-1, -1, 1, 1).contains(QRectF(changed)),
+                     qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                    .arg(glyphs.left())
+                                    .arg(glyphs.top())
+                                    .arg(glyphs.right())
+                                    .arg(glyphs.bottom())));
+        }
+    }
+
     void japaneseGlyphsComeFromAFallbackFace() {
         platform::Canvas canvas = whiteTextCanvas(darkPicture(), 12);
         canvas.setCurrentX(1000);
