@@ -36,7 +36,7 @@ struct TextItemLayout {
     float x;       // twips from the canvas's left edge to the character cell
     float y;       // twips from the canvas's top edge to the character cell
     int maxLength; // characters the item's text box takes
-    Room room;     // where its ink fits the artwork
+    Room room{};   // where its ink fits the artwork
 };
 
 // In drawing order.
