@@ -24,6 +24,23 @@ void redraw(benchmark::State& state) {
 }
 BENCHMARK(redraw);
 
+// As in a batch: every label brings texts not drawn before, so nothing laid out for the last
+// label can be reused for this one's text lines.
+void redrawNewTexts(benchmark::State& state) {
+    const QImage background = label::backgroundPicture(0);
+    const label::LabelTexts defaults = label::defaultTexts();
+    platform::Canvas canvas;
+    int row = 0;
+    for (auto _ : state) {
+        const QString serial = QString::number(row++);
+        const label::LabelTexts texts{serial.right(3), "DECK " + serial,
+                                      defaults[2].left(60) + serial, defaults[3] + serial};
+        label::drawLabel(canvas, background, texts);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+BENCHMARK(redrawNewTexts);
+
 void encodeBitmap(benchmark::State& state) {
     platform::Canvas canvas;
     label::drawLabel(canvas, label::backgroundPicture(0), label::defaultTexts());

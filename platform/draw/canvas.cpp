@@ -8,8 +8,6 @@
 
 #include <limits>
 
-#include <optional>
-
 namespace platform {
 
 namespace {
@@ -29,7 +27,65 @@ Canvas::Canvas(const QImage& picture) {
     setPicture(picture);
 }
 
+Canvas::Canvas(const Canvas& other)
+    : picture_(other.picture_), image_(other.image()), fontName_(other.fontName_),
+      fontSize_(other.fontSize_), foreColor_(other.foreColor_), currentX_(other.currentX_),
+      currentY_(other.currentY_), fonts_(other.fonts_), laidOut_(other.laidOut_) {}
+
+Canvas& Canvas::operator=(const Canvas& other) {
+    if (this != &other) {
+        Canvas copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Canvas::Canvas(Canvas&& other) noexcept
+    : picture_(std::move(other.picture_)), image_((other.finishDrawing(), std::move(other.image_))),
+      fontName_(std::move(other.fontName_)), fontSize_(other.fontSize_),
+      foreColor_(other.foreColor_), currentX_(other.currentX_), currentY_(other.currentY_),
+      fonts_(std::move(other.fonts_)), laidOut_(std::move(other.laidOut_)) {}
+
+Canvas& Canvas::operator=(Canvas&& other) noexcept {
+    if (this != &other) {
+        finishDrawing();
+        other.finishDrawing();
+        picture_ = std::move(other.picture_);
+        image_ = std::move(other.image_);
+        fontName_ = std::move(other.fontName_);
+        fontSize_ = other.fontSize_;
+        foreColor_ = other.foreColor_;
+        currentX_ = other.currentX_;
+        currentY_ = other.currentY_;
+        fonts_ = std::move(other.fonts_);
+        laidOut_ = std::move(other.laidOut_);
+    }
+    return *this;
+}
+
+Canvas::~Canvas() {
+    finishDrawing();
+}
+
+const QImage& Canvas::image() const {
+    finishDrawing();
+    return image_;
+}
+
+void Canvas::finishDrawing() const {
+    painter_.reset();
+}
+
+QPainter& Canvas::painter() {
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>(&image_);
+        painter_->setRenderHint(QPainter::TextAntialiasing, true);
+    }
+    return *painter_;
+}
+
 void Canvas::setPicture(const QImage& picture) {
+    finishDrawing();
     picture_ = picture;
     // A detached copy: nothing printed here may reach the box the picture came from.
     image_ = drawableCopy(picture);
@@ -47,26 +103,19 @@ QFont Canvas::font() const {
     return font;
 }
 
-const Canvas::ResolvedFont& Canvas::resolvedFont() const {
-    for (const ResolvedFont& known : fonts_) {
-        if (known.size == fontSize_ && known.family == fontName_) {
-            return known;
-        }
+const Canvas::ResolvedFont& Canvas::resolvedFont() {
+    const FontKey key{fontName_, fontSize_};
+    if (const ResolvedFont* known = fonts_.find(key)) {
+        return *known;
     }
     const QFont deviceFont(font(), &image_);
-    if (fonts_.size() >= maxResolvedFonts) {
-        fonts_.erase(fonts_.begin());
-    }
-    fonts_.push_back(
-        {fontName_, fontSize_, deviceFont, twips::fromPixels(QFontMetricsF(deviceFont).height())});
-    return fonts_.back();
+    return fonts_.insert(key, {deviceFont, twips::fromPixels(QFontMetricsF(deviceFont).height())});
 }
 
-const QList<QGlyphRun>& Canvas::laidOut(const QFont& deviceFont, const QString& line) const {
-    for (const LaidOutLine& known : laidOut_) {
-        if (known.size == fontSize_ && known.text == line && known.family == fontName_) {
-            return known.runs;
-        }
+const QList<QGlyphRun>& Canvas::laidOut(const QFont& deviceFont, const QString& line) {
+    LineKey key{{fontName_, fontSize_}, line};
+    if (const QList<QGlyphRun>* known = laidOut_.find(key)) {
+        return *known;
     }
     QTextLayout layout(line, deviceFont);
     layout.setCacheEnabled(true);
@@ -75,11 +124,7 @@ const QList<QGlyphRun>& Canvas::laidOut(const QFont& deviceFont, const QString& 
     // One line however long: the canvas clips, it never wraps.
     textLine.setLineWidth(std::numeric_limits<float>::max() / 4);
     layout.endLayout();
-    if (laidOut_.size() >= maxLaidOutLines) {
-        laidOut_.erase(laidOut_.begin());
-    }
-    laidOut_.push_back({fontName_, fontSize_, line, layout.glyphRuns()});
-    return laidOut_.back().runs;
+    return laidOut_.insert(key, layout.glyphRuns());
 }
 
 void Canvas::print(const QString& text) {
@@ -91,21 +136,19 @@ void Canvas::print(const QString& text) {
     const ResolvedFont& resolved = resolvedFont();
     const QFont& deviceFont = resolved.font;
     const double lineHeight = resolved.lineHeightTwips;
-    std::optional<QPainter> painter;
     const QString crlf = QStringLiteral("\r\n");
     qsizetype start = 0;
     while (true) {
         const qsizetype end = text.indexOf(crlf, start);
         const QString line = text.mid(start, end < 0 ? -1 : end - start);
         if (!line.isEmpty()) {
-            if (!painter) {
-                painter.emplace(&image_);
-                painter->setRenderHint(QPainter::TextAntialiasing, true);
-                painter->setPen(QColor::fromRgb(foreColor_));
+            QPainter& onImage = painter();
+            if (onImage.pen().color().rgb() != foreColor_) {
+                onImage.setPen(QColor::fromRgb(foreColor_));
             }
             const QPointF cellTopLeft(twips::toPixels(currentX_), twips::toPixels(currentY_));
             for (const QGlyphRun& run : laidOut(deviceFont, line)) {
-                painter->drawGlyphRun(cellTopLeft, run);
+                onImage.drawGlyphRun(cellTopLeft, run);
             }
         }
         currentX_ = 0.0F;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "lru_cache.h"
+
 #include <QFont>
 #include <QGlyphRun>
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QString>
 
-#include <vector>
+#include <memory>
 
 namespace platform {
 
@@ -20,11 +23,18 @@ public:
 
     Canvas() = default;
     explicit Canvas(const QImage& picture);
+    // A copy or a moved canvas holds the image as drawn so far; the painter stays behind.
+    Canvas(const Canvas& other);
+    Canvas& operator=(const Canvas& other);
+    Canvas(Canvas&& other) noexcept;
+    Canvas& operator=(Canvas&& other) noexcept;
+    ~Canvas();
 
     // Replaces the persistent image with exactly this picture; the canvas takes its size.
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
-    const QImage& image() const { return image_; }
+    // The persistent image with every text printed so far.
+    const QImage& image() const;
     QSize size() const { return image_.size(); }
 
     void setFontName(const QString& name) { fontName_ = name; }
@@ -47,26 +57,38 @@ public:
     // The font as the canvas draws it, for measuring what print() will draw.
     QFont font() const;
 
-private:
-    struct LaidOutLine {
+    struct FontKey {
         QString family;
         float size;
-        QString text;
-        QList<QGlyphRun> runs;
+        friend bool operator==(const FontKey&, const FontKey&) = default;
+        friend size_t qHash(const FontKey& key, size_t seed = 0) {
+            return qHashMulti(seed, key.family, key.size);
+        }
     };
-    // Enough for every line of a label and of the one drawn before it.
-    static constexpr std::size_t maxLaidOutLines = 12;
+    struct LineKey {
+        FontKey font;
+        QString text;
+        friend bool operator==(const LineKey&, const LineKey&) = default;
+        friend size_t qHash(const LineKey& key, size_t seed = 0) {
+            return qHashMulti(seed, key.font, key.text);
+        }
+    };
+
+private:
+    // A batch's working set: the lines its rows share, besides the ones each row brings.
+    static constexpr std::size_t maxLaidOutLines = 512;
     static constexpr std::size_t maxResolvedFonts = 8;
 
     struct ResolvedFont {
-        QString family;
-        float size;
         QFont font; // for the canvas's resolution
         double lineHeightTwips;
     };
 
-    const ResolvedFont& resolvedFont() const;
-    const QList<QGlyphRun>& laidOut(const QFont& deviceFont, const QString& line) const;
+    const ResolvedFont& resolvedFont();
+    const QList<QGlyphRun>& laidOut(const QFont& deviceFont, const QString& line);
+    QPainter& painter();
+    // Lets the image go: the texts drawn so far are in its pixels.
+    void finishDrawing() const;
 
     QImage picture_;
     QImage image_;
@@ -75,8 +97,11 @@ private:
     QRgb foreColor_ = qRgb(0, 0, 0);
     float currentX_ = 0.0F;
     float currentY_ = 0.0F;
-    mutable std::vector<ResolvedFont> fonts_;
-    mutable std::vector<LaidOutLine> laidOut_;
+    LruCache<FontKey, ResolvedFont> fonts_{maxResolvedFonts};
+    LruCache<LineKey, QList<QGlyphRun>> laidOut_{maxLaidOutLines};
+    // One painter for all the texts of a label, open from the first text to the next read of
+    // the image or assignment of a picture.
+    mutable std::unique_ptr<QPainter> painter_;
 };
 
 } // namespace platform
