@@ -110,7 +110,7 @@ Backgrounds::Backgrounds() {
 }
 
 void make(const CheckedLabel& checked, const QImage& background, platform::Canvas& canvas,
-          bool replace) {
+          bool replace, Flush flush) {
     label::drawLabel(canvas, background, checked.texts);
     const QByteArray bytes = encoded(canvas.image(), checked.format);
     if (bytes.isEmpty()) {
@@ -120,7 +120,7 @@ void make(const CheckedLabel& checked, const QImage& background, platform::Canva
                 "ファイル「%1」に保存できませんでした。\n理由: 画像を変換できませんでした。")
                 .arg(checked.path));
     }
-    writeAtomically(bytes, checked.path, replace);
+    writeAtomically(bytes, checked.path, replace, flush);
 }
 
 } // namespace cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output_file.h"
+
 #include <label_layout.h>
 
 #include <QDir>
@@ -65,8 +67,8 @@ private:
 
 // Draws the label on the canvas as the editor's 更新 does and writes it atomically. A file
 // that is there is replaced only when the rules allow; a failure is a platform::Failure. The
-// file is not yet durable: the caller syncs its folder once all labels are written.
+// caller's FolderSync, set up before, makes the file durable.
 void make(const CheckedLabel& checked, const QImage& background, platform::Canvas& canvas,
-          bool replace);
+          bool replace, Flush flush = Flush::Batched);
 
 } // namespace cli

@@ -99,6 +99,15 @@ QString description() {
         "some rows failed, 2 使い方の誤り / usage error.");
 }
 
+QString durability() {
+    return QCoreApplication::translate(
+        "velmora-label",
+        "Exit status 0 means every label written is on the disk, contents and name: a single\n"
+        "label is flushed with its folder before the program ends, a batch with one flush of\n"
+        "each filesystem it wrote to. A label that could not be made durable is named and\n"
+        "the exit status is 1.");
+}
+
 std::optional<cli::Format> parseFormat(const QString& text) {
     if (text.compare(u"bmp", Qt::CaseInsensitive) == 0) {
         return cli::Format::Bmp;
@@ -133,15 +142,19 @@ int makeOne(const QCommandLineParser& parser, const Options& options,
         return someFailed;
     }
     const auto& label = std::get<cli::CheckedLabel>(checked);
+    // One file: flushing it and its folder waits for this label alone, where a flush of the
+    // filesystem would also wait for whatever else is being written to the disk.
+    cli::FolderSync durable({QFileInfo(label.path).path()}, cli::FolderSync::Scope::Folder);
     try {
         // Only the one background this label needs: decoding all five is start-up time.
         platform::Canvas canvas;
-        cli::make(label, cli::canvasBackground(label.background), canvas, rules.replace);
+        cli::make(label, cli::canvasBackground(label.background), canvas, rules.replace,
+                  cli::Flush::Now);
     } catch (const platform::Failure& failure) {
         say(failure.description());
         return someFailed;
     }
-    const std::vector<QString> unsynced = cli::syncFolders({QFileInfo(label.path).path()});
+    const std::vector<QString> unsynced = durable.finish();
     for (const QString& problem : unsynced) {
         say(problem);
     }
@@ -194,7 +207,7 @@ int makeMany(const QCommandLineParser& parser, const Options& options,
 
 int run(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(description());
+    parser.setApplicationDescription(description() + QStringLiteral("\n\n") + durability());
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const Options options;
