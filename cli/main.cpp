@@ -17,7 +17,12 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -274,6 +279,19 @@ int run(const QStringList& arguments) {
     return makeOne(parser, options, rules);
 }
 
+// Every label is on the disk and every message written by now. Tearing the toolkit down would
+// only cost time: its font database would set up the font configuration just to release it,
+// most of what a short run like --version spends.
+[[noreturn]] void leave(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check would otherwise run at a normal exit only.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -289,5 +307,6 @@ int main(int argc, char** argv) {
                                                 .arg(platform::version::revision));
     // The same faces as the editor's, or the pixels would differ.
     platform::fonts::installSubstitutions();
-    return run(QCoreApplication::arguments());
+    const int status = run(QCoreApplication::arguments());
+    leave(status);
 }
