@@ -51,6 +51,27 @@ void encodeBitmap(benchmark::State& state) {
 }
 BENCHMARK(encodeBitmap);
 
+// The toolkit's writer on the same label: the peer of encodeBitmap.
+void encodeBitmapToolkit(benchmark::State& state) {
+    platform::Canvas canvas;
+    label::drawLabel(canvas, label::backgroundPicture(0), label::defaultTexts());
+    for (auto _ : state) {
+        const QByteArray bytes = platform::pictureBytes(canvas.image(), "BMP");
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+}
+BENCHMARK(encodeBitmapToolkit);
+
+void encodePng(benchmark::State& state) {
+    platform::Canvas canvas;
+    label::drawLabel(canvas, label::backgroundPicture(0), label::defaultTexts());
+    for (auto _ : state) {
+        const QByteArray bytes = platform::pictureBytes(canvas.image(), "PNG");
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+}
+BENCHMARK(encodePng);
+
 // The editor's atomic save, into the folder named by VELMORA_BENCH_DIR (default: a temporary
 // folder), since the filesystem decides most of its cost.
 void savePicture(benchmark::State& state) {

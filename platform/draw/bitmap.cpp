@@ -2,8 +2,14 @@
 
 #include <QtEndian>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <cstdint>
 #include <cstring>
+
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixels are stored as little-endian words");
 
 namespace platform::bitmap {
 
@@ -57,16 +63,58 @@ void writeHeaders(char* out, const QImage& picture, qsizetype pixelBytes) {
     put32(info + 36, 0); // colours important
 }
 
-// One row of 0xAARRGGBB pixels as blue, green, red bytes; the padding stays zero.
-void writeRow(char* out, const QRgb* pixels, int width) {
+// One row of 0xAARRGGBB pixels as blue, green, red bytes; the padding is written over
+// afterwards. Four pixels at a time become three words, stored as they lie on this
+// little-endian machine: a third of the stores of one byte at a time.
+void writeRowPortable(char* out, const QRgb* pixels, int width) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const std::uint32_t p0 = pixels[x];
+        const std::uint32_t p1 = pixels[x + 1];
+        const std::uint32_t p2 = pixels[x + 2];
+        const std::uint32_t p3 = pixels[x + 3];
+        const std::uint32_t w0 = (p0 & 0xFFFFFFU) | (p1 << 24);
+        const std::uint32_t w1 = ((p1 >> 8) & 0xFFFFU) | (p2 << 16);
+        const std::uint32_t w2 = ((p2 >> 16) & 0xFFU) | (p3 << 8);
+        std::memcpy(out, &w0, 4);
+        std::memcpy(out + 4, &w1, 4);
+        std::memcpy(out + 8, &w2, 4);
+        out += 12;
+    }
     auto* bytes = reinterpret_cast<unsigned char*>(out);
-    for (int x = 0; x < width; ++x) {
+    for (; x < width; ++x) {
         const QRgb pixel = pixels[x];
         bytes[0] = static_cast<unsigned char>(pixel);
         bytes[1] = static_cast<unsigned char>(pixel >> 8);
         bytes[2] = static_cast<unsigned char>(pixel >> 16);
         bytes += 3;
     }
+}
+
+#if defined(__x86_64__)
+// The same with one byte shuffle per four pixels, on processors that have it. Each step
+// stores 16 bytes of which 12 count, so the last four pixels go the portable way.
+__attribute__((target("ssse3"))) void writeRowShuffled(char* out, const QRgb* pixels, int width) {
+    const __m128i dropAlpha = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 8 <= width; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(four, dropAlpha));
+        out += 12;
+    }
+    writeRowPortable(out, pixels + x, width - x);
+}
+#endif
+
+using RowWriter = void (*)(char*, const QRgb*, int);
+
+RowWriter rowWriter() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("ssse3")) {
+        return writeRowShuffled;
+    }
+#endif
+    return writeRowPortable;
 }
 
 QImage opaque32(const QImage& picture) {
@@ -176,6 +224,7 @@ QByteArray encode(const QImage& source) {
     writeHeaders(out, picture, pixelBytes);
     out += fileHeaderSize + infoHeaderSize;
     const qsizetype padding = stride - static_cast<qsizetype>(width) * 3;
+    const RowWriter writeRow = rowWriter();
     for (int y = height - 1; y >= 0; --y) {
         writeRow(out, reinterpret_cast<const QRgb*>(picture.constScanLine(y)), width);
         std::memset(out + stride - padding, 0, static_cast<std::size_t>(padding));
