@@ -4,6 +4,7 @@
 #include <label_layout.h>
 #include <label_renderer.h>
 #include <pictures.h>
+#include <png_writer.h>
 
 #include <QDir>
 #include <QGuiApplication>
@@ -66,11 +67,22 @@ void encodePng(benchmark::State& state) {
     platform::Canvas canvas;
     label::drawLabel(canvas, label::backgroundPicture(0), label::defaultTexts());
     for (auto _ : state) {
-        const QByteArray bytes = platform::pictureBytes(canvas.image(), "PNG");
+        const QByteArray bytes = platform::png::encode(canvas.image());
         benchmark::DoNotOptimize(bytes.constData());
     }
 }
 BENCHMARK(encodePng);
+
+// The toolkit's PNG writer with its defaults: the peer of encodePng.
+void encodePngToolkit(benchmark::State& state) {
+    platform::Canvas canvas;
+    label::drawLabel(canvas, label::backgroundPicture(0), label::defaultTexts());
+    for (auto _ : state) {
+        const QByteArray bytes = platform::pictureBytes(canvas.image(), "PNG");
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+}
+BENCHMARK(encodePngToolkit);
 
 // The editor's atomic save, into the folder named by VELMORA_BENCH_DIR (default: a temporary
 // folder), since the filesystem decides most of its cost.

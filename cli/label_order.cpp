@@ -6,6 +6,7 @@
 #include <failure.h>
 #include <label_renderer.h>
 #include <pictures.h>
+#include <png_writer.h>
 
 #include <QFileInfo>
 
@@ -45,8 +46,7 @@ std::variant<Format, QString> formatOf(const QString& path, const std::optional<
 
 // The editor's own encoder for bitmaps, so the file is the one 出力 would have written.
 QByteArray encoded(const QImage& image, Format format) {
-    return format == Format::Bmp ? platform::bitmapBytes(image)
-                                 : platform::pictureBytes(image, "PNG");
+    return format == Format::Bmp ? platform::bitmapBytes(image) : platform::png::encode(image);
 }
 
 } // namespace
