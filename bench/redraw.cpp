@@ -25,6 +25,18 @@ void redraw(benchmark::State& state) {
 }
 BENCHMARK(redraw);
 
+// The background alone: what a redraw costs before any text.
+void redrawEmpty(benchmark::State& state) {
+    const QImage background = label::backgroundPicture(0);
+    const label::LabelTexts texts{};
+    platform::Canvas canvas;
+    for (auto _ : state) {
+        label::drawLabel(canvas, background, texts);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+BENCHMARK(redrawEmpty);
+
 // As in a batch: every label brings texts not drawn before, so nothing laid out for the last
 // label can be reused for this one's text lines.
 void redrawNewTexts(benchmark::State& state) {

@@ -30,7 +30,8 @@ Canvas::Canvas(const QImage& picture) {
 Canvas::Canvas(const Canvas& other)
     : picture_(other.picture_), image_(other.image()), fontName_(other.fontName_),
       fontSize_(other.fontSize_), foreColor_(other.foreColor_), currentX_(other.currentX_),
-      currentY_(other.currentY_), fonts_(other.fonts_), laidOut_(other.laidOut_) {}
+      currentY_(other.currentY_), fonts_(other.fonts_), laidOut_(other.laidOut_),
+      masks_(other.masks_) {}
 
 Canvas& Canvas::operator=(const Canvas& other) {
     if (this != &other) {
@@ -44,7 +45,8 @@ Canvas::Canvas(Canvas&& other) noexcept
     : picture_(std::move(other.picture_)), image_((other.finishDrawing(), std::move(other.image_))),
       fontName_(std::move(other.fontName_)), fontSize_(other.fontSize_),
       foreColor_(other.foreColor_), currentX_(other.currentX_), currentY_(other.currentY_),
-      fonts_(std::move(other.fonts_)), laidOut_(std::move(other.laidOut_)) {}
+      fonts_(std::move(other.fonts_)), laidOut_(std::move(other.laidOut_)),
+      masks_(std::move(other.masks_)) {}
 
 Canvas& Canvas::operator=(Canvas&& other) noexcept {
     if (this != &other) {
@@ -59,6 +61,7 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept {
         currentY_ = other.currentY_;
         fonts_ = std::move(other.fonts_);
         laidOut_ = std::move(other.laidOut_);
+        masks_ = std::move(other.masks_);
     }
     return *this;
 }
@@ -112,9 +115,9 @@ const Canvas::ResolvedFont& Canvas::resolvedFont() {
     return fonts_.insert(key, {deviceFont, twips::fromPixels(QFontMetricsF(deviceFont).height())});
 }
 
-const QList<QGlyphRun>& Canvas::laidOut(const QFont& deviceFont, const QString& line) {
+Canvas::LaidOutLine& Canvas::laidOut(const QFont& deviceFont, const QString& line) {
     LineKey key{{fontName_, fontSize_}, line};
-    if (const QList<QGlyphRun>* known = laidOut_.find(key)) {
+    if (LaidOutLine* known = laidOut_.find(key)) {
         return *known;
     }
     QTextLayout layout(line, deviceFont);
@@ -124,7 +127,28 @@ const QList<QGlyphRun>& Canvas::laidOut(const QFont& deviceFont, const QString& 
     // One line however long: the canvas clips, it never wraps.
     textLine.setLineWidth(std::numeric_limits<float>::max() / 4);
     layout.endLayout();
-    return laidOut_.insert(key, layout.glyphRuns());
+    return laidOut_.insert(key, {layout.glyphRuns(), std::nullopt, std::nullopt});
+}
+
+void Canvas::draw(LaidOutLine& line, QPointF cellTopLeft) {
+    if (GlyphMasks::drawsLikeThePainter(image_, foreColor_)) {
+        if (line.placedAt != cellTopLeft) {
+            line.placement = masks_.place(line.runs, cellTopLeft);
+            line.placedAt = cellTopLeft;
+        }
+        if (line.placement) {
+            finishDrawing();
+            GlyphMasks::drawWhite(image_, *line.placement);
+            return;
+        }
+    }
+    QPainter& onImage = painter();
+    if (onImage.pen().color().rgb() != foreColor_) {
+        onImage.setPen(QColor::fromRgb(foreColor_));
+    }
+    for (const QGlyphRun& run : line.runs) {
+        onImage.drawGlyphRun(cellTopLeft, run);
+    }
 }
 
 void Canvas::print(const QString& text) {
@@ -142,14 +166,8 @@ void Canvas::print(const QString& text) {
         const qsizetype end = text.indexOf(crlf, start);
         const QString line = text.mid(start, end < 0 ? -1 : end - start);
         if (!line.isEmpty()) {
-            QPainter& onImage = painter();
-            if (onImage.pen().color().rgb() != foreColor_) {
-                onImage.setPen(QColor::fromRgb(foreColor_));
-            }
             const QPointF cellTopLeft(twips::toPixels(currentX_), twips::toPixels(currentY_));
-            for (const QGlyphRun& run : laidOut(deviceFont, line)) {
-                onImage.drawGlyphRun(cellTopLeft, run);
-            }
+            draw(laidOut(deviceFont, line), cellTopLeft);
         }
         currentX_ = 0.0F;
         currentY_ = static_cast<float>(currentY_ + lineHeight);

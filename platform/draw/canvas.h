@@ -1,5 +1,6 @@
 #pragma once
 
+#include "glyph_masks.h"
 #include "lru_cache.h"
 
 #include <QFont>
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -85,7 +87,14 @@ private:
     };
 
     const ResolvedFont& resolvedFont();
-    const QList<QGlyphRun>& laidOut(const QFont& deviceFont, const QString& line);
+    struct LaidOutLine {
+        QList<QGlyphRun> runs;
+        // Where the glyphs went when the line was last drawn, for drawing it again there.
+        std::optional<QPointF> placedAt;
+        std::optional<GlyphMasks::Placement> placement;
+    };
+    LaidOutLine& laidOut(const QFont& deviceFont, const QString& line);
+    void draw(LaidOutLine& line, QPointF cellTopLeft);
     QPainter& painter();
     // Lets the image go: the texts drawn so far are in its pixels.
     void finishDrawing() const;
@@ -98,7 +107,8 @@ private:
     float currentX_ = 0.0F;
     float currentY_ = 0.0F;
     LruCache<FontKey, ResolvedFont> fonts_{maxResolvedFonts};
-    LruCache<LineKey, QList<QGlyphRun>> laidOut_{maxLaidOutLines};
+    LruCache<LineKey, LaidOutLine> laidOut_{maxLaidOutLines};
+    GlyphMasks masks_;
     // One painter for all the texts of a label, open from the first text to the next read of
     // the image or assignment of a picture.
     mutable std::unique_ptr<QPainter> painter_;
