@@ -54,6 +54,22 @@ void redrawNewTexts(benchmark::State& state) {
 }
 BENCHMARK(redrawNewTexts);
 
+// As in a batch whose rows share their small print: the number and line 1 are new on every
+// label, lines 2 and 3 repeat.
+void redrawNewNumberAndTitle(benchmark::State& state) {
+    const QImage background = label::backgroundPicture(0);
+    const label::LabelTexts defaults = label::defaultTexts();
+    platform::Canvas canvas;
+    int row = 0;
+    for (auto _ : state) {
+        const QString serial = QString::number(row++);
+        const label::LabelTexts texts{serial.right(3), "DECK " + serial, defaults[2], defaults[3]};
+        label::drawLabel(canvas, background, texts);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+BENCHMARK(redrawNewNumberAndTitle);
+
 void encodeBitmap(benchmark::State& state) {
     platform::Canvas canvas;
     label::drawLabel(canvas, label::backgroundPicture(0), label::defaultTexts());

@@ -128,12 +128,14 @@ std::optional<GlyphMasks::Placement> GlyphMasks::place(const QList<QGlyphRun>& r
             const int x = toFixed(at.x());
             const int y = toFixed(at.y());
             const Key key{fontId, glyphs[i], x & 63, y & 63};
-            std::shared_ptr<const Mask> mask;
-            if (const auto* known = masks_.find(key)) {
-                mask = *known;
-            } else {
-                mask = masks_.insert(key, capture(font, key));
+            auto known = masks_.find(key);
+            if (known == masks_.end()) {
+                if (masks_.size() >= maxMasks) {
+                    masks_.clear();
+                }
+                known = masks_.insert(key, capture(font, key));
             }
+            const std::shared_ptr<const Mask>& mask = *known;
             if (!mask) {
                 return std::nullopt;
             }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "lru_cache.h"
-
 #include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -63,9 +62,10 @@ private:
     int fontIndex(const QRawFont& font);
 
     // Enough for the glyphs of a batch's texts at every sub-pixel position, at a few
-    // hundred bytes each.
-    static constexpr std::size_t maxMasks = 16384;
-    LruCache<Key, std::shared_ptr<const Mask>> masks_{maxMasks};
+    // hundred bytes each. Past it they are captured anew: the lines placed with the old
+    // ones hold on to them.
+    static constexpr qsizetype maxMasks = 16384;
+    QHash<Key, std::shared_ptr<const Mask>> masks_;
     // The fonts masks were captured in; a label uses a few.
     std::vector<QRawFont> fonts_;
     QImage scratch_;
