@@ -49,14 +49,16 @@ ns() { date +%s%N; }
 echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
 echo "labels written to: $out ($(df -T "$out" | awk 'NR == 2 {print $2}'))"
 
-# hyperfine starts each command itself without a shell (-N); the texts hold spaces, so they
-# travel through a file of arguments read by xargs, which also starts the program directly.
-printf '%s\0' "${im[@]}" "BMP3:$out/imagemagick.bmp" >"$out/im.args"
-printf '%s\0' "${vl[@]}" "$out/renderer.bmp" >"$out/vl.args"
+# hyperfine starts each command itself without a shell (-N); the texts hold spaces, so the
+# arguments travel through a file read by xargs, which starts the program directly.
+printf '%s\0' "${im[@]:1}" "BMP3:$out/imagemagick.bmp" >"$out/im.args"
+printf '%s\0' "${vl[@]:1}" "$out/renderer.bmp" >"$out/vl.args"
 echo "== one label, one process each (hyperfine, mean, ${CORE:+core $CORE, }interleaved warm-up) =="
 hyperfine -N --warmup 10 --runs 100 --export-csv "$out/one.csv" \
-    -n velmora-label "${pin[*]} xargs -0 -a $out/vl.args" \
-    -n imagemagick "${pin[*]} xargs -0 -a $out/im.args" >/dev/null
+    -n velmora-label "${pin[*]} xargs -0 -a $out/vl.args ${vl[0]}" \
+    -n imagemagick "${pin[*]} xargs -0 -a $out/im.args ${im[0]}" >/dev/null
+[ -s "$out/renderer.bmp" ] && [ -s "$out/imagemagick.bmp" ] ||
+    { echo "a one-label run wrote nothing" >&2; exit 1; }
 awk -F, '$1 == "velmora-label" {v = $2; vs = $3} $1 == "imagemagick" {m = $2; ms = $3}
     END {
         printf "velmora-label  %8.2f ms ± %.2f\n", v * 1e3, vs * 1e3

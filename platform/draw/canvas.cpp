@@ -132,7 +132,8 @@ Canvas::LaidOutLine& Canvas::laidOut(const QFont& deviceFont, const QString& lin
 
 void Canvas::draw(LaidOutLine& line, QPointF cellTopLeft) {
     if (GlyphMasks::drawsLikeThePainter(image_, foreColor_)) {
-        if (line.placedAt != cellTopLeft) {
+        // A line the toolkit had to draw is tried again: its glyphs may be known by now.
+        if (!line.placement || line.placedAt != cellTopLeft) {
             line.placement = masks_.place(line.runs, cellTopLeft);
             line.placedAt = cellTopLeft;
         }

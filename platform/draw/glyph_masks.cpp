@@ -115,6 +115,7 @@ int GlyphMasks::fontIndex(const QRawFont& font) {
 std::optional<GlyphMasks::Placement> GlyphMasks::place(const QList<QGlyphRun>& runs,
                                                        QPointF origin) {
     Placement placement;
+    bool complete = true;
     for (const QGlyphRun& run : runs) {
         const QRawFont font = run.rawFont();
         if (font.pixelSize() > largestPixelSize) {
@@ -133,16 +134,25 @@ std::optional<GlyphMasks::Placement> GlyphMasks::place(const QList<QGlyphRun>& r
                 if (masks_.size() >= maxMasks) {
                     masks_.clear();
                 }
-                known = masks_.insert(key, capture(font, key));
+                masks_.insert(key, {});
+                complete = false;
+                continue;
             }
-            const std::shared_ptr<const Mask>& mask = *known;
-            if (!mask) {
+            Entry& entry = *known;
+            if (!entry.captured) {
+                entry.mask = capture(font, key);
+                entry.captured = true;
+            }
+            if (!entry.mask) {
                 return std::nullopt;
             }
-            if (mask->width > 0) {
-                placement.push_back({mask, x >> 6, y >> 6});
+            if (complete && entry.mask->width > 0) {
+                placement.push_back({entry.mask, x >> 6, y >> 6});
             }
         }
+    }
+    if (!complete) {
+        return std::nullopt;
     }
     return placement;
 }

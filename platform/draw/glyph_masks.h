@@ -35,7 +35,8 @@ public:
     using Placement = std::vector<Placed>;
 
     // Where every glyph of the runs goes when they are drawn at the origin; nothing when one of
-    // them is too large to be captured, and the toolkit has to draw them.
+    // them is too large to be captured, or seen for the first time: the toolkit draws those
+    // lines, so a single label pays for no capture. A glyph seen again is captured.
     std::optional<Placement> place(const QList<QGlyphRun>& runs, QPointF origin);
 
     // Draws the placed glyphs in white; the image must be in QImage::Format_RGB32.
@@ -65,7 +66,11 @@ private:
     // hundred bytes each. Past it they are captured anew: the lines placed with the old
     // ones hold on to them.
     static constexpr qsizetype maxMasks = 16384;
-    QHash<Key, std::shared_ptr<const Mask>> masks_;
+    struct Entry {
+        std::shared_ptr<const Mask> mask; // null when not captured, or too large to be
+        bool captured = false;
+    };
+    QHash<Key, Entry> masks_;
     // The fonts masks were captured in; a label uses a few.
     std::vector<QRawFont> fonts_;
     QImage scratch_;
