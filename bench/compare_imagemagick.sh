@@ -53,7 +53,7 @@ echo "labels written to: $out ($(df -T "$out" | awk 'NR == 2 {print $2}'))"
 # arguments travel through a file read by xargs, which starts the program directly.
 printf '%s\0' "${im[@]:1}" "BMP3:$out/imagemagick.bmp" >"$out/im.args"
 printf '%s\0' "${vl[@]:1}" "$out/renderer.bmp" >"$out/vl.args"
-echo "== one label, one process each (hyperfine, mean, ${CORE:+core $CORE, }interleaved warm-up) =="
+echo "== one label, one process each (hyperfine, mean${CORE:+, core $CORE}) =="
 hyperfine -N --warmup 10 --runs 100 --export-csv "$out/one.csv" \
     -n velmora-label "${pin[*]} xargs -0 -a $out/vl.args ${vl[0]}" \
     -n imagemagick "${pin[*]} xargs -0 -a $out/im.args ${im[0]}" >/dev/null
