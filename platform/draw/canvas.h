@@ -78,7 +78,7 @@ public:
 
 private:
     // A batch's working set: the lines its rows share, besides the ones each row brings.
-    static constexpr std::size_t maxLaidOutLines = 512;
+    static constexpr std::size_t maxLaidOutLines = 256;
     static constexpr std::size_t maxResolvedFonts = 8;
 
     struct ResolvedFont {

@@ -131,8 +131,9 @@ std::optional<GlyphMasks::Placement> GlyphMasks::place(const QList<QGlyphRun>& r
             const Key key{fontId, glyphs[i], x & 63, y & 63};
             auto known = masks_.find(key);
             if (known == masks_.end()) {
-                if (masks_.size() >= maxMasks) {
+                if (masks_.size() >= maxMasks || maskBytes_ >= maxMaskBytes) {
                     masks_.clear();
+                    maskBytes_ = 0;
                 }
                 masks_.insert(key, {});
                 complete = false;
@@ -142,6 +143,7 @@ std::optional<GlyphMasks::Placement> GlyphMasks::place(const QList<QGlyphRun>& r
             if (!entry.captured) {
                 entry.mask = capture(font, key);
                 entry.captured = true;
+                maskBytes_ += sizeof(Mask) + (entry.mask ? entry.mask->coverage.size() : 0);
             }
             if (!entry.mask) {
                 return std::nullopt;

@@ -62,15 +62,17 @@ private:
     std::shared_ptr<const Mask> capture(const QRawFont& font, const Key& key);
     int fontIndex(const QRawFont& font);
 
-    // Enough for the glyphs of a batch's texts at every sub-pixel position, at a few
-    // hundred bytes each. Past it they are captured anew: the lines placed with the old
-    // ones hold on to them.
+    // Enough for the glyphs of a batch's texts at every sub-pixel position, at a few hundred
+    // bytes each, and little enough for a canvas on every processor. Past either limit they are
+    // captured anew: the lines placed with the old ones hold on to them.
     static constexpr qsizetype maxMasks = 16384;
+    static constexpr std::size_t maxMaskBytes = std::size_t{1} << 20;
     struct Entry {
         std::shared_ptr<const Mask> mask; // null when not captured, or too large to be
         bool captured = false;
     };
     QHash<Key, Entry> masks_;
+    std::size_t maskBytes_ = 0;
     // The fonts masks were captured in; a label uses a few.
     std::vector<QRawFont> fonts_;
     QImage scratch_;
