@@ -49,8 +49,6 @@ std::shared_ptr<const GlyphMasks::Mask> GlyphMasks::capture(const QRawFont& font
     const int side = scratchSizes * size + 2 * spare;
     if (scratch_.width() < side || scratch_.height() < side) {
         scratch_ = QImage(side, side, QImage::Format_RGB32);
-        scratch_.setDotsPerMeterX(3780);
-        scratch_.setDotsPerMeterY(3780);
     }
     scratch_.fill(0);
     const int originX = spare + marginLeft * size;
