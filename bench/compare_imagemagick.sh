@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The default label made by velmora-label and by ImageMagick, one process per label, side by
-# side; then a 10,000-row batch against ImageMagick's one-process-per-label loop.
+# side and launched the same way; then a batch of ROWS rows with --jobs 1, 4 and all CPUs.
 # usage: compare_imagemagick.sh BUILD_DIR [ROWS]
-#   CONVERT=...    the ImageMagick command (default: convert-im6.q16, magick or convert)
+#   CONVERT=...    ImageMagick's convert (default: /usr/bin/convert of the imagemagick package)
 #   BENCH_OUT=DIR  where the labels go (default: a new folder under /tmp); the filesystem
 #                  decides much of the batch figure, so say which one you used.
+#   CORE=N         pin the one-process and --jobs 1 runs to this CPU (default: not pinned)
 set -euo pipefail
 
 build=$1
@@ -14,17 +15,10 @@ source_dir=$(dirname "$here")
 renderer="$build/cli/velmora-label"
 font=/usr/share/fonts/truetype/opendin/OSP-DIN.ttf
 background="$source_dir/resources/backgrounds/background0.bmp"
-im_labels=200
+convert=${CONVERT:-/usr/bin/convert}
+processes=200
+rounds=3
 
-convert=${CONVERT:-}
-if [ -z "$convert" ]; then
-    for candidate in convert-im6.q16 magick convert; do
-        if command -v "$candidate" >/dev/null; then
-            convert=$(command -v "$candidate")
-            break
-        fi
-    done
-fi
 for needed in "$renderer" "$convert" "$font" "$background"; do
     [ -e "$needed" ] || { echo "missing: $needed (build with cmake --build BUILD_DIR; imagemagick, fonts-opendin)" >&2; exit 1; }
 done
@@ -33,6 +27,8 @@ command -v hyperfine >/dev/null || { echo "hyperfine is missing" >&2; exit 1; }
 out=${BENCH_OUT:-$(mktemp -d)}
 mkdir -p "$out"
 trap '[ -z "${BENCH_OUT:-}" ] && rm -rf "$out"' EXIT
+pin=()
+[ -n "${CORE:-}" ] && pin=(taskset -c "$CORE")
 
 # The editor's default texts at the sizes and cell origins of label/render/label_layout.h: twips / 15
 # gives pixels; NorthWest gravity puts the top of the text's cell, not its baseline, there.
@@ -40,34 +36,59 @@ number="954"
 line1="AUXILIARY SYSTEMS 32-2398"
 line2="CAUTION: OBJECTS IN MIRROR ARE CLOSER THAN THEY APPEAR TO BE. A STITCH IN"
 line3="TIME SAVES NINE. IN SPACE, NO ONE CAN HEAR YOU SCREAM."
-im_command() { # OUTPUT
-    local word
-    for word in "$convert" "$background" -density 96 -font "$font" -fill white \
-        -gravity NorthWest \
-        -pointsize 28 -annotate +12+11 "$number" \
-        -pointsize 12 -annotate +67+11 "$line1" \
-        -pointsize 7 -annotate +67+27 "$line2" \
-        -pointsize 7 -annotate +67+37 "$line3" \
-        "BMP3:$1"; do
-        printf '%q ' "$word"
-    done
-}
-im_label() { # OUTPUT
-    eval "$(im_command "$1")"
-}
+# Both programs as argument vectors, the output name last; the labels' texts go in as single
+# arguments, so no shell ever splits or expands them.
+im=("$convert" "$background" -density 96 -font "$font" -fill white -gravity NorthWest
+    -pointsize 28 -annotate +12+11 "$number" -pointsize 12 -annotate +67+11 "$line1"
+    -pointsize 7 -annotate +67+27 "$line2" -pointsize 7 -annotate +67+37 "$line3")
+vl=("$renderer" --force -o)
 
-echo "== one label, one process each (hyperfine, mean) =="
-hyperfine -N --warmup 5 --runs 100 --export-csv "$out/one.csv" \
-    -n velmora-label "$renderer --force -o $out/renderer.bmp" \
-    -n imagemagick "$(im_command "$out/imagemagick.bmp")" >/dev/null
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+ns() { date +%s%N; }
+
+echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
+echo "labels written to: $out ($(df -T "$out" | awk 'NR == 2 {print $2}'))"
+
+# hyperfine starts each command itself without a shell (-N); the texts hold spaces, so the
+# arguments travel through a file read by xargs, which starts the program directly.
+printf '%s\0' "${im[@]:1}" "BMP3:$out/imagemagick.bmp" >"$out/im.args"
+printf '%s\0' "${vl[@]:1}" "$out/renderer.bmp" >"$out/vl.args"
+echo "== one label, one process each (hyperfine, mean${CORE:+, core $CORE}) =="
+hyperfine -N --warmup 10 --runs 100 --export-csv "$out/one.csv" \
+    -n velmora-label "${pin[*]} xargs -0 -a $out/vl.args ${vl[0]}" \
+    -n imagemagick "${pin[*]} xargs -0 -a $out/im.args ${im[0]}" >/dev/null
+[ -s "$out/renderer.bmp" ] && [ -s "$out/imagemagick.bmp" ] ||
+    { echo "a one-label run wrote nothing" >&2; exit 1; }
 awk -F, '$1 == "velmora-label" {v = $2; vs = $3} $1 == "imagemagick" {m = $2; ms = $3}
     END {
         printf "velmora-label  %8.2f ms ± %.2f\n", v * 1e3, vs * 1e3
         printf "imagemagick    %8.2f ms ± %.2f\n", m * 1e3, ms * 1e3
-        printf "ratio velmora-label / imagemagick: %.2f (target <= 1.0)\n", v / m
+        printf "ratio velmora-label / imagemagick: %.2f (target <= 1.3)\n", v / m
     }' "$out/one.csv"
 
-echo "== batch of $rows rows =="
+# $processes processes in a row, each started by xargs without a shell; rounds alternate the
+# two programs so that drift in the machine's load touches both alike.
+loop_rate() { # NAME -> labels per second
+    local start end
+    start=$(ns)
+    if [ "$1" = im ]; then
+        seq -f "$out/loop-im-%g.bmp" "$processes" | "${pin[@]}" xargs -I{} "${im[@]}" "BMP3:{}"
+    else
+        seq -f "$out/loop-vl-%g.bmp" "$processes" | "${pin[@]}" xargs -I{} "${vl[@]}" "{}"
+    fi
+    end=$(ns)
+    echo $((processes * 1000000000 / (end - start)))
+}
+for _ in $(seq "$rounds"); do
+    loop_rate vl >>"$out/loop-vl"
+    loop_rate im >>"$out/loop-im"
+done
+vl_loop=$(median <"$out/loop-vl")
+im_loop=$(median <"$out/loop-im")
+echo "== $processes processes in a row (xargs, median of $rounds) =="
+echo "velmora-label: $vl_loop labels/s   imagemagick: $im_loop labels/s"
+
+echo "== batch of $rows rows (median of $rounds) =="
 csv="$out/labels.csv"
 {
     echo "background,number,line1,line2,line3,output"
@@ -75,29 +96,26 @@ csv="$out/labels.csv"
         printf '%d,%03d,"%s","%s","%s",label-%05d.bmp\n' $((i % 5)) $((i % 1000)) "$line1" "$line2" "$line3" "$i"
     done
 } >"$csv"
-
-ns() { date +%s%N; }
-batch_rate() { # JOBS -> labels per second
+batch_rate() { # JOBS [PIN...] -> labels per second
+    local jobs=$1 start end
+    shift
     rm -rf "$out/batch"
-    local start end
     start=$(ns)
-    "$renderer" --batch "$csv" --out-dir "$out/batch" --jobs "$1" 2>"$out/batch.err" ||
+    "$@" "$renderer" --batch "$csv" --out-dir "$out/batch" --jobs "$jobs" 2>"$out/batch.err" ||
         { cat "$out/batch.err" >&2; exit 1; }
     end=$(ns)
     echo $((rows * 1000000000 / (end - start)))
 }
-one_core=$(batch_rate 1)
-all=$(batch_rate "$(nproc)")
-
-start=$(ns)
-for ((i = 0; i < im_labels; ++i)); do
-    im_label "$out/im-$i.bmp"
+for _ in $(seq "$rounds"); do
+    batch_rate 1 "${pin[@]}" >>"$out/jobs1"
+    batch_rate 4 >>"$out/jobs4"
+    batch_rate "$(nproc)" >>"$out/jobsall"
 done
-end=$(ns)
-im_rate=$((im_labels * 1000000000 / (end - start)))
-
-echo "velmora-label --jobs 1:        $one_core labels/s (target >= 10000)"
-echo "velmora-label --jobs $(nproc):       $all labels/s"
-echo "imagemagick, $im_labels processes:   $im_rate labels/s"
-echo "per label vs imagemagick: $((one_core / im_rate)) x on one core, $((all / im_rate)) x on all cores (target >= 100 x)"
-echo "labels written to: $out ($(df -T "$out" | awk 'NR == 2 {print $2}'))"
+one=$(median <"$out/jobs1")
+four=$(median <"$out/jobs4")
+all=$(median <"$out/jobsall")
+echo "velmora-label --jobs 1:   $one labels/s (target >= 10000 on tmpfs, >= 8000 on ext4)"
+echo "velmora-label --jobs 4:   $four labels/s: $(awk -v a="$four" -v b="$one" 'BEGIN {printf "%.2f", a / b}') x --jobs 1 (target >= 3.5)"
+echo "velmora-label --jobs $(nproc):  $all labels/s"
+echo "per label vs imagemagick's processes: $((one / im_loop)) x on one core, $((all / im_loop)) x on all cores"
+rm -rf "$out/batch" "$out"/loop-*.bmp

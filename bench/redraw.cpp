@@ -4,6 +4,7 @@
 #include <label_layout.h>
 #include <label_renderer.h>
 #include <pictures.h>
+#include <png_writer.h>
 
 #include <QDir>
 #include <QGuiApplication>
@@ -24,6 +25,51 @@ void redraw(benchmark::State& state) {
 }
 BENCHMARK(redraw);
 
+// The background alone: what a redraw costs before any text.
+void redrawEmpty(benchmark::State& state) {
+    const QImage background = label::backgroundPicture(0);
+    const label::LabelTexts texts{};
+    platform::Canvas canvas;
+    for (auto _ : state) {
+        label::drawLabel(canvas, background, texts);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+BENCHMARK(redrawEmpty);
+
+// As in a batch: every label brings texts not drawn before, so nothing laid out for the last
+// label can be reused for this one's text lines.
+void redrawNewTexts(benchmark::State& state) {
+    const QImage background = label::backgroundPicture(0);
+    const label::LabelTexts defaults = label::defaultTexts();
+    platform::Canvas canvas;
+    int row = 0;
+    for (auto _ : state) {
+        const QString serial = QString::number(row++);
+        const label::LabelTexts texts{serial.right(3), "DECK " + serial,
+                                      defaults[2].left(60) + serial, defaults[3] + serial};
+        label::drawLabel(canvas, background, texts);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+BENCHMARK(redrawNewTexts);
+
+// As in a batch whose rows share their small print: the number and line 1 are new on every
+// label, lines 2 and 3 repeat.
+void redrawNewNumberAndTitle(benchmark::State& state) {
+    const QImage background = label::backgroundPicture(0);
+    const label::LabelTexts defaults = label::defaultTexts();
+    platform::Canvas canvas;
+    int row = 0;
+    for (auto _ : state) {
+        const QString serial = QString::number(row++);
+        const label::LabelTexts texts{serial.right(3), "DECK " + serial, defaults[2], defaults[3]};
+        label::drawLabel(canvas, background, texts);
+        benchmark::DoNotOptimize(canvas.image().constBits());
+    }
+}
+BENCHMARK(redrawNewNumberAndTitle);
+
 void encodeBitmap(benchmark::State& state) {
     platform::Canvas canvas;
     label::drawLabel(canvas, label::backgroundPicture(0), label::defaultTexts());
@@ -33,6 +79,38 @@ void encodeBitmap(benchmark::State& state) {
     }
 }
 BENCHMARK(encodeBitmap);
+
+// The toolkit's writer on the same label: the peer of encodeBitmap.
+void encodeBitmapToolkit(benchmark::State& state) {
+    platform::Canvas canvas;
+    label::drawLabel(canvas, label::backgroundPicture(0), label::defaultTexts());
+    for (auto _ : state) {
+        const QByteArray bytes = platform::pictureBytes(canvas.image(), "BMP");
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+}
+BENCHMARK(encodeBitmapToolkit);
+
+void encodePng(benchmark::State& state) {
+    platform::Canvas canvas;
+    label::drawLabel(canvas, label::backgroundPicture(0), label::defaultTexts());
+    for (auto _ : state) {
+        const QByteArray bytes = platform::png::encode(canvas.image());
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+}
+BENCHMARK(encodePng);
+
+// The toolkit's PNG writer with its defaults: the peer of encodePng.
+void encodePngToolkit(benchmark::State& state) {
+    platform::Canvas canvas;
+    label::drawLabel(canvas, label::backgroundPicture(0), label::defaultTexts());
+    for (auto _ : state) {
+        const QByteArray bytes = platform::pictureBytes(canvas.image(), "PNG");
+        benchmark::DoNotOptimize(bytes.constData());
+    }
+}
+BENCHMARK(encodePngToolkit);
 
 // The editor's atomic save, into the folder named by VELMORA_BENCH_DIR (default: a temporary
 // folder), since the filesystem decides most of its cost.

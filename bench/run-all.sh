@@ -8,7 +8,15 @@ echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f
 echo
 echo "== one label redraw (Google Benchmark, median of 10) =="
 "$build/bench/bench_redraw" --benchmark_repetitions=10 --benchmark_report_aggregates_only=true \
-    --benchmark_filter='redraw|encodeBitmap|savePicture' 2>/dev/null | grep -E '_median|^-|Benchmark'
+    --benchmark_filter='redraw|encode|savePicture' 2>/dev/null | grep -E '_median|^-|Benchmark'
+echo
+echo "== making written files durable, per file =="
+sync_base=${BENCH_OUT:-${TMPDIR:-/tmp}}
+mkdir -p "$sync_base"
+sync_dir=$(mktemp -d "$sync_base/bench_sync-XXXXXX")
+"$build/bench/bench_sync" "$sync_dir" 2000 3
+echo "(on $(df -T "$sync_dir" | awk 'NR == 2 {print $2}'))"
+rmdir "$sync_dir"
 echo
 "$here/compare_imagemagick.sh" "$build"
 if [ -x "$here/startup/startup.sh" ]; then

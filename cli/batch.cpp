@@ -223,6 +223,17 @@ BatchResult runBatch(const BatchFile& file, const OutputRules& rules, int jobs,
         tasks.push_back({order.line, std::move(label)});
     }
 
+    QSet<QString> seenFolders;
+    std::vector<QString> folders;
+    for (const Task& task : tasks) {
+        const QString folder = QFileInfo(task.label.path).path();
+        if (!seenFolders.contains(folder)) {
+            seenFolders.insert(folder);
+            folders.push_back(folder);
+        }
+    }
+    FolderSync durable(folders, FolderSync::Scope::Filesystem);
+
     const Backgrounds backgrounds;
     std::vector<Outcome> outcomes(tasks.size());
     std::atomic<std::size_t> next = 0;
@@ -242,24 +253,17 @@ BatchResult runBatch(const BatchFile& file, const OutputRules& rules, int jobs,
     }
     progress(done, total);
 
-    QSet<QString> seenFolders;
-    std::vector<QString> folders;
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         if (outcomes[i].failure.isEmpty()) {
             ++result.written;
             for (QString& warning : describeOverruns(outcomes[i].overruns)) {
                 result.warnings.push_back({tasks[i].line, std::move(warning)});
             }
-            const QString folder = QFileInfo(tasks[i].label.path).path();
-            if (!seenFolders.contains(folder)) {
-                seenFolders.insert(folder);
-                folders.push_back(folder);
-            }
         } else {
             result.errors.push_back({tasks[i].line, outcomes[i].failure});
         }
     }
-    result.unsynced = syncFolders(folders);
+    result.unsynced = durable.finish();
     std::stable_sort(result.errors.begin(), result.errors.end(),
                      [](const RowError& a, const RowError& b) { return a.line < b.line; });
     return result;

@@ -8,6 +8,7 @@
 #include <failure.h>
 #include <label_renderer.h>
 #include <pictures.h>
+#include <png_writer.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -51,8 +52,7 @@ std::variant<Format, QString> formatOf(const QString& path, const std::optional<
 
 // The editor's own encoder for bitmaps, so the file is the one 出力 would have written.
 QByteArray encoded(const QImage& image, Format format) {
-    return format == Format::Bmp ? platform::bitmapBytes(image)
-                                 : platform::pictureBytes(image, "PNG");
+    return format == Format::Bmp ? platform::bitmapBytes(image) : platform::png::encode(image);
 }
 
 } // namespace
@@ -151,7 +151,7 @@ Backgrounds::Backgrounds() {
 }
 
 std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& background,
-                                 platform::Canvas& canvas, const OutputRules& rules) {
+                                 platform::Canvas& canvas, const OutputRules& rules, Flush flush) {
     label::drawLabel(canvas, background, checked.texts);
     std::vector<label::Overrun> overruns = label::overruns(canvas, checked.texts);
     if (rules.strict && !overruns.empty()) {
@@ -183,7 +183,7 @@ std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& back
                                         "and the permissions above it")
                 .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
     }
-    writeAtomically(bytes, checked.path, rules.replace);
+    writeAtomically(bytes, checked.path, rules.replace, flush);
     return overruns;
 }
 

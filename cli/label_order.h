@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output_file.h"
+
 #include <label_layout.h>
 #include <text_room.h>
 
@@ -78,9 +80,10 @@ private:
 // Draws the label on the canvas as the editor's 更新 does and writes it atomically, creating
 // the folders it goes in. A file that is there is replaced only when the rules allow; a
 // failure is a platform::Failure. Returns where texts run off their rooms; under strict rules
-// such a label is a failure and is not written. The file is not yet durable: the caller syncs
-// its folder once all labels are written.
+// such a label is a failure and is not written. The caller's FolderSync, set up before, makes
+// the file durable.
 std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& background,
-                                 platform::Canvas& canvas, const OutputRules& rules);
+                                 platform::Canvas& canvas, const OutputRules& rules,
+                                 Flush flush = Flush::Batched);
 
 } // namespace cli

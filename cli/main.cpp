@@ -23,8 +23,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -129,6 +134,15 @@ QString description() {
         .arg(programName);
 }
 
+QString durability() {
+    return QCoreApplication::translate(
+        "Options",
+        "Exit status 0 means every label written is on the disk, contents and name: a single\n"
+        "label is flushed with its folder before the program ends, a batch with one flush of\n"
+        "each filesystem it wrote to. A label that could not be made durable is named and\n"
+        "the exit status is 1.");
+}
+
 std::optional<cli::Format> parseFormat(const QString& text) {
     if (text.compare(u"bmp", Qt::CaseInsensitive) == 0) {
         return cli::Format::Bmp;
@@ -171,11 +185,18 @@ int makeOne(const QCommandLineParser& parser, const Options& options,
         say(*problem);
         return someFailed;
     }
+    // One file: flushing it and its folder waits for this label alone, where a flush of the
+    // filesystem would also wait for whatever else is being written to the disk.
+    std::optional<cli::FolderSync> durable;
+    if (!label.standardOutput) {
+        durable.emplace(std::vector<QString>{QFileInfo(label.path).path()},
+                        cli::FolderSync::Scope::Folder);
+    }
     try {
         // Only the one background this label needs: decoding all five is start-up time.
         platform::Canvas canvas;
-        const std::vector<label::Overrun> overruns =
-            cli::make(label, cli::canvasBackground(label.background), canvas, rules);
+        const std::vector<label::Overrun> overruns = cli::make(
+            label, cli::canvasBackground(label.background), canvas, rules, cli::Flush::Now);
         if (!parser.isSet(options.quiet)) {
             for (const QString& line : cli::describeOverruns(overruns)) {
                 say(warning(line));
@@ -185,10 +206,10 @@ int makeOne(const QCommandLineParser& parser, const Options& options,
         say(failure.description());
         return someFailed;
     }
-    if (label.standardOutput) {
+    if (!durable) {
         return allWritten;
     }
-    const std::vector<QString> unsynced = cli::syncFolders({QFileInfo(label.path).path()});
+    const std::vector<QString> unsynced = durable->finish();
     for (const QString& problem : unsynced) {
         say(problem);
     }
@@ -284,7 +305,7 @@ void addOptions(QCommandLineParser& parser, const Options& options) {
 
 int run(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(description());
+    parser.setApplicationDescription(description() + QStringLiteral("\n\n") + durability());
     const Options options;
     addOptions(parser, options);
 
@@ -381,6 +402,19 @@ bool quietAsked(int argc, char** argv) {
     return parser.isSet(options.quiet);
 }
 
+// Every label is on the disk and every message written by now. Tearing the toolkit down would
+// only cost time: its font database would set up the font configuration just to release it,
+// most of what a short run like --version spends.
+[[noreturn]] void leave(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check would otherwise run at a normal exit only.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -400,5 +434,6 @@ int main(int argc, char** argv) {
     useTheUsersLanguage(app);
     // The same faces as the editor's, or the pixels would differ.
     platform::fonts::installSubstitutions();
-    return run(QCoreApplication::arguments());
+    const int status = run(QCoreApplication::arguments());
+    leave(status);
 }

@@ -131,8 +131,22 @@ int moveOver(Scratch& scratch, const char* to) {
     return 0;
 }
 
-int writeFile(FileDescriptor& file, const QByteArray& bytes) {
-    const int error = writeAll(file.get(), bytes);
+// Either the contents are on the disk when this returns, or the disk has been asked to start
+// writing them, so a batch's final flush finds little left to do.
+int settle(int fd, Flush flush) {
+    if (flush == Flush::Now) {
+        return ::fdatasync(fd) == 0 ? 0 : errno;
+    }
+    // Only a hint: a filesystem that cannot take it still gets its data flushed at the end.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return 0;
+}
+
+int writeFile(FileDescriptor& file, const QByteArray& bytes, Flush flush) {
+    int error = writeAll(file.get(), bytes);
+    if (error == 0) {
+        error = settle(file.get(), flush);
+    }
     const int closeError = file.close();
     return error != 0 ? error : closeError;
 }
@@ -141,7 +155,8 @@ int writeFile(FileDescriptor& file, const QByteArray& bytes) {
 // refuses a name already taken: one entry added to the folder per label, where a named
 // scratch file adds one and removes one. False when this filesystem or system cannot, and
 // the named scratch file has to do; the error then comes from that attempt.
-bool linkedWhole(const QByteArray& bytes, const QString& path, const QByteArray& target) {
+bool linkedWhole(const QByteArray& bytes, const QString& path, const QByteArray& target,
+                 Flush flush) {
     FileDescriptor file(::open(QFile::encodeName(QFileInfo(path).path()).constData(),
                                O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
     if (!file.valid()) {
@@ -149,7 +164,10 @@ bool linkedWhole(const QByteArray& bytes, const QString& path, const QByteArray&
     }
     // Linking by descriptor needs a privilege; through /proc it does not.
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.get());
-    const int error = writeAll(file.get(), bytes);
+    int error = writeAll(file.get(), bytes);
+    if (error == 0) {
+        error = settle(file.get(), flush);
+    }
     if (error != 0) {
         fail(path, reasonFor(error));
     }
@@ -174,9 +192,9 @@ QString alreadyThere(const QString& path) {
         .arg(path);
 }
 
-void writeAtomically(const QByteArray& bytes, const QString& path, bool replace) {
+void writeAtomically(const QByteArray& bytes, const QString& path, bool replace, Flush flush) {
     const QByteArray target = QFile::encodeName(path);
-    if (!replace && linkedWhole(bytes, path, target)) {
+    if (!replace && linkedWhole(bytes, path, target, flush)) {
         return;
     }
     const QFileInfo info(path);
@@ -193,7 +211,7 @@ void writeAtomically(const QByteArray& bytes, const QString& path, bool replace)
     }
     int error = replace ? takeOverPermissions(file.get(), target) : 0;
     if (error == 0) {
-        error = writeFile(file, bytes);
+        error = writeFile(file, bytes, flush);
     }
     if (error != 0) {
         fail(path, reasonFor(error));
@@ -217,20 +235,46 @@ void writeToStandardOutput(const QByteArray& bytes) {
     }
 }
 
-std::vector<QString> syncFolders(const std::vector<QString>& folders) {
+FolderSync::FolderSync(const std::vector<QString>& folders, Scope scope) : scope_(scope) {
+    for (const QString& path : folders) {
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folders_.push_back({path, fd, fd < 0 ? errno : 0});
+    }
+}
+
+FolderSync::~FolderSync() {
+    for (const Folder& folder : folders_) {
+        if (folder.fd >= 0) {
+            ::close(folder.fd);
+        }
+    }
+}
+
+std::vector<QString> FolderSync::finish() {
     std::vector<QString> problems;
     std::set<dev_t> synced;
-    for (const QString& folder : folders) {
-        const FileDescriptor fd(
-            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (Folder& folder : folders_) {
+        // A folder the labels created after the set-up is opened only now. Its entry and those
+        // of any folders made above it are in other folders, so the whole filesystem is
+        // flushed for it, whatever the scope.
+        bool madeSince = false;
+        if (folder.openError == ENOENT) {
+            folder.fd = ::open(QFile::encodeName(folder.path).constData(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            folder.openError = folder.fd < 0 ? errno : 0;
+            madeSince = folder.fd >= 0;
+        }
         struct stat status {};
-        int error = 0;
-        if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
+        int error = folder.openError;
+        if (error == 0 && ::fstat(folder.fd, &status) != 0) {
             error = errno;
-        } else if (synced.count(status.st_dev) == 0) {
-            // One call per filesystem writes out every label and every rename into it, where a
+        } else if (error == 0 && scope_ == Scope::Folder && !madeSince) {
+            error = ::fsync(folder.fd) == 0 ? 0 : errno;
+        } else if (error == 0 && synced.count(status.st_dev) == 0) {
+            // One call per filesystem writes out every label and every link into it, where a
             // flush per file would wait for the disk once per label.
-            error = ::syncfs(fd.get()) == 0 ? 0 : errno;
+            error = ::syncfs(folder.fd) == 0 ? 0 : errno;
             if (error == 0) {
                 synced.insert(status.st_dev);
             }
@@ -240,10 +284,14 @@ std::vector<QString> syncFolders(const std::vector<QString>& folders) {
                 QCoreApplication::translate(
                     "Output", "the labels in the folder '%1' may not have reached the "
                               "disk.\nReason: %2\nCheck the free space and the state of the disk.")
-                    .arg(folder, reasonFor(error)));
+                    .arg(folder.path, reasonFor(error)));
         }
     }
     return problems;
+}
+
+std::vector<QString> syncFolders(const std::vector<QString>& folders) {
+    return FolderSync(folders, FolderSync::Scope::Filesystem).finish();
 }
 
 } // namespace cli

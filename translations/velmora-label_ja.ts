@@ -50,6 +50,16 @@
 <context>
     <name>Options</name>
     <message>
+        <source>Exit status 0 means every label written is on the disk, contents and name: a single
+label is flushed with its folder before the program ends, a batch with one flush of
+each filesystem it wrote to. A label that could not be made durable is named and
+the exit status is 1.</source>
+        <translation>終了ステータス 0 は、書き出したラベルがすべて中身も名前もディスクにあることを表します。
+1 枚のときはそのファイルとフォルダーを、まとめて作るときは書き出した先のファイルシステムごとに
+1 回ずつ、終わる前にディスクへ書き込みます。ディスクに書き込めなかったラベルは名前を知らせ、
+終了ステータスを 1 にします。</translation>
+    </message>
+    <message>
         <source>warning: %1</source>
         <translation>警告: %1</translation>
     </message>

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <limits>
 
-#include <optional>
-
 namespace platform {
 
 namespace {
@@ -31,7 +29,68 @@ Canvas::Canvas(const QImage& picture) {
     setPicture(picture);
 }
 
+Canvas::Canvas(const Canvas& other)
+    : picture_(other.picture_), image_(other.image()), fontName_(other.fontName_),
+      fontSize_(other.fontSize_), foreColor_(other.foreColor_), currentX_(other.currentX_),
+      currentY_(other.currentY_), fonts_(other.fonts_), laidOut_(other.laidOut_),
+      masks_(other.masks_) {}
+
+Canvas& Canvas::operator=(const Canvas& other) {
+    if (this != &other) {
+        Canvas copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Canvas::Canvas(Canvas&& other) noexcept
+    : picture_(std::move(other.picture_)), image_((other.finishDrawing(), std::move(other.image_))),
+      fontName_(std::move(other.fontName_)), fontSize_(other.fontSize_),
+      foreColor_(other.foreColor_), currentX_(other.currentX_), currentY_(other.currentY_),
+      fonts_(std::move(other.fonts_)), laidOut_(std::move(other.laidOut_)),
+      masks_(std::move(other.masks_)) {}
+
+Canvas& Canvas::operator=(Canvas&& other) noexcept {
+    if (this != &other) {
+        finishDrawing();
+        other.finishDrawing();
+        picture_ = std::move(other.picture_);
+        image_ = std::move(other.image_);
+        fontName_ = std::move(other.fontName_);
+        fontSize_ = other.fontSize_;
+        foreColor_ = other.foreColor_;
+        currentX_ = other.currentX_;
+        currentY_ = other.currentY_;
+        fonts_ = std::move(other.fonts_);
+        laidOut_ = std::move(other.laidOut_);
+        masks_ = std::move(other.masks_);
+    }
+    return *this;
+}
+
+Canvas::~Canvas() {
+    finishDrawing();
+}
+
+const QImage& Canvas::image() const {
+    finishDrawing();
+    return image_;
+}
+
+void Canvas::finishDrawing() const {
+    painter_.reset();
+}
+
+QPainter& Canvas::painter() {
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>(&image_);
+        painter_->setRenderHint(QPainter::TextAntialiasing, true);
+    }
+    return *painter_;
+}
+
 void Canvas::setPicture(const QImage& picture) {
+    finishDrawing();
     picture_ = picture;
     // A detached copy: nothing printed here may reach the box the picture came from.
     image_ = drawableCopy(picture);
@@ -49,26 +108,19 @@ QFont Canvas::font() const {
     return font;
 }
 
-const Canvas::ResolvedFont& Canvas::resolvedFont() const {
-    for (const ResolvedFont& known : fonts_) {
-        if (known.size == fontSize_ && known.family == fontName_) {
-            return known;
-        }
+const Canvas::ResolvedFont& Canvas::resolvedFont() {
+    const FontKey key{fontName_, fontSize_};
+    if (const ResolvedFont* known = fonts_.find(key)) {
+        return *known;
     }
     const QFont deviceFont(font(), &image_);
-    if (fonts_.size() >= maxResolvedFonts) {
-        fonts_.erase(fonts_.begin());
-    }
-    fonts_.push_back(
-        {fontName_, fontSize_, deviceFont, twips::fromPixels(QFontMetricsF(deviceFont).height())});
-    return fonts_.back();
+    return fonts_.insert(key, {deviceFont, twips::fromPixels(QFontMetricsF(deviceFont).height())});
 }
 
-const QList<QGlyphRun>& Canvas::laidOut(const QFont& deviceFont, const QString& line) const {
-    for (const LaidOutLine& known : laidOut_) {
-        if (known.size == fontSize_ && known.text == line && known.family == fontName_) {
-            return known.runs;
-        }
+Canvas::LaidOutLine& Canvas::laidOut(const QFont& deviceFont, const QString& line) {
+    LineKey key{{fontName_, fontSize_}, line};
+    if (LaidOutLine* known = laidOut_.find(key)) {
+        return *known;
     }
     QTextLayout layout(line, deviceFont);
     layout.setCacheEnabled(true);
@@ -77,11 +129,29 @@ const QList<QGlyphRun>& Canvas::laidOut(const QFont& deviceFont, const QString& 
     // One line however long: the canvas clips, it never wraps.
     textLine.setLineWidth(std::numeric_limits<float>::max() / 4);
     layout.endLayout();
-    if (laidOut_.size() >= maxLaidOutLines) {
-        laidOut_.erase(laidOut_.begin());
+    return laidOut_.insert(key, {layout.glyphRuns(), std::nullopt, std::nullopt});
+}
+
+void Canvas::draw(LaidOutLine& line, QPointF cellTopLeft) {
+    if (GlyphMasks::drawsLikeThePainter(image_, foreColor_)) {
+        // A line the toolkit had to draw is tried again: its glyphs may be known by now.
+        if (!line.placement || line.placedAt != cellTopLeft) {
+            line.placement = masks_.place(line.runs, cellTopLeft);
+            line.placedAt = cellTopLeft;
+        }
+        if (line.placement) {
+            finishDrawing();
+            GlyphMasks::drawWhite(image_, *line.placement);
+            return;
+        }
     }
-    laidOut_.push_back({fontName_, fontSize_, line, layout.glyphRuns()});
-    return laidOut_.back().runs;
+    QPainter& onImage = painter();
+    if (onImage.pen().color().rgb() != foreColor_) {
+        onImage.setPen(QColor::fromRgb(foreColor_));
+    }
+    for (const QGlyphRun& run : line.runs) {
+        onImage.drawGlyphRun(cellTopLeft, run);
+    }
 }
 
 void Canvas::print(const QString& text) {
@@ -93,22 +163,14 @@ void Canvas::print(const QString& text) {
     const ResolvedFont& resolved = resolvedFont();
     const QFont& deviceFont = resolved.font;
     const double lineHeight = resolved.lineHeightTwips;
-    std::optional<QPainter> painter;
     const QString crlf = QStringLiteral("\r\n");
     qsizetype start = 0;
     while (true) {
         const qsizetype end = text.indexOf(crlf, start);
         const QString line = text.mid(start, end < 0 ? -1 : end - start);
         if (!line.isEmpty()) {
-            if (!painter) {
-                painter.emplace(&image_);
-                painter->setRenderHint(QPainter::TextAntialiasing, true);
-                painter->setPen(QColor::fromRgb(foreColor_));
-            }
             const QPointF cellTopLeft(twips::toPixels(currentX_), twips::toPixels(currentY_));
-            for (const QGlyphRun& run : laidOut(deviceFont, line)) {
-                painter->drawGlyphRun(cellTopLeft, run);
-            }
+            draw(laidOut(deviceFont, line), cellTopLeft);
         }
         currentX_ = 0.0F;
         currentY_ = static_cast<float>(currentY_ + lineHeight);
@@ -124,7 +186,7 @@ void Canvas::print(const QString& text) {
 namespace platform {
 
 void Canvas::forEachLine(const QString& text,
-                         const std::function<void(const QList<QGlyphRun>&, QPointF)>& visit) const {
+                         const std::function<void(const QList<QGlyphRun>&, QPointF)>& visit) {
     const ResolvedFont& resolved = resolvedFont();
     const QString crlf = QStringLiteral("\r\n");
     float x = currentX_;
@@ -134,7 +196,8 @@ void Canvas::forEachLine(const QString& text,
         const qsizetype end = text.indexOf(crlf, start);
         const QString line = text.mid(start, end < 0 ? -1 : end - start);
         if (!line.isEmpty()) {
-            visit(laidOut(resolved.font, line), QPointF(twips::toPixels(x), twips::toPixels(y)));
+            visit(laidOut(resolved.font, line).runs,
+                  QPointF(twips::toPixels(x), twips::toPixels(y)));
         }
         if (end < 0) {
             return;
@@ -145,7 +208,7 @@ void Canvas::forEachLine(const QString& text,
     }
 }
 
-QRectF Canvas::glyphBounds(const QString& text) const {
+QRectF Canvas::glyphBounds(const QString& text) {
     QRectF bounds;
     if (image_.isNull()) {
         return bounds;
@@ -166,7 +229,7 @@ QRectF Canvas::glyphBounds(const QString& text) const {
     return bounds;
 }
 
-QRect Canvas::inkBounds(const QString& text) const {
+QRect Canvas::inkBounds(const QString& text) {
     // The font's boxes are close enough to size a scratch picture that surely holds the ink.
     constexpr int margin = 3;
     const QRect area = glyphBounds(text).toAlignedRect().adjusted(-margin, -margin, margin, margin);

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "glyph_masks.h"
+#include "lru_cache.h"
+
 #include <QFont>
 #include <QGlyphRun>
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QString>
 
 #include <functional>
-
-#include <vector>
+#include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -22,11 +26,18 @@ public:
 
     Canvas() = default;
     explicit Canvas(const QImage& picture);
+    // A copy or a moved canvas holds the image as drawn so far; the painter stays behind.
+    Canvas(const Canvas& other);
+    Canvas& operator=(const Canvas& other);
+    Canvas(Canvas&& other) noexcept;
+    Canvas& operator=(Canvas&& other) noexcept;
+    ~Canvas();
 
     // Replaces the persistent image with exactly this picture; the canvas takes its size.
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
-    const QImage& image() const { return image_; }
+    // The persistent image with every text printed so far.
+    const QImage& image() const;
     QSize size() const { return image_.size(); }
 
     void setFontName(const QString& name) { fontName_ = name; }
@@ -52,34 +63,54 @@ public:
     // Where print(text) would put ink at the current position and font size if the canvas
     // had no edges, in pixels. glyphBounds is the glyphs' boxes as the font gives them, cheap
     // but up to a pixel off the drawing; inkBounds draws the text aside and is exact: the
-    // pixels it would change. Both are empty for a text without ink.
-    QRectF glyphBounds(const QString& text) const;
-    QRect inkBounds(const QString& text) const;
+    // pixels it would change. Both are empty for a text without ink. Not const: the lines
+    // they lay out are kept for the print() that usually follows.
+    QRectF glyphBounds(const QString& text);
+    QRect inkBounds(const QString& text);
 
-private:
-    struct LaidOutLine {
+    struct FontKey {
         QString family;
         float size;
-        QString text;
-        QList<QGlyphRun> runs;
+        friend bool operator==(const FontKey&, const FontKey&) = default;
+        friend size_t qHash(const FontKey& key, size_t seed = 0) {
+            return qHashMulti(seed, key.family, key.size);
+        }
     };
-    // Enough for every line of a label and of the one drawn before it.
-    static constexpr std::size_t maxLaidOutLines = 12;
+    struct LineKey {
+        FontKey font;
+        QString text;
+        friend bool operator==(const LineKey&, const LineKey&) = default;
+        friend size_t qHash(const LineKey& key, size_t seed = 0) {
+            return qHashMulti(seed, key.font, key.text);
+        }
+    };
+
+private:
+    // A batch's working set: the lines its rows share, besides the ones each row brings.
+    static constexpr std::size_t maxLaidOutLines = 256;
     static constexpr std::size_t maxResolvedFonts = 8;
 
     struct ResolvedFont {
-        QString family;
-        float size;
         QFont font; // for the canvas's resolution
         double lineHeightTwips;
     };
 
-    const ResolvedFont& resolvedFont() const;
-    const QList<QGlyphRun>& laidOut(const QFont& deviceFont, const QString& line) const;
+    const ResolvedFont& resolvedFont();
+    struct LaidOutLine {
+        QList<QGlyphRun> runs;
+        // Where the glyphs went when the line was last drawn, for drawing it again there.
+        std::optional<QPointF> placedAt;
+        std::optional<GlyphMasks::Placement> placement;
+    };
+    LaidOutLine& laidOut(const QFont& deviceFont, const QString& line);
     // Each non-empty line of the text with the top-left corner of its cell, as print() lays
     // them out.
     void forEachLine(const QString& text,
-                     const std::function<void(const QList<QGlyphRun>&, QPointF)>& visit) const;
+                     const std::function<void(const QList<QGlyphRun>&, QPointF)>& visit);
+    void draw(LaidOutLine& line, QPointF cellTopLeft);
+    QPainter& painter();
+    // Lets the image go: the texts drawn so far are in its pixels.
+    void finishDrawing() const;
 
     QImage picture_;
     QImage image_;
@@ -88,8 +119,12 @@ private:
     QRgb foreColor_ = qRgb(0, 0, 0);
     float currentX_ = 0.0F;
     float currentY_ = 0.0F;
-    mutable std::vector<ResolvedFont> fonts_;
-    mutable std::vector<LaidOutLine> laidOut_;
+    LruCache<FontKey, ResolvedFont> fonts_{maxResolvedFonts};
+    LruCache<LineKey, LaidOutLine> laidOut_{maxLaidOutLines};
+    GlyphMasks masks_;
+    // One painter for all the texts of a label, open from the first text to the next read of
+    // the image or assignment of a picture.
+    mutable std::unique_ptr<QPainter> painter_;
 };
 
 } // namespace platform

@@ -1,8 +1,10 @@
 #include "pictures.h"
 
+#include "bitmap.h"
 #include "failure.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -10,8 +12,23 @@
 
 namespace platform {
 
+// Bitmaps, the built-in pictures among them, are read here without the toolkit's image
+// plugins, whose discovery alone costs a short run more than decoding; any other kind still
+// goes through the toolkit.
 QImage loadPicture(const QString& path) {
-    QImageReader reader(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw Failure(Failure::FileNotFound,
+                      QStringLiteral("画像「%1」を読み込めませんでした（%2）。")
+                          .arg(path, file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    if (std::optional<QImage> picture = bitmap::decode(bytes)) {
+        return *std::move(picture);
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
     QImage picture = reader.read();
     if (picture.isNull()) {
         throw Failure(Failure::FileNotFound,
@@ -69,7 +86,7 @@ QByteArray pictureBytes(const QImage& picture, const char* format) {
 }
 
 QByteArray bitmapBytes(const QImage& picture) {
-    return pictureBytes(picture, "BMP");
+    return bitmap::encode(picture);
 }
 
 void savePicture(const QImage& picture, const QString& path) {

@@ -487,18 +487,26 @@ private slots:
         QVERIFY(velmora_test::samePixels(read, picture));
     }
 
-    // The batch's files become durable once per filesystem at the end; a folder that cannot be
-    // reached then is reported by name instead of counted as safe.
+    // A batch's files become durable once per filesystem at the end, one label's file with its
+    // folder; a folder that cannot be reached is reported by name instead of counted as safe.
     void foldersAreSyncedOrNamed_data() {
         QTest::addColumn<QStringList>("folders");
         QTest::addColumn<QStringList>("unsynced");
-        QTest::newRow("one folder") << QStringList{"a"} << QStringList{};
-        QTest::newRow("folders on one filesystem") << QStringList{"a", "b", "a/c"} << QStringList{};
-        QTest::newRow("vanished folder") << QStringList{"a", "gone"} << QStringList{"gone"};
+        QTest::addColumn<bool>("folderOnly");
+        for (const bool folderOnly : {false, true}) {
+            const char* scope = folderOnly ? "folder" : "filesystem";
+            QTest::addRow("%s: one folder", scope)
+                << QStringList{"a"} << QStringList{} << folderOnly;
+            QTest::addRow("%s: folders on one filesystem", scope)
+                << QStringList{"a", "b", "a/c"} << QStringList{} << folderOnly;
+            QTest::addRow("%s: vanished folder", scope)
+                << QStringList{"a", "gone"} << QStringList{"gone"} << folderOnly;
+        }
     }
     void foldersAreSyncedOrNamed() {
         QFETCH(QStringList, folders);
         QFETCH(QStringList, unsynced);
+        QFETCH(bool, folderOnly);
         std::vector<QString> paths;
         for (const QString& folder : folders) {
             paths.push_back(dir_.filePath(folder));
@@ -506,7 +514,15 @@ private slots:
                 QVERIFY(dir_.mkpath(folder));
             }
         }
-        const std::vector<QString> problems = cli::syncFolders(paths);
+        cli::FolderSync sync(paths, folderOnly ? cli::FolderSync::Scope::Folder
+                                               : cli::FolderSync::Scope::Filesystem);
+        for (const QString& path : paths) {
+            if (QFileInfo::exists(path)) {
+                cli::writeAtomically("label", path + "/x.bmp", false,
+                                     folderOnly ? cli::Flush::Now : cli::Flush::Batched);
+            }
+        }
+        const std::vector<QString> problems = sync.finish();
         QCOMPARE(problems.size(), static_cast<std::size_t>(unsynced.size()));
         for (std::size_t i = 0; i < problems.size(); ++i) {
             QVERIFY2(problems[i].contains(dir_.filePath(unsynced[static_cast<qsizetype>(i)])),

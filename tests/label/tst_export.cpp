@@ -1,5 +1,6 @@
 #include "velmora_test.h"
 
+#include <bitmap.h>
 #include <commondialog.h>
 #include <failure.h>
 #include <form1.h>
@@ -7,9 +8,11 @@
 #include <picturebox.h>
 #include <print_module.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -111,6 +114,37 @@ QString saveIntoReadOnlyMount(const QString& folder) {
     return {};
 }
 
+QImage readByQt(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, "BMP");
+    return reader.read();
+}
+
+QByteArray writtenByQt(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "BMP").write(picture);
+    return bytes;
+}
+
+// Labels a user could save: every background, empty and crowded texts, a line break.
+QList<QImage> sampleLabels() {
+    QList<QImage> labels;
+    platform::Canvas canvas;
+    for (int background = 0; background < label::backgroundCount; ++background) {
+        label::drawLabel(canvas, label::backgroundPicture(background), label::defaultTexts());
+        labels << canvas.image();
+    }
+    label::drawLabel(canvas, label::backgroundPicture(2), label::LabelTexts{});
+    labels << canvas.image();
+    label::drawLabel(canvas, label::initialCanvasPicture(),
+                     {"WWW", QString(30, u'M'), "A\r\nB", QString(75, u'8')});
+    labels << canvas.image();
+    return labels;
+}
+
 } // namespace
 
 class ExportTest : public QObject {
@@ -196,6 +230,53 @@ private slots:
 
         QVERIFY(velmora_test::samePixels(saved, canvas()));
         QVERIFY(!QFile::exists(path + ".bmp"));
+    }
+
+    // The program's own bitmap reader and writer stand in for the toolkit's: same bytes out,
+    // same pixels in, on every built-in picture and on saved labels.
+    void bitmapCodecAgreesWithTheToolkit() {
+        QStringList pictures{":/backgrounds/canvas-initial.bmp"};
+        for (int i = 0; i < label::backgroundCount; ++i) {
+            pictures << QStringLiteral(":/backgrounds/background%1.bmp").arg(i);
+        }
+        for (const QString& path : pictures) {
+            const QByteArray bytes = contents(path);
+            const std::optional<QImage> own = platform::bitmap::decode(bytes);
+            QVERIFY2(own, qPrintable(path));
+            const QImage qt = readByQt(bytes);
+            QVERIFY2(velmora_test::samePixels(*own, qt), qPrintable(path));
+            QCOMPARE(own->dotsPerMeterX(), qt.dotsPerMeterX());
+        }
+        for (const QImage& labelImage : sampleLabels()) {
+            const QByteArray bytes = platform::bitmap::encode(labelImage);
+            QCOMPARE(bytes, writtenByQt(labelImage));
+            const std::optional<QImage> own = platform::bitmap::decode(bytes);
+            QVERIFY(own);
+            QVERIFY(velmora_test::samePixels(*own, labelImage));
+            QVERIFY(velmora_test::samePixels(readByQt(bytes), labelImage));
+        }
+    }
+
+    void bitmapReaderRefusesWhatItCannotRead_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = platform::bitmap::encode(sampleLabels().front());
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not a bitmap") << QByteArray("GIF89a").leftJustified(200, '\0');
+        QTest::newRow("cut short") << good.left(good.size() - 1);
+        QTest::newRow("headers only") << good.left(54);
+        QByteArray compressed = good;
+        compressed[30] = 1; // run-length encoded
+        QTest::newRow("compressed") << compressed;
+        QByteArray depth = good;
+        depth[28] = 16;
+        QTest::newRow("16 bits") << depth;
+        QByteArray offset = good;
+        offset[10] = char(0xF0);
+        QTest::newRow("pixels past the end") << offset;
+    }
+    void bitmapReaderRefusesWhatItCannotRead() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!platform::bitmap::decode(bytes));
     }
 
     void filterIsSetOnEveryClickAndTheNameIsKept() {

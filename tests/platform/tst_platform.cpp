@@ -9,6 +9,9 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
 
@@ -68,6 +71,43 @@ double inkHeight(const QImage& image, const QImage& background) {
         height += std::min(1.0, r / upright);
     }
     return height;
+}
+
+// Every colour the glyphs' edges can fall on: the bar colours, the field, the stripes and a
+// spread of others, column by column.
+QImage colourfulPicture() {
+    const std::array<QRgb, 8> artwork{qRgb(0x75, 0x22, 0x19), qRgb(0x00, 0x61, 0x87),
+                                      qRgb(0x80, 0x07, 0x80), qRgb(0x00, 0x07, 0x80),
+                                      qRgb(0x6F, 0x85, 0x0A), qRgb(0x02, 0x01, 0x01),
+                                      qRgb(0xF7, 0xF3, 0xF0), qRgb(0x77, 0x36, 0x43)};
+    QImage picture = darkPicture();
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            picture.setPixel(x, y,
+                             x % 3 == 0 ? artwork[static_cast<std::size_t>((x / 3 + y) % 8)]
+                                        : qRgb((x * 7 + y) % 256, (x * 13) % 256, (y * 29) % 256));
+        }
+    }
+    return picture;
+}
+
+// The text as the toolkit's painter draws it on its own, glyph run by glyph run.
+QImage drawnByThePainter(const QImage& picture, float points, QPointF twips, const QString& text) {
+    QImage image = picture.copy();
+    platform::Canvas fontSource(picture);
+    fontSource.setFontSize(points);
+    const QFont font(fontSource.font(), &image);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(1e6);
+    layout.endLayout();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setPen(Qt::white);
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        painter.drawGlyphRun(twips / 15.0, run);
+    }
+    return image;
 }
 
 struct Handlers : QWidget {
@@ -244,6 +284,53 @@ private slots:
                                     .arg(glyphs.top())
                                     .arg(glyphs.right())
                                     .arg(glyphs.bottom())));
+        }
+    }
+
+    // The canvas blends white glyphs itself from masks it keeps; that must give the painter's
+    // own pixels, whatever the text, size, sub-pixel position and colour below.
+    void whiteTextHasThePaintersPixels() {
+        const QImage picture = colourfulPicture();
+        QRandomGenerator random(2398);
+        const QString letters =
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefgwy0123456789 .,:;-/'\"()&%WAVTo");
+        QStringList texts{"954",
+                          "AUXILIARY SYSTEMS 32-2398",
+                          QString(120, u'W'),
+                          "日本語のラベル",
+                          "AV WA To LT",
+                          "a\u0301e\u0308"};
+        for (int i = 0; i < 150; ++i) {
+            QString text;
+            for (int length = 1 + random.bounded(40); length > 0; --length) {
+                text += letters[random.bounded(static_cast<int>(letters.size()))];
+            }
+            texts << text;
+        }
+        const std::array<float, 4> sizes{28.0F, 12.0F, 7.0F, 9.0F};
+        int drawn = 0;
+        for (const QString& text : texts) {
+            // The label's own origins, and others at any fraction of a pixel.
+            const float points = sizes[static_cast<std::size_t>(drawn % 4)];
+            const QPointF twips = drawn % 2 == 0
+                                      ? QPointF(1000, 160 + 240 * (drawn % 3))
+                                      : QPointF(random.bounded(3000.0), random.bounded(500.0));
+            platform::Canvas canvas = whiteTextCanvas(picture, points);
+            // The same line a second time comes from what the canvas kept of the first.
+            for (int again = 0; again < 2; ++again) {
+                canvas.setPicture(picture);
+                canvas.setCurrentX(static_cast<float>(twips.x()));
+                canvas.setCurrentY(static_cast<float>(twips.y()));
+                canvas.print(text);
+                const QImage expected = drawnByThePainter(picture, points, twips, text);
+                QVERIFY2(velmora_test::samePixels(canvas.image(), expected),
+                         qPrintable(QStringLiteral("%1 pt at %2,%3: %4")
+                                        .arg(points)
+                                        .arg(twips.x())
+                                        .arg(twips.y())
+                                        .arg(text)));
+            }
+            ++drawn;
         }
     }
 
