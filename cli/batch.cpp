@@ -1,20 +1,25 @@
 #include "batch.h"
 
-#include "csv.h"
 #include "output_file.h"
+#include "seen_outputs.h"
 
 #include <canvas.h>
 #include <failure.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
-#include <QStringDecoder>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace cli {
 
@@ -128,123 +133,344 @@ std::variant<LabelOrder, QString> orderFrom(const CsvRecord& record, const Heade
     return order;
 }
 
+QString tr(const char* text) {
+    return QCoreApplication::translate("cli::Batch", text);
+}
+
+QString outOfMemory() {
+    return tr("Out of memory: the batch was stopped. Labels reported as written are whole; "
+              "close other programs or make the batch smaller, and run it again.");
+}
+
 struct Task {
-    int line = 0;
+    qint64 line = 0;
     CheckedLabel label;
+    QByteArray claim;
 };
 
-// Each thread draws on a canvas of its own; the backgrounds are shared read-only.
-void makeLabels(const std::vector<Task>& tasks, const Backgrounds& backgrounds, bool replace,
-                std::vector<QString>& failures, std::atomic<std::size_t>& next,
-                std::atomic<int>& done) {
-    platform::Canvas canvas;
-    for (std::size_t i = next++; i < tasks.size(); i = next++) {
-        try {
-            make(tasks[i].label, backgrounds[tasks[i].label.background], canvas, replace);
-        } catch (const platform::Failure& failure) {
-            failures[i] = failure.description();
-        } catch (const std::exception& e) {
-            failures[i] = QString::fromLocal8Bit(e.what());
+// The reading, checking and drawing of one batch. One thread reads and checks rows into a short
+// queue, the others take labels from it; any of those the system would not start is done by the
+// calling thread between its reports, so a batch always ends.
+class Pipeline {
+public:
+    Pipeline(CsvReader& reader, const Header& header, qint64 inputSize, const OutputRules& rules,
+             int workers)
+        : reader_(reader), header_(header), inputSize_(inputSize), rules_(rules),
+          queueLimit_(static_cast<std::size_t>(workers) * 4 + 16) {
+        checking_ = rules_;
+        checking_.replace = true; // a file that is there is looked at after the duplicates
+    }
+
+    BatchResult run(int workers, const BatchReport& report);
+
+private:
+    bool readOne();
+    bool takeOne(std::unique_ptr<platform::Canvas>& canvas);
+    void readAll();
+    void work();
+    void failRow(qint64 line, QString message);
+    void stop(QString why);
+    bool finished() const { return readingDone_ && queue_.empty() && drawing_ == 0; }
+
+    CsvReader& reader_;
+    const Header& header_;
+    const qint64 inputSize_;
+    const OutputRules& rules_;
+    OutputRules checking_;
+    const std::size_t queueLimit_;
+    static constexpr std::size_t pendingErrorLimit = 4096;
+    SeenOutputs seen_;
+    const Backgrounds backgrounds_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Task> queue_;
+    std::vector<RowError> pendingErrors_;
+    std::vector<QString> folders_;
+    QSet<QString> knownFolders_;
+    qint64 rows_ = 0;
+    qint64 finishedRows_ = 0;
+    qint64 written_ = 0;
+    int drawing_ = 0;
+    bool readingDone_ = false;
+    bool readerThread_ = false;
+    int workerThreads_ = 0;
+    QString stopped_;
+};
+
+void Pipeline::failRow(qint64 line, QString message) {
+    const std::lock_guard lock(mutex_);
+    pendingErrors_.push_back({line, std::move(message)});
+    ++finishedRows_;
+    changed_.notify_all();
+}
+
+void Pipeline::stop(QString why) {
+    const std::lock_guard lock(mutex_);
+    if (stopped_.isEmpty()) {
+        stopped_ = std::move(why);
+    }
+    readingDone_ = true;
+    queue_.clear();
+    changed_.notify_all();
+}
+
+// One row from the file to the queue or to the errors. False once the file is done.
+bool Pipeline::readOne() {
+    std::optional<CsvRecord> record = reader_.next();
+    if (!record) {
+        const std::lock_guard lock(mutex_);
+        if (!reader_.failure().isEmpty() && stopped_.isEmpty()) {
+            stopped_ = reader_.failure();
         }
-        ++done;
+        readingDone_ = true;
+        changed_.notify_all();
+        return false;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        ++rows_;
+    }
+    std::variant<LabelOrder, QString> order = orderFrom(*record, header_);
+    if (auto* problem = std::get_if<QString>(&order)) {
+        failRow(record->line, std::move(*problem));
+        return true;
+    }
+    std::variant<CheckedLabel, QString> checked = check(std::get<LabelOrder>(order), checking_);
+    if (auto* problem = std::get_if<QString>(&checked)) {
+        failRow(record->line, std::move(*problem));
+        return true;
+    }
+    CheckedLabel& label = std::get<CheckedLabel>(checked);
+    SeenOutputs::Claim claim = seen_.claim(label.path, record->line);
+    if (claim.duplicate) {
+        failRow(record->line,
+                claim.earlierOn
+                    ? QStringLiteral("出力先「%1」は %2 行目と同じです。別の名前にしてください。")
+                          .arg(label.path)
+                          .arg(*claim.earlierOn)
+                    : tr("The output \"%1\" is a file an earlier row of this batch wrote; give "
+                         "this row another name.")
+                          .arg(label.path));
+        return true;
+    }
+    if (!rules_.replace && QFileInfo::exists(label.path)) {
+        seen_.release(claim.key);
+        failRow(record->line, alreadyThere(label.path));
+        return true;
+    }
+    std::unique_lock lock(mutex_);
+    queue_.push_back({record->line, std::move(label), std::move(claim.key)});
+    changed_.notify_all();
+    return true;
+}
+
+// One label from the queue drawn and written. False when the queue is empty.
+bool Pipeline::takeOne(std::unique_ptr<platform::Canvas>& canvas) {
+    Task task;
+    {
+        const std::lock_guard lock(mutex_);
+        if (queue_.empty()) {
+            return false;
+        }
+        task = std::move(queue_.front());
+        queue_.pop_front();
+        ++drawing_;
+        changed_.notify_all();
+    }
+    QString failure;
+    try {
+        if (!canvas) {
+            canvas = std::make_unique<platform::Canvas>();
+        }
+        make(task.label, backgrounds_[task.label.background], *canvas, rules_.replace);
+    } catch (const platform::Failure& problem) {
+        failure = problem.description();
+    } catch (const std::bad_alloc&) {
+        seen_.release(task.claim);
+        stop(outOfMemory());
+        const std::lock_guard lock(mutex_);
+        --drawing_;
+        changed_.notify_all();
+        return true;
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    seen_.release(task.claim);
+    const std::lock_guard lock(mutex_);
+    --drawing_;
+    ++finishedRows_;
+    if (failure.isEmpty()) {
+        ++written_;
+        const QString folder = QFileInfo(task.label.path).path();
+        if (!knownFolders_.contains(folder)) {
+            knownFolders_.insert(folder);
+            folders_.push_back(folder);
+        }
+    } else {
+        pendingErrors_.push_back({task.line, std::move(failure)});
+    }
+    changed_.notify_all();
+    return true;
+}
+
+void Pipeline::readAll() {
+    try {
+        while (true) {
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] {
+                    return readingDone_ || (queue_.size() < queueLimit_ &&
+                                            pendingErrors_.size() < pendingErrorLimit);
+                });
+                if (readingDone_) {
+                    return;
+                }
+            }
+            if (!readOne()) {
+                return;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        stop(outOfMemory());
     }
 }
 
+void Pipeline::work() {
+    std::unique_ptr<platform::Canvas> canvas;
+    try {
+        while (true) {
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return !queue_.empty() || readingDone_; });
+                if (queue_.empty()) {
+                    return;
+                }
+            }
+            takeOne(canvas);
+        }
+    } catch (const std::bad_alloc&) {
+        stop(outOfMemory());
+    }
+}
+
+BatchResult Pipeline::run(int workers, const BatchReport& report) {
+    std::vector<std::thread> threads;
+    // A process limit, as containers set, can refuse any of these; the batch goes on with
+    // those that started.
+    const auto start = [&threads](auto body) {
+        try {
+            threads.emplace_back(body);
+            return true;
+        } catch (const std::system_error&) {
+            return false;
+        }
+    };
+    for (int i = 0; i < workers && start([this] { work(); }); ++i) {
+        ++workerThreads_;
+    }
+    readerThread_ = start([this] { readAll(); });
+
+    std::unique_ptr<platform::Canvas> canvas;
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    qint64 reportedErrors = 0;
+    constexpr int reportEveryMs = 100;
+    const auto estimatedTotal = [this] {
+        const qint64 read = reader_.bytesRead();
+        if (inputSize_ <= 0 || read <= 0 || readingDone_) {
+            return rows_;
+        }
+        return std::max(rows_, static_cast<qint64>(static_cast<double>(rows_) *
+                                                   static_cast<double>(inputSize_) /
+                                                   static_cast<double>(read)));
+    };
+    try {
+        while (true) {
+            std::vector<RowError> errors;
+            qint64 done = 0;
+            qint64 total = 0;
+            bool over = false;
+            {
+                std::unique_lock lock(mutex_);
+                const bool readHere = !readerThread_ && !readingDone_ &&
+                                      queue_.size() < queueLimit_ &&
+                                      pendingErrors_.size() < pendingErrorLimit;
+                const bool drawHere = workerThreads_ == 0 && !queue_.empty();
+                if (!readHere && !drawHere && pendingErrors_.empty() && !finished()) {
+                    changed_.wait_for(lock, std::chrono::milliseconds(reportEveryMs));
+                }
+                errors.swap(pendingErrors_);
+                done = finishedRows_;
+                total = estimatedTotal();
+                over = finished();
+                lock.unlock();
+                if (errors.empty() && !over) {
+                    if (readHere) {
+                        readOne();
+                    } else if (drawHere) {
+                        takeOne(canvas);
+                    }
+                }
+            }
+            for (const RowError& error : errors) {
+                report.rowFailed(error);
+            }
+            reportedErrors += static_cast<qint64>(errors.size());
+            if (over) {
+                break;
+            }
+            if (sinceReport.elapsed() >= reportEveryMs) {
+                report.progress(done, total);
+                sinceReport.restart();
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        stop(outOfMemory());
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        readingDone_ = true;
+        changed_.notify_all();
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    report.progress(finishedRows_, finishedRows_);
+    for (const RowError& error : pendingErrors_) {
+        report.rowFailed(error);
+    }
+    reportedErrors += static_cast<qint64>(pendingErrors_.size());
+
+    BatchResult result;
+    result.written = written_;
+    result.failed = reportedErrors;
+    result.stopped = stopped_;
+    result.unsynced = syncFolders(folders_);
+    return result;
+}
 } // namespace
 
-std::variant<BatchFile, QString> parseBatch(const QByteArray& contents) {
-    QStringDecoder decode(QStringDecoder::Utf8);
-    const QString text = decode(contents);
-    if (decode.hasError()) {
-        return QStringLiteral("UTF-8 の文字として読めないところがあります。"
-                              "UTF-8 で保存し直してください。");
-    }
-    const std::vector<CsvRecord> records = parseCsv(text);
-    if (records.empty()) {
+std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inputSize,
+                                            const OutputRules& rules, int jobs,
+                                            const BatchReport& report) {
+    CsvReader reader(std::move(input));
+    const std::optional<CsvRecord> first = reader.next();
+    if (!first) {
+        if (!reader.failure().isEmpty()) {
+            return reader.failure();
+        }
         return QStringLiteral(
                    "見出しの行がありません。1 行目に %1 のような列の名前を書いてください。")
             .arg(knownColumns());
     }
-    const std::variant<Header, QString> header = parseHeader(records.front());
+    const std::variant<Header, QString> header = parseHeader(*first);
     if (const auto* problem = std::get_if<QString>(&header)) {
         return *problem;
     }
-    BatchFile file;
-    for (auto record = records.begin() + 1; record != records.end(); ++record) {
-        std::variant<LabelOrder, QString> order = orderFrom(*record, std::get<Header>(header));
-        if (auto* problem = std::get_if<QString>(&order)) {
-            file.unreadable.push_back({record->line, std::move(*problem)});
-        } else {
-            file.orders.push_back(std::move(std::get<LabelOrder>(order)));
-        }
-    }
-    return file;
-}
-
-BatchResult runBatch(const BatchFile& file, const OutputRules& rules, int jobs,
-                     const ProgressReport& progress) {
-    BatchResult result;
-    result.errors = file.unreadable;
-    std::vector<Task> tasks;
-    QHash<QString, int> lineOfPath;
-    for (const LabelOrder& order : file.orders) {
-        std::variant<CheckedLabel, QString> checked = check(order, rules);
-        if (auto* problem = std::get_if<QString>(&checked)) {
-            result.errors.push_back({order.line, std::move(*problem)});
-            continue;
-        }
-        CheckedLabel& label = std::get<CheckedLabel>(checked);
-        const auto earlier = lineOfPath.constFind(label.path);
-        if (earlier != lineOfPath.constEnd()) {
-            result.errors.push_back(
-                {order.line,
-                 QStringLiteral("出力先「%1」は %2 行目と同じです。別の名前にしてください。")
-                     .arg(label.path)
-                     .arg(*earlier)});
-            continue;
-        }
-        lineOfPath.insert(label.path, order.line);
-        tasks.push_back({order.line, std::move(label)});
-    }
-
-    const Backgrounds backgrounds;
-    std::vector<QString> failures(tasks.size());
-    std::atomic<std::size_t> next = 0;
-    std::atomic<int> done = 0;
-    const int total = static_cast<int>(tasks.size());
-    {
-        QThreadPool pool;
-        const int threads = std::clamp(jobs, 1, std::max(total, 1));
-        pool.setMaxThreadCount(threads);
-        for (int t = 0; t < threads; ++t) {
-            pool.start(
-                [&] { makeLabels(tasks, backgrounds, rules.replace, failures, next, done); });
-        }
-        constexpr int reportEveryMs = 100;
-        while (!pool.waitForDone(reportEveryMs)) {
-            progress(done, total);
-        }
-    }
-    progress(done, total);
-
-    QSet<QString> seenFolders;
-    std::vector<QString> folders;
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        if (failures[i].isEmpty()) {
-            ++result.written;
-            const QString folder = QFileInfo(tasks[i].label.path).path();
-            if (!seenFolders.contains(folder)) {
-                seenFolders.insert(folder);
-                folders.push_back(folder);
-            }
-        } else {
-            result.errors.push_back({tasks[i].line, failures[i]});
-        }
-    }
-    result.unsynced = syncFolders(folders);
-    std::stable_sort(result.errors.begin(), result.errors.end(),
-                     [](const RowError& a, const RowError& b) { return a.line < b.line; });
-    return result;
+    const int workers = std::clamp(jobs, 1, maxJobs);
+    Pipeline pipeline(reader, std::get<Header>(header), inputSize, rules, workers);
+    return pipeline.run(workers, report);
 }
 
 } // namespace cli

@@ -7,6 +7,8 @@
 #include <label_renderer.h>
 #include <pictures.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace cli {
@@ -49,6 +51,25 @@ QByteArray encoded(const QImage& image, Format format) {
                                  : platform::pictureBytes(image, "PNG");
 }
 
+// A name the system would cut short or change on its way to the file system would write some
+// other file than the one asked for.
+std::optional<QString> unusableName(const QString& name) {
+    if (name.contains(QChar(0))) {
+        return QCoreApplication::translate(
+                   "cli",
+                   "The output name \"%1\" holds a NUL character, which no file name can hold; "
+                   "remove it.")
+            .arg(name);
+    }
+    if (QFile::decodeName(QFile::encodeName(name)) != name) {
+        return QCoreApplication::translate(
+                   "cli", "The output name \"%1\" holds characters the system's character set "
+                          "cannot write; rename it.")
+            .arg(name);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString itemKey(label::TextItem item) {
@@ -85,6 +106,9 @@ std::variant<CheckedLabel, QString> check(const LabelOrder& order, const OutputR
     }
     if (order.output.isEmpty()) {
         return QStringLiteral("output が空です。保存するファイルの名前を書いてください。");
+    }
+    if (const std::optional<QString> problem = unusableName(order.output)) {
+        return *problem;
     }
     const QString path = QDir::cleanPath(rules.base.absoluteFilePath(order.output));
     const std::variant<Format, QString> format = formatOf(path, rules.format);

@@ -16,8 +16,14 @@
 #include <QGuiApplication>
 #include <QThread>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -27,10 +33,29 @@ constexpr int usageError = 2;
 
 const QString programName = QStringLiteral("velmora-label");
 
+// A name from a file may hold anything; the message shows it whole, control characters
+// spelt out, so it is neither cut short nor able to drive the terminal.
+QString printable(const QString& message) {
+    QString shown;
+    shown.reserve(message.size());
+    for (const QChar c : message) {
+        if (c == u'\n') {
+            shown += u' '; // one line per problem, so the messages can be filtered by line
+        } else if (c == QChar(0)) {
+            shown += QStringLiteral("\\0");
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 void say(const QString& message) {
-    // One line per problem, so the messages can be filtered by line.
-    const QString line = QString(message).replace(u'\n', u' ');
-    std::fputs(QStringLiteral("%1: %2\n").arg(programName, line).toUtf8().constData(), stderr);
+    const QByteArray line =
+        QStringLiteral("%1: %2\n").arg(programName, printable(message)).toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
 }
 
 int usage(const QString& message) {
@@ -160,35 +185,61 @@ int makeMany(const QCommandLineParser& parser, const Options& options,
         }
     }
     const QString csvPath = parser.value(options.batch);
-    QFile csv(csvPath);
-    if (!csv.open(QIODevice::ReadOnly)) {
+    const bool fromStandardInput = csvPath == u"-";
+    QFile csv;
+    const bool opened = fromStandardInput
+                            ? csv.open(stdin, QIODevice::ReadOnly)
+                            : (csv.setFileName(csvPath), csv.open(QIODevice::ReadOnly));
+    if (!opened) {
         return usage(
             QStringLiteral("CSV ファイル「%1」を開けません（%2）。名前と権限を確かめてください。")
                 .arg(csvPath, csv.errorString()));
     }
-    const std::variant<cli::BatchFile, QString> file = cli::parseBatch(csv.readAll());
-    if (const auto* problem = std::get_if<QString>(&file)) {
-        return usage(QStringLiteral("%1: %2").arg(csvPath, *problem));
-    }
-    cli::BatchResult result;
+    // Read straight from the descriptor: a pipe or a device gives what it has, and nothing is
+    // buffered twice.
+    const int fd = csv.handle();
+    const auto source = [fd](char* buffer, qint64 size, QString& error) -> qint64 {
+        while (true) {
+            const ssize_t got = ::read(fd, buffer, static_cast<std::size_t>(size));
+            if (got >= 0 || errno != EINTR) {
+                if (got < 0) {
+                    error = QString::fromLocal8Bit(std::strerror(errno));
+                }
+                return got;
+            }
+        }
+    };
+    const qint64 size = csv.isSequential() ? -1 : csv.size();
+    const QString shownName =
+        fromStandardInput ? QCoreApplication::translate("main", "(standard input)") : csvPath;
+    std::variant<cli::BatchResult, QString> outcome;
     {
         cli::ProgressBar bar(stderr);
-        result = cli::runBatch(std::get<cli::BatchFile>(file), rules, jobs,
-                               [&bar](int done, int total) { bar.show(done, total); });
+        const cli::BatchReport report{
+            [&](const cli::RowError& error) {
+                bar.interrupt();
+                say(QStringLiteral("%1:%2: %3").arg(shownName).arg(error.line).arg(error.message));
+            },
+            [&bar](qint64 done, qint64 total) { bar.show(done, total); }};
+        outcome = cli::runBatch(source, size, rules, jobs, report);
     }
-    for (const cli::RowError& error : result.errors) {
-        say(QStringLiteral("%1:%2: %3").arg(csvPath).arg(error.line).arg(error.message));
+    if (const auto* problem = std::get_if<QString>(&outcome)) {
+        return usage(QStringLiteral("%1: %2").arg(shownName, *problem));
+    }
+    const auto& result = std::get<cli::BatchResult>(outcome);
+    if (!result.stopped.isEmpty()) {
+        say(QStringLiteral("%1: %2").arg(shownName, result.stopped));
     }
     for (const QString& problem : result.unsynced) {
         say(problem);
     }
-    if (result.errors.empty()) {
+    if (result.failed == 0 && result.stopped.isEmpty()) {
         return result.unsynced.empty() ? allWritten : someFailed;
     }
     say(QStringLiteral("%1 枚を書き出し、%2 行は書き出せませんでした。"
                        " / %1 written, %2 rows failed.")
             .arg(result.written)
-            .arg(result.errors.size()));
+            .arg(result.failed));
     return someFailed;
 }
 
@@ -264,6 +315,9 @@ int run(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Over a file-size limit a write then fails with EFBIG and becomes that label's error, where
+    // the signal would end the whole batch without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     // No display is needed to draw on an image; without this the toolkit would look for one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -276,5 +330,12 @@ int main(int argc, char** argv) {
                                                 .arg(platform::version::revision));
     // The same faces as the editor's, or the pixels would differ.
     platform::fonts::installSubstitutions();
-    return run(QCoreApplication::arguments());
+    try {
+        return run(QCoreApplication::arguments());
+    } catch (const std::bad_alloc&) {
+        say(QCoreApplication::translate(
+            "main", "Out of memory. Close other programs or make the batch smaller, and run it "
+                    "again."));
+        return someFailed;
+    }
 }
