@@ -18,8 +18,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
+#include <functional>
+
+#include <pthread.h>
 
 namespace cli {
 
@@ -141,6 +142,34 @@ QString outOfMemory() {
     return tr("Out of memory: the batch was stopped. Labels reported as written are whole; "
               "close other programs or make the batch smaller, and run it again.");
 }
+
+// A thread that may not start: a process limit, as containers set, refuses threads with an
+// error code, which is checked here rather than thrown.
+class Worker {
+public:
+    explicit Worker(std::function<void()> body) : body_(std::move(body)) {
+        started_ = ::pthread_create(&thread_, nullptr, &Worker::enter, this) == 0;
+    }
+    ~Worker() {
+        if (started_) {
+            ::pthread_join(thread_, nullptr);
+        }
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    bool started() const { return started_; }
+
+private:
+    static void* enter(void* self) {
+        static_cast<Worker*>(self)->body_();
+        return nullptr;
+    }
+
+    std::function<void()> body_;
+    pthread_t thread_{};
+    bool started_ = false;
+};
 
 struct Task {
     qint64 line = 0;
@@ -355,16 +384,15 @@ void Pipeline::work() {
 }
 
 BatchResult Pipeline::run(int workers, const BatchReport& report) {
-    std::vector<std::thread> threads;
-    // A process limit, as containers set, can refuse any of these; the batch goes on with
-    // those that started.
-    const auto start = [&threads](auto body) {
-        try {
-            threads.emplace_back(body);
-            return true;
-        } catch (const std::system_error&) {
+    // Any of these may be refused; the batch goes on with those that started.
+    std::vector<std::unique_ptr<Worker>> threads;
+    const auto start = [&threads](std::function<void()> body) {
+        auto thread = std::make_unique<Worker>(std::move(body));
+        if (!thread->started()) {
             return false;
         }
+        threads.push_back(std::move(thread));
+        return true;
     };
     for (int i = 0; i < workers && start([this] { work(); }); ++i) {
         ++workerThreads_;
@@ -433,9 +461,7 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
         readingDone_ = true;
         changed_.notify_all();
     }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    threads.clear(); // joins them
     report.progress(finishedRows_, finishedRows_);
     for (const RowError& error : pendingErrors_) {
         report.rowFailed(error);
