@@ -440,8 +440,8 @@ private slots:
         QTest::addColumn<QString>("jobs");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<bool>("written");
-        QTest::newRow("no thread may start") << QStringList{"--nproc=1:1"} << true << "3" << 0
-                                             << true;
+        QTest::newRow("no thread may start")
+            << QStringList{"--nproc=1:1"} << true << "3" << 0 << true;
         QTest::newRow("fewer threads than jobs")
             << QStringList{"--nproc=2:2"} << true << "3" << 0 << true;
         QTest::newRow("far more jobs than sane") << QStringList{} << false << "100000" << 0 << true;
@@ -507,8 +507,8 @@ private slots:
         };
         cli::OutputRules rules;
         rules.base = dir_;
-        const auto outcome = cli::runBatch(source, -1, rules, 2, {[](const cli::RowError&) {},
-                                                                  [](qint64, qint64) {}});
+        const auto outcome = cli::runBatch(source, -1, rules, 2,
+                                           {[](const cli::RowError&) {}, [](qint64, qint64) {}});
         QVERIFY(std::holds_alternative<cli::BatchResult>(outcome));
         QVERIFY(std::get<cli::BatchResult>(outcome).stopped.contains("memory"));
     }
