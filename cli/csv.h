@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -45,8 +46,8 @@ public:
 
     // Why reading stopped before the end of the input; empty when it did not.
     const QString& failure() const { return failure_; }
-    // How much of the input has been read so far, for progress.
-    qint64 bytesRead() const { return consumed_; }
+    // How much of the input has been read so far, for progress; from any thread.
+    qint64 bytesRead() const { return consumed_.load(std::memory_order_relaxed); }
 
 private:
     enum class Take { Byte, End, Failed };
@@ -63,7 +64,7 @@ private:
     CsvLimits limits_;
     QByteArray buffer_;
     qsizetype pos_ = 0;
-    qint64 consumed_ = 0; // bytes taken from the input before buffer_
+    std::atomic<qint64> consumed_ = 0; // bytes taken from the input before buffer_
     qint64 line_ = 1;
     bool started_ = false;
     bool ended_ = false;
