@@ -185,7 +185,7 @@ public:
     Pipeline(CsvReader& reader, const Header& header, qint64 inputSize, const OutputRules& rules,
              int workers)
         : reader_(reader), header_(header), inputSize_(inputSize), rules_(rules),
-          queueLimit_(static_cast<std::size_t>(workers) * 4 + 16) {
+          queueLimit_(static_cast<std::size_t>(workers) * 8 + 64) {
         checking_ = rules_;
         checking_.replace = true; // a file that is there is looked at after the duplicates
     }
@@ -200,6 +200,11 @@ private:
     void failRow(qint64 line, QString message);
     void stop(QString why);
     bool finished() const { return readingDone_ && queue_.empty() && drawing_ == 0; }
+    bool readerMayGo() const {
+        return queue_.size() < queueLimit_ && pendingErrors_.size() < pendingErrorLimit;
+    }
+    void addError(RowError error);
+    void endReading();
 
     CsvReader& reader_;
     const Header& header_;
@@ -212,7 +217,11 @@ private:
     const Backgrounds backgrounds_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Each side is woken only when it has something to do: a wake per label for every thread
+    // would cost more than the drawing.
+    std::condition_variable readerMayGo_;
+    std::condition_variable workWaiting_;
+    std::condition_variable callerNeeded_;
     std::deque<Task> queue_;
     std::vector<RowError> pendingErrors_;
     std::vector<QString> folders_;
@@ -222,16 +231,33 @@ private:
     qint64 written_ = 0;
     int drawing_ = 0;
     bool readingDone_ = false;
+    bool readerWaiting_ = false;
     bool readerThread_ = false;
     int workerThreads_ = 0;
     QString stopped_;
 };
 
+// With the lock held. The caller drains the errors at each report; it is woken early only
+// when they would hold the reader up.
+void Pipeline::addError(RowError error) {
+    pendingErrors_.push_back(std::move(error));
+    ++finishedRows_;
+    if (pendingErrors_.size() >= pendingErrorLimit) {
+        callerNeeded_.notify_one();
+    }
+}
+
+// With the lock held.
+void Pipeline::endReading() {
+    readingDone_ = true;
+    readerMayGo_.notify_all();
+    workWaiting_.notify_all();
+    callerNeeded_.notify_one();
+}
+
 void Pipeline::failRow(qint64 line, QString message) {
     const std::lock_guard lock(mutex_);
-    pendingErrors_.push_back({line, std::move(message)});
-    ++finishedRows_;
-    changed_.notify_all();
+    addError({line, std::move(message)});
 }
 
 void Pipeline::stop(QString why) {
@@ -239,9 +265,8 @@ void Pipeline::stop(QString why) {
     if (stopped_.isEmpty()) {
         stopped_ = std::move(why);
     }
-    readingDone_ = true;
     queue_.clear();
-    changed_.notify_all();
+    endReading();
 }
 
 // One row from the file to the queue or to the errors. False once the file is done.
@@ -252,8 +277,7 @@ bool Pipeline::readOne() {
         if (!reader_.failure().isEmpty() && stopped_.isEmpty()) {
             stopped_ = reader_.failure();
         }
-        readingDone_ = true;
-        changed_.notify_all();
+        endReading();
         return false;
     }
     {
@@ -288,9 +312,13 @@ bool Pipeline::readOne() {
         failRow(record->line, alreadyThere(label.path));
         return true;
     }
-    std::unique_lock lock(mutex_);
+    const std::lock_guard lock(mutex_);
     queue_.push_back({record->line, std::move(label), std::move(claim.key)});
-    changed_.notify_all();
+    if (workerThreads_ > 0) {
+        workWaiting_.notify_one();
+    } else {
+        callerNeeded_.notify_one(); // the caller draws
+    }
     return true;
 }
 
@@ -305,7 +333,16 @@ bool Pipeline::takeOne(std::unique_ptr<platform::Canvas>& canvas) {
         task = std::move(queue_.front());
         queue_.pop_front();
         ++drawing_;
-        changed_.notify_all();
+        // The reader, once it waits for room, is woken when half the queue is free, so that it
+        // reads rows in runs instead of one per label.
+        if (readerWaiting_ && queue_.size() == queueLimit_ / 2) {
+            readerWaiting_ = false;
+            if (readerThread_) {
+                readerMayGo_.notify_one();
+            } else {
+                callerNeeded_.notify_one(); // the caller reads
+            }
+        }
     }
     QString failure;
     try {
@@ -320,7 +357,7 @@ bool Pipeline::takeOne(std::unique_ptr<platform::Canvas>& canvas) {
         stop(outOfMemory());
         const std::lock_guard lock(mutex_);
         --drawing_;
-        changed_.notify_all();
+        callerNeeded_.notify_one();
         return true;
     } catch (const std::exception& e) {
         failure = QString::fromLocal8Bit(e.what());
@@ -328,8 +365,8 @@ bool Pipeline::takeOne(std::unique_ptr<platform::Canvas>& canvas) {
     seen_.release(task.claim);
     const std::lock_guard lock(mutex_);
     --drawing_;
-    ++finishedRows_;
     if (failure.isEmpty()) {
+        ++finishedRows_;
         ++written_;
         const QString folder = QFileInfo(task.label.path).path();
         if (!knownFolders_.contains(folder)) {
@@ -337,9 +374,11 @@ bool Pipeline::takeOne(std::unique_ptr<platform::Canvas>& canvas) {
             folders_.push_back(folder);
         }
     } else {
-        pendingErrors_.push_back({task.line, std::move(failure)});
+        addError({task.line, std::move(failure)});
     }
-    changed_.notify_all();
+    if (finished()) {
+        callerNeeded_.notify_one();
+    }
     return true;
 }
 
@@ -348,10 +387,10 @@ void Pipeline::readAll() {
         while (true) {
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] {
-                    return readingDone_ || (queue_.size() < queueLimit_ &&
-                                            pendingErrors_.size() < pendingErrorLimit);
-                });
+                while (!readingDone_ && !readerMayGo()) {
+                    readerWaiting_ = true;
+                    readerMayGo_.wait(lock);
+                }
                 if (readingDone_) {
                     return;
                 }
@@ -371,7 +410,7 @@ void Pipeline::work() {
         while (true) {
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return !queue_.empty() || readingDone_; });
+                workWaiting_.wait(lock, [this] { return !queue_.empty() || readingDone_; });
                 if (queue_.empty()) {
                     return;
                 }
@@ -421,14 +460,20 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
             bool over = false;
             {
                 std::unique_lock lock(mutex_);
-                const bool readHere = !readerThread_ && !readingDone_ &&
-                                      queue_.size() < queueLimit_ &&
-                                      pendingErrors_.size() < pendingErrorLimit;
+                const bool readHere = !readerThread_ && !readingDone_ && readerMayGo();
+                if (!readerThread_ && !readHere) {
+                    readerWaiting_ = true;
+                }
                 const bool drawHere = workerThreads_ == 0 && !queue_.empty();
-                if (!readHere && !drawHere && pendingErrors_.empty() && !finished()) {
-                    changed_.wait_for(lock, std::chrono::milliseconds(reportEveryMs));
+                if (!readHere && !drawHere && pendingErrors_.size() < pendingErrorLimit &&
+                    !finished()) {
+                    callerNeeded_.wait_for(lock, std::chrono::milliseconds(reportEveryMs));
                 }
                 errors.swap(pendingErrors_);
+                if (readerWaiting_ && readerMayGo()) {
+                    readerWaiting_ = false;
+                    readerMayGo_.notify_one();
+                }
                 done = finishedRows_;
                 total = estimatedTotal();
                 over = finished();
@@ -458,8 +503,7 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
     }
     {
         const std::lock_guard lock(mutex_);
-        readingDone_ = true;
-        changed_.notify_all();
+        endReading();
     }
     threads.clear(); // joins them
     report.progress(finishedRows_, finishedRows_);
