@@ -191,6 +191,7 @@ public:
     }
 
     BatchResult run(int workers, const BatchReport& report);
+    void setOutOfMemory(std::function<void()> handler) { onOutOfMemory_ = std::move(handler); }
 
 private:
     bool readOne();
@@ -199,6 +200,7 @@ private:
     void work();
     void failRow(qint64 line, QString message);
     void stop(QString why);
+    void ranOutOfMemory();
     bool finished() const { return readingDone_ && queue_.empty() && drawing_ == 0; }
     bool readerMayGo() const {
         return queue_.size() < queueLimit_ && pendingErrors_.size() < pendingErrorLimit;
@@ -235,7 +237,15 @@ private:
     bool readerThread_ = false;
     int workerThreads_ = 0;
     QString stopped_;
+    std::function<void()> onOutOfMemory_;
 };
+
+void Pipeline::ranOutOfMemory() {
+    if (onOutOfMemory_) {
+        onOutOfMemory_();
+    }
+    stop(outOfMemory());
+}
 
 // With the lock held. The caller drains the errors at each report; it is woken early only
 // when they would hold the reader up.
@@ -354,7 +364,7 @@ bool Pipeline::takeOne(std::unique_ptr<platform::Canvas>& canvas) {
         failure = problem.description();
     } catch (const std::bad_alloc&) {
         seen_.release(task.claim);
-        stop(outOfMemory());
+        ranOutOfMemory();
         const std::lock_guard lock(mutex_);
         --drawing_;
         callerNeeded_.notify_one();
@@ -400,7 +410,7 @@ void Pipeline::readAll() {
             }
         }
     } catch (const std::bad_alloc&) {
-        stop(outOfMemory());
+        ranOutOfMemory();
     }
 }
 
@@ -418,7 +428,7 @@ void Pipeline::work() {
             takeOne(canvas);
         }
     } catch (const std::bad_alloc&) {
-        stop(outOfMemory());
+        ranOutOfMemory();
     }
 }
 
@@ -499,7 +509,7 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
             }
         }
     } catch (const std::bad_alloc&) {
-        stop(outOfMemory());
+        ranOutOfMemory();
     }
     {
         const std::lock_guard lock(mutex_);
@@ -540,6 +550,7 @@ std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inpu
     }
     const int workers = std::clamp(jobs, 1, maxJobs);
     Pipeline pipeline(reader, std::get<Header>(header), inputSize, rules, workers);
+    pipeline.setOutOfMemory(report.outOfMemory);
     return pipeline.run(workers, report);
 }
 

@@ -29,6 +29,11 @@ struct BatchReport {
     // Now and then while labels are made, and once at the end. The total is an estimate while
     // the file is still being read.
     std::function<void(qint64 done, qint64 total)> progress;
+    // Called at once, from whichever thread it was, when memory runs out. The toolkit's state
+    // cannot be trusted after an allocation failed inside it (another thread may wait forever
+    // on a lock it held), so the program ends here, with a message that needs no memory. When
+    // this returns, the batch stops with BatchResult::stopped.
+    std::function<void()> outOfMemory;
 };
 
 // The most labels drawn at once, whatever is asked: past the cores there is nothing to gain,

@@ -58,6 +58,24 @@ void say(const QString& message) {
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
 }
 
+// Written without allocating: memory has just run out, and the toolkit may hold locks that will
+// never be released, so nothing else is attempted.
+[[noreturn]] void endOutOfMemory(const QByteArray& line) {
+    [[maybe_unused]] const ssize_t written =
+        ::write(STDERR_FILENO, line.constData(), static_cast<std::size_t>(line.size()));
+    ::_exit(someFailed);
+}
+
+QByteArray outOfMemoryLine() {
+    return QStringLiteral("%1: %2\n")
+        .arg(programName,
+             QCoreApplication::translate(
+                 "main", "Out of memory: the program stopped. Labels already under their names "
+                         "are whole; close other programs or make the batch smaller, and run "
+                         "it again."))
+        .toUtf8();
+}
+
 int usage(const QString& message) {
     say(message);
     say(QStringLiteral("使い方は %1 --help で確かめてください。"
@@ -215,12 +233,14 @@ int makeMany(const QCommandLineParser& parser, const Options& options,
     std::variant<cli::BatchResult, QString> outcome;
     {
         cli::ProgressBar bar(stderr);
+        const QByteArray outOfMemory = outOfMemoryLine();
         const cli::BatchReport report{
             [&](const cli::RowError& error) {
                 bar.interrupt();
                 say(QStringLiteral("%1:%2: %3").arg(shownName).arg(error.line).arg(error.message));
             },
-            [&bar](qint64 done, qint64 total) { bar.show(done, total); }};
+            [&bar](qint64 done, qint64 total) { bar.show(done, total); },
+            [&outOfMemory] { endOutOfMemory(outOfMemory); }};
         outcome = cli::runBatch(source, size, rules, jobs, report);
     }
     if (const auto* problem = std::get_if<QString>(&outcome)) {
@@ -330,12 +350,10 @@ int main(int argc, char** argv) {
                                                 .arg(platform::version::revision));
     // The same faces as the editor's, or the pixels would differ.
     platform::fonts::installSubstitutions();
+    const QByteArray outOfMemory = outOfMemoryLine();
     try {
         return run(QCoreApplication::arguments());
     } catch (const std::bad_alloc&) {
-        say(QCoreApplication::translate(
-            "main", "Out of memory. Close other programs or make the batch smaller, and run it "
-                    "again."));
-        return someFailed;
+        endOutOfMemory(outOfMemory);
     }
 }

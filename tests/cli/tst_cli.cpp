@@ -507,8 +507,11 @@ private slots:
         };
         cli::OutputRules rules;
         rules.base = dir_;
-        const auto outcome = cli::runBatch(source, -1, rules, 2,
-                                           {[](const cli::RowError&) {}, [](qint64, qint64) {}});
+        int told = 0;
+        const auto outcome = cli::runBatch(
+            source, -1, rules, 2,
+            {[](const cli::RowError&) {}, [](qint64, qint64) {}, [&told] { ++told; }});
+        QCOMPARE(told, 1);
         QVERIFY(std::holds_alternative<cli::BatchResult>(outcome));
         QVERIFY(std::get<cli::BatchResult>(outcome).stopped.contains("memory"));
     }
