@@ -11,6 +11,8 @@ echo "== one label redraw (Google Benchmark, median of 10) =="
     --benchmark_filter='redraw|encodeBitmap|savePicture' 2>/dev/null | grep -E '_median|^-|Benchmark'
 echo
 "$here/compare_imagemagick.sh" "$build"
+echo
+"$here/batch_memory.sh" "$build"
 if [ -x "$here/startup/startup.sh" ]; then
     echo
     echo "== start-up =="

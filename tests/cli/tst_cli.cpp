@@ -25,6 +25,7 @@
 #include <new>
 #include <set>
 
+#include <csignal>
 #include <unistd.h>
 
 using label::LabelTexts;
@@ -491,6 +492,61 @@ private slots:
         present.sort();
         expected.sort();
         QCOMPARE(present, expected); // and no scratch file left
+    }
+
+    // Killed mid-batch, the program leaves each name with a whole label or with what was there
+    // before; written into unnamed files, it leaves no scratch file either.
+    void killedBatchLeavesOnlyWholeLabels_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("new files") << false;
+        QTest::newRow("replacing files") << true;
+    }
+    void killedBatchLeavesOnlyWholeLabels() {
+        QFETCH(bool, replace);
+        constexpr int rows = 3000;
+        const QByteArray old = "an older file";
+        QByteArray csv = "line1,output\n";
+        for (int i = 0; i < rows; ++i) {
+            const QString name = QStringLiteral("k%1.bmp").arg(i);
+            csv += QStringLiteral("ROW %1,%2\n").arg(i).arg(name).toUtf8();
+            if (replace) {
+                writeFile(dir_.filePath(name), old);
+            }
+        }
+        writeFile(dir_.filePath("labels.csv"), csv);
+        QStringList arguments{"--batch", "labels.csv", "--jobs", "4"};
+        if (replace) {
+            arguments << "--force";
+        }
+        QProcess process;
+        process.setWorkingDirectory(dir_.path());
+        process.start(QStringLiteral(VELMORA_LABEL_PROGRAM), arguments);
+        const auto whole = [&](const QString& name) {
+            const QImage image(dir_.filePath(name), "BMP");
+            return image.size() == QSize(284, 58);
+        };
+        const auto labelsMade = [&] {
+            int made = 0;
+            for (int i = 0; i < rows && made < 20; ++i) {
+                const QString name = QStringLiteral("k%1.bmp").arg(i);
+                made += dir_.exists(name) && contents(dir_.filePath(name)) != old ? 1 : 0;
+            }
+            return made;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(labelsMade() >= 20, 60'000);
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+        QVERIFY(process.waitForFinished(60'000)); // on a fast machine it may have ended first
+        const QStringList present =
+            dir_.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : present) {
+            if (name == "labels.csv") {
+                continue;
+            }
+            QVERIFY2(name.startsWith(u'k') || replace, qPrintable(name)); // no scratch file
+            if (name.startsWith(u'k')) {
+                QVERIFY2(contents(dir_.filePath(name)) == old || whole(name), qPrintable(name));
+            }
+        }
     }
 
     // Memory that runs out ends the batch with a message, not an abort.
