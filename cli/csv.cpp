@@ -42,7 +42,8 @@ bool decodeInto(QStringList& fields, const QByteArray& bytes) {
 CsvReader::CsvReader(Source input, CsvLimits limits) : input_(std::move(input)), limits_(limits) {}
 
 CsvReader::Take CsvReader::take(char& c) {
-    if (pos_ == buffer_.size()) {
+    // A loop: a file that is only a byte-order mark leaves nothing after it is dropped.
+    while (pos_ == buffer_.size()) {
         if (ended_) {
             return Take::End;
         }

@@ -694,6 +694,38 @@ private slots:
         }
     }
 
+    // A pipe gives what it has: the records must not depend on where the reads end, inside a
+    // byte-order mark, a CR LF, a doubled quote or a UTF-8 character.
+    void csvReaderGivesTheSameRecordsWhateverTheReads() {
+        const QList<QByteArray> texts{
+            "\xEF\xBB\xBFoutput,line1\r\na.bmp,\"x\"\"y\"\r\n\r\nb.bmp,\"two\r\nlines\"\n",
+            "\xEF\xBB", "a,\xE6\x97\xA5\xE6\x9C\xAC\rb,\"c\"d\ne\n", "\"open,\nstill\r\nopen"};
+        const auto readAll = [](const QByteArray& text, qint64 largestRead) {
+            qsizetype offered = 0;
+            cli::CsvReader reader([&](char* buffer, qint64 size, QString&) -> qint64 {
+                const qint64 n = std::min({size, largestRead, text.size() - offered});
+                std::copy_n(text.constData() + offered, n, buffer);
+                offered += n;
+                return n;
+            });
+            std::vector<cli::CsvRecord> records;
+            while (std::optional<cli::CsvRecord> record = reader.next()) {
+                records.push_back(std::move(*record));
+            }
+            return records;
+        };
+        for (const QByteArray& text : texts) {
+            const std::vector<cli::CsvRecord> whole = readAll(text, text.size() + 1);
+            const std::vector<cli::CsvRecord> byteByByte = readAll(text, 1);
+            QCOMPARE(byteByByte.size(), whole.size());
+            for (std::size_t i = 0; i < whole.size(); ++i) {
+                QCOMPARE(byteByByte[i].line, whole[i].line);
+                QCOMPARE(byteByByte[i].fields, whole[i].fields);
+                QCOMPARE(byteByByte[i].error, whole[i].error);
+            }
+        }
+    }
+
     void csvReaderFollowsTheUsualRules_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<QStringList>>("records");
@@ -709,6 +741,8 @@ private slots:
         QTest::newRow("text after a closing quote spoils only its record")
             << "\"a\"b,c\nd\n"
             << QList<QStringList>{{"a"}, {"d"}} << QList<int>{1, 2} << QList<bool>{true, false};
+        QTest::newRow("a file that is only a BOM has no records")
+            << bom << QList<QStringList>{} << QList<int>{} << QList<bool>{};
         QTest::newRow("BOM only at the start is dropped")
             << bom + "a," + bom << QList<QStringList>{{"a", bom}} << QList<int>{1}
             << QList<bool>{false};
