@@ -65,6 +65,10 @@ Run runProgram(const QStringList& arguments, const QString& workingDirectory,
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+bool whole(const QString& label) {
+    return QImage(label, "BMP").size() == QSize(284, 58);
+}
+
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -521,10 +525,6 @@ private slots:
         QProcess process;
         process.setWorkingDirectory(dir_.path());
         process.start(QStringLiteral(VELMORA_LABEL_PROGRAM), arguments);
-        const auto whole = [&](const QString& name) {
-            const QImage image(dir_.filePath(name), "BMP");
-            return image.size() == QSize(284, 58);
-        };
         const auto labelsMade = [&] {
             int made = 0;
             for (int i = 0; i < rows && made < 20; ++i) {
@@ -544,9 +544,33 @@ private slots:
             }
             QVERIFY2(name.startsWith(u'k') || replace, qPrintable(name)); // no scratch file
             if (name.startsWith(u'k')) {
-                QVERIFY2(contents(dir_.filePath(name)) == old || whole(name), qPrintable(name));
+                QVERIFY2(contents(dir_.filePath(name)) == old || whole(dir_.filePath(name)),
+                         qPrintable(name));
             }
         }
+    }
+
+    // Names planted where a scratch file could be looked for, at every name the next processes
+    // could derive from their own number, are neither written through nor waited on.
+    void plantedScratchNamesAreNotFollowed() {
+        const QString outside = dir_.filePath("outside.txt");
+        const QByteArray kept = "a file outside the batch";
+        writeFile(outside, kept);
+        writeFile(dir_.filePath("labels.csv"), "output\nout/k.bmp\n");
+        QVERIFY(dir_.mkpath("out"));
+        writeFile(dir_.filePath("out/k.bmp"), "an older label");
+        QFile lastPid("/proc/sys/kernel/ns_last_pid");
+        QVERIFY(lastPid.open(QIODevice::ReadOnly));
+        const int last = lastPid.readAll().trimmed().toInt();
+        for (int pid = last + 1; pid <= last + 400; ++pid) {
+            const QByteArray planted =
+                QFile::encodeName(dir_.filePath(QStringLiteral("out/.k.bmp.%1.part").arg(pid)));
+            QVERIFY(::link(QFile::encodeName(outside).constData(), planted.constData()) == 0);
+        }
+        const Run run = runProgram({"--batch", "labels.csv", "--force"}, dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(contents(outside), kept);
+        QVERIFY(whole(dir_.filePath("out/k.bmp")));
     }
 
     // Memory that runs out ends the batch with a message, not an abort.
