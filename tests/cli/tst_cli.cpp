@@ -43,13 +43,14 @@ struct Run {
 struct Launch {
     QStringList prefix;
     QByteArray input;
+    QString program = QStringLiteral(VELMORA_LABEL_PROGRAM);
 };
 
 Run runProgram(const QStringList& arguments, const QString& workingDirectory,
                const Launch& launch = {}) {
     QProcess process;
     process.setWorkingDirectory(workingDirectory);
-    const QString program = QStringLiteral(VELMORA_LABEL_PROGRAM);
+    const QString& program = launch.program;
     if (launch.prefix.isEmpty()) {
         process.start(program, arguments);
     } else {
@@ -461,15 +462,15 @@ private slots:
         QFETCH(bool, written);
         QStringList prefix{"env", "ASAN_OPTIONS=detect_leaks=0", "prlimit"};
         prefix << limit << "--";
+        QString program = QStringLiteral(VELMORA_LABEL_PROGRAM);
         if (asUser && ::geteuid() == 0) {
             prefix = QStringList{"runuser", "-u", "nobody", "--"} + prefix;
-            if (QProcess::execute("runuser", {"-u", "nobody", "--", "test", "-x",
-                                              QStringLiteral(VELMORA_LABEL_PROGRAM)}) != 0) {
-                QSKIP("the unprivileged user cannot run the program from this build tree");
-            }
+            // The build tree may be out of that user's reach; a copy beside the labels is not.
             QVERIFY(QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                            QFile::ExeOwner | QFile::ReadOther |
                                                            QFile::WriteOther | QFile::ExeOther));
+            program = dir_.filePath("velmora-label");
+            QVERIFY(QFile::copy(QStringLiteral(VELMORA_LABEL_PROGRAM), program));
         }
         QByteArray csv = "output\n";
         const QStringList names{"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"};
@@ -477,8 +478,8 @@ private slots:
             csv += name.toUtf8() + '\n';
         }
         writeFile(dir_.filePath("labels.csv"), csv);
-        const Run run =
-            runProgram({"--batch", "labels.csv", "--jobs", jobs}, dir_.path(), {prefix, {}});
+        const Run run = runProgram({"--batch", "labels.csv", "--jobs", jobs}, dir_.path(),
+                                   {prefix, {}, program});
         // Under another user the sanitizers cannot read their options here, and their leak
         // check needs a thread of its own at exit: only what was written can be judged then.
         const bool leakCheckFailed =
@@ -487,6 +488,9 @@ private slots:
             QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
         }
         QStringList expected{"labels.csv"};
+        if (program != QStringLiteral(VELMORA_LABEL_PROGRAM)) {
+            expected << "velmora-label";
+        }
         if (written) {
             expected += names;
         } else {
