@@ -23,6 +23,8 @@
 #include <new>
 #include <optional>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -219,6 +221,12 @@ int makeMany(const QCommandLineParser& parser, const Options& options,
     const auto source = [fd](char* buffer, qint64 size, QString& error) -> qint64 {
         while (true) {
             const ssize_t got = ::read(fd, buffer, static_cast<std::size_t>(size));
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                // A pipe another program left non-blocking: wait for it as a blocking one would.
+                pollfd ready{fd, POLLIN, 0};
+                ::poll(&ready, 1, -1);
+                continue;
+            }
             if (got >= 0 || errno != EINTR) {
                 if (got < 0) {
                     error = QString::fromLocal8Bit(std::strerror(errno));
@@ -338,6 +346,11 @@ int main(int argc, char** argv) {
     // Over a file-size limit a write then fails with EFBIG and becomes that label's error, where
     // the signal would end the whole batch without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Started with standard input closed, its number would go to the first file the toolkit
+    // opens, and "--batch -" would read that.
+    if (::fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF) {
+        ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
     // No display is needed to draw on an image; without this the toolkit would look for one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

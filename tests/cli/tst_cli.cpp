@@ -384,6 +384,15 @@ private slots:
         QTest::newRow("an empty input has no header")
             << QByteArray() << none << 2 << "(standard input)" << QStringList{};
     }
+    // Closed, standard input is empty: its number must not go to a file the toolkit opens.
+    void closedStandardInputIsEmpty() {
+        const Run run =
+            runProgram({}, dir_.path(), {{"bash", "-c", "exec \"$0\" --batch - <&-"}, {}});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("(standard input)") && !run.err.contains("could not be read"),
+                 qPrintable(run.err));
+    }
+
     void batchFromStandardInput() {
         QFETCH(QByteArray, csv);
         QFETCH(QStringList, arguments);
