@@ -134,13 +134,10 @@ std::variant<LabelOrder, QString> orderFrom(const CsvRecord& record, const Heade
     return order;
 }
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("cli::Batch", text);
-}
-
 QString outOfMemory() {
-    return tr("Out of memory: the batch was stopped. Labels reported as written are whole; "
-              "close other programs or make the batch smaller, and run it again.");
+    return QCoreApplication::translate(
+        "cli::Batch", "Out of memory: the batch was stopped. Labels reported as written are whole; "
+                      "close other programs or make the batch smaller, and run it again.");
 }
 
 // A thread that may not start: a process limit, as containers set, refuses threads with an
@@ -312,8 +309,10 @@ bool Pipeline::readOne() {
                     ? QStringLiteral("出力先「%1」は %2 行目と同じです。別の名前にしてください。")
                           .arg(label.path)
                           .arg(*claim.earlierOn)
-                    : tr("The output \"%1\" is a file an earlier row of this batch wrote; give "
-                         "this row another name.")
+                    : QCoreApplication::translate(
+                          "cli::Batch",
+                          "The output \"%1\" is a file an earlier row of this batch wrote; give "
+                          "this row another name.")
                           .arg(label.path));
         return true;
     }

@@ -17,10 +17,6 @@ constexpr char cr = '\r';
 constexpr char lf = '\n';
 constexpr qsizetype chunkSize = 64 * 1024;
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("cli::CsvReader", text);
-}
-
 QString mebibytes(qint64 bytes) {
     return QString::number(bytes >> 20);
 }
@@ -56,8 +52,10 @@ CsvReader::Take CsvReader::take(char& c) {
             buffer_.clear();
             ended_ = true;
             if (got < 0) {
-                failure_ =
-                    tr("The file could not be read on from line %1 (%2).").arg(line_).arg(error);
+                failure_ = QCoreApplication::translate(
+                               "cli::CsvReader", "The file could not be read on from line %1 (%2).")
+                               .arg(line_)
+                               .arg(error);
                 return Take::Failed;
             }
             return Take::End;
@@ -110,8 +108,10 @@ void CsvReader::skipRestOfRecord(Place place, qint64 startedAt) {
     char c = 0;
     while (take(c) == Take::Byte) {
         if (consumed_ + pos_ - startedAt > limits_.skippedBytes) {
-            failure_ = tr("The row on line %1 does not end within %2 MiB; the rest of the file "
-                          "was not read.")
+            failure_ = QCoreApplication::translate(
+                           "cli::CsvReader",
+                           "The row on line %1 does not end within %2 MiB; the rest of the file "
+                           "was not read.")
                            .arg(line_)
                            .arg(mebibytes(limits_.skippedBytes));
             ended_ = true;
@@ -163,12 +163,16 @@ std::optional<CsvRecord> CsvReader::readRecord() {
     };
     const auto tooLong = [&](Place place) {
         if (field.size() > limits_.fieldBytes) {
-            return refuse(tr("A value is longer than %1 MiB; no label text is that long.")
-                              .arg(mebibytes(limits_.fieldBytes)),
-                          place);
+            return refuse(
+                QCoreApplication::translate(
+                    "cli::CsvReader", "A value is longer than %1 MiB; no label text is that long.")
+                    .arg(mebibytes(limits_.fieldBytes)),
+                place);
         }
-        return refuse(tr("The row is longer than %1 MiB.").arg(mebibytes(limits_.recordBytes)),
-                      place);
+        return refuse(
+            QCoreApplication::translate("cli::CsvReader", "The row is longer than %1 MiB.")
+                .arg(mebibytes(limits_.recordBytes)),
+            place);
     };
     const auto over = [&] {
         return field.size() > limits_.fieldBytes || recordBytes > limits_.recordBytes;
@@ -177,8 +181,10 @@ std::optional<CsvRecord> CsvReader::readRecord() {
     while (true) {
         field.clear();
         if (record.fields.size() >= limits_.fields) {
-            return refuse(tr("The row has more than %1 values.").arg(limits_.fields),
-                          Place::FieldStart);
+            return refuse(
+                QCoreApplication::translate("cli::CsvReader", "The row has more than %1 values.")
+                    .arg(limits_.fields),
+                Place::FieldStart);
         }
         taken = take(c);
         if (taken == Take::Byte && c == quote) {
