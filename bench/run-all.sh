@@ -19,6 +19,8 @@ echo "(on $(df -T "$sync_dir" | awk 'NR == 2 {print $2}'))"
 rmdir "$sync_dir"
 echo
 "$here/compare_imagemagick.sh" "$build"
+echo
+"$here/batch_memory.sh" "$build"
 if [ -x "$here/startup/startup.sh" ]; then
     echo
     echo "== start-up =="

@@ -1,22 +1,27 @@
 #include "batch.h"
 
-#include "csv.h"
 #include "output_file.h"
 #include "room_messages.h"
+#include "seen_outputs.h"
 
 #include <canvas.h>
 #include <failure.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
-#include <QStringDecoder>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+
+#include <pthread.h>
 
 namespace cli {
 
@@ -136,137 +141,467 @@ std::variant<LabelOrder, QString> orderFrom(const CsvRecord& record, const Heade
     return order;
 }
 
-struct Task {
-    int line = 0;
-    CheckedLabel label;
-};
+QString outOfMemory() {
+    return QCoreApplication::translate(
+        "Batch", "out of memory: the batch was stopped. Labels reported as written are whole; "
+                 "close other programs or make the batch smaller, and run it again");
+}
 
-struct Outcome {
-    QString failure; // empty when the label was written
-    std::vector<label::Overrun> overruns;
-};
-
-// Each thread draws on a canvas of its own; the backgrounds are shared read-only.
-void makeLabels(const std::vector<Task>& tasks, const Backgrounds& backgrounds,
-                const OutputRules& rules, std::vector<Outcome>& outcomes,
-                std::atomic<std::size_t>& next, std::atomic<int>& done) {
-    platform::Canvas canvas;
-    for (std::size_t i = next++; i < tasks.size(); i = next++) {
-        try {
-            outcomes[i].overruns =
-                make(tasks[i].label, backgrounds[tasks[i].label.background], canvas, rules);
-        } catch (const platform::Failure& failure) {
-            outcomes[i].failure = failure.description();
-        } catch (const std::exception& e) {
-            outcomes[i].failure = QString::fromLocal8Bit(e.what());
+// A thread that may not start: a process limit, as containers set, refuses threads with an
+// error code, which is checked here rather than thrown.
+class Worker {
+public:
+    explicit Worker(std::function<void()> body) : body_(std::move(body)) {
+        started_ = ::pthread_create(&thread_, nullptr, &Worker::enter, this) == 0;
+    }
+    ~Worker() {
+        if (started_) {
+            ::pthread_join(thread_, nullptr);
         }
-        ++done;
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    bool started() const { return started_; }
+
+private:
+    static void* enter(void* self) {
+        static_cast<Worker*>(self)->body_();
+        return nullptr;
+    }
+
+    std::function<void()> body_;
+    pthread_t thread_{};
+    bool started_ = false;
+};
+
+struct Task {
+    qint64 line = 0;
+    CheckedLabel label;
+    QByteArray claim;
+    std::size_t folder = 0; // in the batch's FolderSync
+};
+
+// A row's message waiting for the calling thread.
+struct Note {
+    RowError row;
+    bool warning = false;
+};
+
+// The reading, checking and drawing of one batch. One thread reads and checks rows into a short
+// queue, the others take labels from it; any of those the system would not start is done by the
+// calling thread between its reports, so a batch always ends.
+class Pipeline {
+public:
+    Pipeline(CsvReader& reader, const Header& header, qint64 inputSize, const OutputRules& rules,
+             int workers)
+        : reader_(reader), header_(header), inputSize_(inputSize), rules_(rules),
+          queueLimit_(static_cast<std::size_t>(workers) * 8 + 64) {
+        checking_ = rules_;
+        checking_.replace = true; // a file that is there is looked at after the duplicates
+    }
+
+    BatchResult run(int workers, const BatchReport& report);
+    void setOutOfMemory(std::function<void()> handler) { onOutOfMemory_ = std::move(handler); }
+
+private:
+    bool readOne();
+    bool takeOne(std::unique_ptr<platform::Canvas>& canvas);
+    void readAll();
+    void work();
+    void failRow(qint64 line, QString message);
+    std::size_t folderOf(const QString& folder);
+    void stop(QString why);
+    void ranOutOfMemory();
+    bool finished() const { return readingDone_ && queue_.empty() && drawing_ == 0; }
+    bool readerMayGo() const {
+        return queue_.size() < queueLimit_ && pendingErrors_.size() < pendingErrorLimit;
+    }
+    void addError(RowError error);
+    void addWarnings(qint64 line, const std::vector<label::Overrun>& overruns);
+    void endReading();
+
+    CsvReader& reader_;
+    const Header& header_;
+    const qint64 inputSize_;
+    const OutputRules& rules_;
+    OutputRules checking_;
+    const std::size_t queueLimit_;
+    static constexpr std::size_t pendingErrorLimit = 4096;
+    SeenOutputs seen_;
+    const Backgrounds backgrounds_;
+
+    std::mutex mutex_;
+    // Each side is woken only when it has something to do: a wake per label for every thread
+    // would cost more than the drawing.
+    std::condition_variable readerMayGo_;
+    std::condition_variable workWaiting_;
+    std::condition_variable callerNeeded_;
+    std::deque<Task> queue_;
+    std::vector<Note> pendingErrors_;
+    // Every folder is opened for the final flush as the reader first meets it, before any of
+    // its labels is written.
+    FolderSync durable_{FolderSync::Scope::Filesystem};
+    QHash<QString, std::size_t> knownFolders_;
+    qint64 rows_ = 0;
+    qint64 finishedRows_ = 0;
+    qint64 written_ = 0;
+    int drawing_ = 0;
+    bool readingDone_ = false;
+    bool readerWaiting_ = false;
+    bool readerThread_ = false;
+    int workerThreads_ = 0;
+    QString stopped_;
+    std::function<void()> onOutOfMemory_;
+};
+
+void Pipeline::ranOutOfMemory() {
+    if (onOutOfMemory_) {
+        onOutOfMemory_();
+    }
+    stop(outOfMemory());
+}
+
+// With the lock held. The caller drains the errors at each report; it is woken early only
+// when they would hold the reader up.
+void Pipeline::addError(RowError error) {
+    pendingErrors_.push_back({std::move(error), false});
+    ++finishedRows_;
+    if (pendingErrors_.size() >= pendingErrorLimit) {
+        callerNeeded_.notify_one();
     }
 }
 
+// With the lock held: a label that was written, with the texts that run off their rooms.
+void Pipeline::addWarnings(qint64 line, const std::vector<label::Overrun>& overruns) {
+    if (overruns.empty()) {
+        return;
+    }
+    for (QString& message : describeOverruns(overruns)) {
+        pendingErrors_.push_back({{line, std::move(message)}, true});
+    }
+    if (pendingErrors_.size() >= pendingErrorLimit) {
+        callerNeeded_.notify_one();
+    }
+}
+
+// With the lock held. A folder is opened once, however many rows go into it.
+std::size_t Pipeline::folderOf(const QString& folder) {
+    if (const auto known = knownFolders_.constFind(folder); known != knownFolders_.constEnd()) {
+        return *known;
+    }
+    const std::size_t index = durable_.add(folder);
+    knownFolders_.insert(folder, index);
+    return index;
+}
+
+// With the lock held.
+void Pipeline::endReading() {
+    readingDone_ = true;
+    readerMayGo_.notify_all();
+    workWaiting_.notify_all();
+    callerNeeded_.notify_one();
+}
+
+void Pipeline::failRow(qint64 line, QString message) {
+    const std::lock_guard lock(mutex_);
+    addError({line, std::move(message)});
+}
+
+void Pipeline::stop(QString why) {
+    const std::lock_guard lock(mutex_);
+    if (stopped_.isEmpty()) {
+        stopped_ = std::move(why);
+    }
+    queue_.clear();
+    endReading();
+}
+
+// One row from the file to the queue or to the errors. False once the file is done.
+bool Pipeline::readOne() {
+    std::optional<CsvRecord> record = reader_.next();
+    if (!record) {
+        const std::lock_guard lock(mutex_);
+        if (!reader_.failure().isEmpty() && stopped_.isEmpty()) {
+            stopped_ = reader_.failure();
+        }
+        endReading();
+        return false;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        ++rows_;
+    }
+    std::variant<LabelOrder, QString> order = orderFrom(*record, header_);
+    if (auto* problem = std::get_if<QString>(&order)) {
+        failRow(record->line, std::move(*problem));
+        return true;
+    }
+    std::variant<CheckedLabel, QString> checked = check(std::get<LabelOrder>(order), checking_);
+    if (auto* problem = std::get_if<QString>(&checked)) {
+        failRow(record->line, std::move(*problem));
+        return true;
+    }
+    CheckedLabel& label = std::get<CheckedLabel>(checked);
+    SeenOutputs::Claim claim = seen_.claim(label.path, record->line);
+    if (claim.duplicate) {
+        failRow(
+            record->line,
+            claim.earlierOn
+                ? QCoreApplication::translate(
+                      "Batch", "the output '%1' is the same as on line %2; give it another name")
+                      .arg(label.path)
+                      .arg(*claim.earlierOn)
+                : QCoreApplication::translate("Batch",
+                                              "the output '%1' is a file an earlier row of "
+                                              "this batch wrote; give this row another name")
+                      .arg(label.path));
+        return true;
+    }
+    if (!rules_.replace && QFileInfo::exists(label.path)) {
+        seen_.release(claim.key);
+        failRow(record->line, alreadyThere(label.path));
+        return true;
+    }
+    const QString folder = QFileInfo(label.path).path();
+    const std::lock_guard lock(mutex_);
+    const std::size_t folderIndex = folderOf(folder);
+    queue_.push_back({record->line, std::move(label), std::move(claim.key), folderIndex});
+    if (workerThreads_ > 0) {
+        workWaiting_.notify_one();
+    } else {
+        callerNeeded_.notify_one(); // the caller draws
+    }
+    return true;
+}
+
+// One label from the queue drawn and written. False when the queue is empty.
+bool Pipeline::takeOne(std::unique_ptr<platform::Canvas>& canvas) {
+    Task task;
+    {
+        const std::lock_guard lock(mutex_);
+        if (queue_.empty()) {
+            return false;
+        }
+        task = std::move(queue_.front());
+        queue_.pop_front();
+        ++drawing_;
+        // The reader, once it waits for room, is woken when half the queue is free, so that it
+        // reads rows in runs instead of one per label.
+        if (readerWaiting_ && queue_.size() == queueLimit_ / 2) {
+            readerWaiting_ = false;
+            if (readerThread_) {
+                readerMayGo_.notify_one();
+            } else {
+                callerNeeded_.notify_one(); // the caller reads
+            }
+        }
+    }
+    QString failure;
+    std::vector<label::Overrun> overruns;
+    try {
+        if (!canvas) {
+            canvas = std::make_unique<platform::Canvas>();
+        }
+        overruns = make(task.label, backgrounds_[task.label.background], *canvas, rules_);
+    } catch (const platform::Failure& problem) {
+        failure = problem.description();
+    } catch (const std::bad_alloc&) {
+        seen_.release(task.claim);
+        ranOutOfMemory();
+        const std::lock_guard lock(mutex_);
+        --drawing_;
+        callerNeeded_.notify_one();
+        return true;
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    seen_.release(task.claim);
+    const std::lock_guard lock(mutex_);
+    --drawing_;
+    if (failure.isEmpty()) {
+        ++finishedRows_;
+        ++written_;
+        durable_.wrote(task.folder);
+        addWarnings(task.line, overruns);
+    } else {
+        addError({task.line, std::move(failure)});
+    }
+    if (finished()) {
+        callerNeeded_.notify_one();
+    }
+    return true;
+}
+
+void Pipeline::readAll() {
+    try {
+        while (true) {
+            {
+                std::unique_lock lock(mutex_);
+                while (!readingDone_ && !readerMayGo()) {
+                    readerWaiting_ = true;
+                    readerMayGo_.wait(lock);
+                }
+                if (readingDone_) {
+                    return;
+                }
+            }
+            if (!readOne()) {
+                return;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        ranOutOfMemory();
+    }
+}
+
+void Pipeline::work() {
+    std::unique_ptr<platform::Canvas> canvas;
+    try {
+        while (true) {
+            {
+                std::unique_lock lock(mutex_);
+                workWaiting_.wait(lock, [this] { return !queue_.empty() || readingDone_; });
+                if (queue_.empty()) {
+                    return;
+                }
+            }
+            takeOne(canvas);
+        }
+    } catch (const std::bad_alloc&) {
+        ranOutOfMemory();
+    }
+}
+
+// On the calling thread. Returns how many rows failed.
+qint64 tell(const std::vector<Note>& notes, const BatchReport& report) {
+    qint64 failed = 0;
+    for (const Note& note : notes) {
+        if (!note.warning) {
+            report.rowFailed(note.row);
+            ++failed;
+        } else if (report.rowWarned) {
+            report.rowWarned(note.row);
+        }
+    }
+    return failed;
+}
+
+BatchResult Pipeline::run(int workers, const BatchReport& report) {
+    // Any of these may be refused; the batch goes on with those that started.
+    std::vector<std::unique_ptr<Worker>> threads;
+    const auto start = [&threads](std::function<void()> body) {
+        auto thread = std::make_unique<Worker>(std::move(body));
+        if (!thread->started()) {
+            return false;
+        }
+        threads.push_back(std::move(thread));
+        return true;
+    };
+    for (int i = 0; i < workers && start([this] { work(); }); ++i) {
+        ++workerThreads_;
+    }
+    readerThread_ = start([this] { readAll(); });
+
+    std::unique_ptr<platform::Canvas> canvas;
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    qint64 reportedErrors = 0;
+    constexpr int reportEveryMs = 100;
+    const auto estimatedTotal = [this] {
+        const qint64 read = reader_.bytesRead();
+        if (inputSize_ <= 0 || read <= 0 || readingDone_) {
+            return rows_;
+        }
+        return std::max(rows_, static_cast<qint64>(static_cast<double>(rows_) *
+                                                   static_cast<double>(inputSize_) /
+                                                   static_cast<double>(read)));
+    };
+    try {
+        while (true) {
+            std::vector<Note> notes;
+            qint64 done = 0;
+            qint64 total = 0;
+            bool over = false;
+            {
+                std::unique_lock lock(mutex_);
+                const bool readHere = !readerThread_ && !readingDone_ && readerMayGo();
+                if (!readerThread_ && !readHere) {
+                    readerWaiting_ = true;
+                }
+                const bool drawHere = workerThreads_ == 0 && !queue_.empty();
+                if (!readHere && !drawHere && pendingErrors_.size() < pendingErrorLimit &&
+                    !finished()) {
+                    callerNeeded_.wait_for(lock, std::chrono::milliseconds(reportEveryMs));
+                }
+                notes.swap(pendingErrors_);
+                if (readerWaiting_ && readerMayGo()) {
+                    readerWaiting_ = false;
+                    readerMayGo_.notify_one();
+                }
+                done = finishedRows_;
+                total = estimatedTotal();
+                over = finished();
+                lock.unlock();
+                if (notes.empty() && !over) {
+                    if (readHere) {
+                        readOne();
+                    } else if (drawHere) {
+                        takeOne(canvas);
+                    }
+                }
+            }
+            reportedErrors += tell(notes, report);
+            if (over) {
+                break;
+            }
+            if (sinceReport.elapsed() >= reportEveryMs) {
+                report.progress(done, total);
+                sinceReport.restart();
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        ranOutOfMemory();
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        endReading();
+    }
+    threads.clear(); // joins them
+    report.progress(finishedRows_, finishedRows_);
+    reportedErrors += tell(pendingErrors_, report);
+
+    BatchResult result;
+    result.written = written_;
+    result.failed = reportedErrors;
+    result.stopped = stopped_;
+    result.unsynced = durable_.finish();
+    return result;
+}
 } // namespace
 
-std::variant<BatchFile, QString> parseBatch(const QByteArray& contents) {
-    QStringDecoder decode(QStringDecoder::Utf8);
-    const QString text = decode(contents);
-    if (decode.hasError()) {
-        return QCoreApplication::translate(
-            "Batch", "parts of the file are not UTF-8; save it again as UTF-8");
-    }
-    const std::vector<CsvRecord> records = parseCsv(text);
-    if (records.empty()) {
+std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inputSize,
+                                            const OutputRules& rules, int jobs,
+                                            const BatchReport& report) {
+    CsvReader reader(std::move(input));
+    const std::optional<CsvRecord> first = reader.next();
+    if (!first) {
+        if (!reader.failure().isEmpty()) {
+            return reader.failure();
+        }
         return QCoreApplication::translate("Batch",
                                            "the file has no header row; write column names such as "
                                            "%1 on line 1")
             .arg(knownColumns());
     }
-    const std::variant<Header, QString> header = parseHeader(records.front());
+    const std::variant<Header, QString> header = parseHeader(*first);
     if (const auto* problem = std::get_if<QString>(&header)) {
         return *problem;
     }
-    BatchFile file;
-    for (auto record = records.begin() + 1; record != records.end(); ++record) {
-        std::variant<LabelOrder, QString> order = orderFrom(*record, std::get<Header>(header));
-        if (auto* problem = std::get_if<QString>(&order)) {
-            file.unreadable.push_back({record->line, std::move(*problem)});
-        } else {
-            file.orders.push_back(std::move(std::get<LabelOrder>(order)));
-        }
-    }
-    return file;
-}
-
-BatchResult runBatch(const BatchFile& file, const OutputRules& rules, int jobs,
-                     const ProgressReport& progress) {
-    BatchResult result;
-    result.errors = file.unreadable;
-    std::vector<Task> tasks;
-    QHash<QString, int> lineOfPath;
-    for (const LabelOrder& order : file.orders) {
-        std::variant<CheckedLabel, QString> checked = check(order, rules);
-        if (auto* problem = std::get_if<QString>(&checked)) {
-            result.errors.push_back({order.line, std::move(*problem)});
-            continue;
-        }
-        CheckedLabel& label = std::get<CheckedLabel>(checked);
-        const auto earlier = lineOfPath.constFind(label.path);
-        if (earlier != lineOfPath.constEnd()) {
-            result.errors.push_back(
-                {order.line,
-                 QCoreApplication::translate(
-                     "Batch", "the output '%1' is the same as on line %2; give it another name")
-                     .arg(label.path)
-                     .arg(*earlier)});
-            continue;
-        }
-        lineOfPath.insert(label.path, order.line);
-        tasks.push_back({order.line, std::move(label)});
-    }
-
-    QSet<QString> seenFolders;
-    std::vector<QString> folders;
-    for (const Task& task : tasks) {
-        const QString folder = QFileInfo(task.label.path).path();
-        if (!seenFolders.contains(folder)) {
-            seenFolders.insert(folder);
-            folders.push_back(folder);
-        }
-    }
-    FolderSync durable(folders, FolderSync::Scope::Filesystem);
-
-    const Backgrounds backgrounds;
-    std::vector<Outcome> outcomes(tasks.size());
-    std::atomic<std::size_t> next = 0;
-    std::atomic<int> done = 0;
-    const int total = static_cast<int>(tasks.size());
-    {
-        QThreadPool pool;
-        const int threads = std::clamp(jobs, 1, std::max(total, 1));
-        pool.setMaxThreadCount(threads);
-        for (int t = 0; t < threads; ++t) {
-            pool.start([&] { makeLabels(tasks, backgrounds, rules, outcomes, next, done); });
-        }
-        constexpr int reportEveryMs = 100;
-        while (!pool.waitForDone(reportEveryMs)) {
-            progress(done, total);
-        }
-    }
-    progress(done, total);
-
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        if (outcomes[i].failure.isEmpty()) {
-            ++result.written;
-            for (QString& warning : describeOverruns(outcomes[i].overruns)) {
-                result.warnings.push_back({tasks[i].line, std::move(warning)});
-            }
-        } else {
-            result.errors.push_back({tasks[i].line, outcomes[i].failure});
-        }
-    }
-    result.unsynced = durable.finish();
-    std::stable_sort(result.errors.begin(), result.errors.end(),
-                     [](const RowError& a, const RowError& b) { return a.line < b.line; });
-    return result;
+    const int workers = std::clamp(jobs, 1, maxJobs);
+    Pipeline pipeline(reader, std::get<Header>(header), inputSize, rules, workers);
+    pipeline.setOutOfMemory(report.outOfMemory);
+    return pipeline.run(workers, report);
 }
 
 } // namespace cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "csv.h"
 #include "label_order.h"
 
 #include <QString>
@@ -11,34 +12,53 @@
 namespace cli {
 
 struct RowError {
-    int line = 0;
+    qint64 line = 0;
     QString message;
 };
 
-struct BatchFile {
-    std::vector<LabelOrder> orders;
-    std::vector<RowError> unreadable; // rows that gave no order at all
-};
-
-// The orders in a CSV file whose header row names the columns. A column left out of the header
-// takes what the command line would (the editor's default text, background 0); output must be
-// there. The message, when the file as a whole cannot be used, says why.
-std::variant<BatchFile, QString> parseBatch(const QByteArray& contents);
-
 struct BatchResult {
-    int written = 0;
-    std::vector<RowError> errors;   // by line
-    std::vector<RowError> warnings; // texts off their rooms on written labels, by line
-    std::vector<QString> unsynced;  // folders whose labels may not have reached the disk
+    qint64 written = 0;
+    qint64 failed = 0;             // rows given to rowFailed
+    QString stopped;               // why the batch ended before the end of its file; empty if not
+    std::vector<QString> unsynced; // folders whose labels may not have reached the disk
 };
 
-// Called now and then on the calling thread while labels are made, and once at the end.
-using ProgressReport = std::function<void(int done, int total)>;
+// Called on the calling thread only, but for outOfMemory, so they may write to the terminal
+// freely.
+struct BatchReport {
+    std::function<void(const RowError&)> rowFailed;
+    // Now and then while labels are made, and once at the end. The total is an estimate while
+    // the file is still being read.
+    std::function<void(qint64 done, qint64 total)> progress;
+    // Called at once, from whichever thread it was, when memory runs out. The toolkit's state
+    // cannot be trusted after an allocation failed inside it (another thread may wait forever
+    // on a lock it held), so the program ends here, with a message that needs no memory. When
+    // this returns, the batch stops with BatchResult::stopped.
+    std::function<void()> outOfMemory;
+    // A label that was written with a text off its room; may be empty.
+    std::function<void(const RowError&)> rowWarned{};
+};
 
-// Checks every order, then draws and writes the good ones on `jobs` threads. A row naming the
-// same file as an earlier row is refused: which of the two would win depends on timing. The
-// labels are made durable together once all are written.
-BatchResult runBatch(const BatchFile& file, const OutputRules& rules, int jobs,
-                     const ProgressReport& progress);
+// The most labels drawn at once, whatever is asked: past the cores there is nothing to gain,
+// and every thread holds fonts and a canvas of its own.
+constexpr int maxJobs = 64;
+
+// Makes one label per row of a CSV file whose header row names the columns. A column left out
+// of the header takes what the command line would (the editor's default text, background 0);
+// output must be there. When the header cannot be used, nothing is made and the message says
+// why.
+//
+// The file is read, checked and drawn as a stream: one thread reads and checks rows into a
+// short queue while the others draw and write them, so memory does not grow with the file. A
+// row naming the same file as an earlier row, by any path, is refused: which of the two would
+// win depends on timing. Threads that cannot be started are done without; the calling thread
+// then does their work. Each output folder is opened as its first row is read, before any of
+// its labels is written, and the labels are made durable together once all are written.
+// Errors and warnings are reported as the rows are done, not in the file's order.
+//
+// `inputSize` is the file's length when known (for the progress estimate), otherwise -1.
+std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inputSize,
+                                            const OutputRules& rules, int jobs,
+                                            const BatchReport& report);
 
 } // namespace cli

@@ -1,134 +1,286 @@
 #include "csv.h"
 
 #include <QCoreApplication>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
 
 namespace cli {
 
 namespace {
 
-constexpr QChar quote = u'"';
-constexpr QChar comma = u',';
-constexpr QChar cr = u'\r';
-constexpr QChar lf = u'\n';
-constexpr QChar byteOrderMark = QChar(0xFEFF);
+constexpr char quote = '"';
+constexpr char comma = ',';
+constexpr char cr = '\r';
+constexpr char lf = '\n';
+constexpr qsizetype chunkSize = 64 * 1024;
 
-bool isLineBreak(QChar c) {
-    return c == cr || c == lf;
+QString mebibytes(qint64 bytes) {
+    return QString::number(bytes >> 20);
 }
-
-class Reader {
-public:
-    explicit Reader(QStringView text) : text_(text) {
-        if (text_.startsWith(byteOrderMark)) {
-            text_ = text_.mid(1);
-        }
-    }
-
-    bool atEnd() const { return pos_ >= text_.size(); }
-    int line() const { return line_; }
-
-    CsvRecord record() {
-        CsvRecord result{line_, {}, {}};
-        while (true) {
-            result.fields.append(field(result.error));
-            if (!result.error.isEmpty()) {
-                skipRestOfRecord();
-                return result;
-            }
-            if (atEnd()) {
-                return result;
-            }
-            if (isLineBreak(peek())) {
-                skipLineBreak();
-                return result;
-            }
-            ++pos_; // the comma
-        }
-    }
-
-private:
-    QChar peek() const { return text_[pos_]; }
-
-    void skipLineBreak() {
-        if (peek() == cr && pos_ + 1 < text_.size() && text_[pos_ + 1] == lf) {
-            ++pos_;
-        }
-        ++pos_;
-        ++line_;
-    }
-
-    void skipRestOfRecord() {
-        while (!atEnd() && !isLineBreak(peek())) {
-            ++pos_;
-        }
-        if (!atEnd()) {
-            skipLineBreak();
-        }
-    }
-
-    QString field(QString& error) {
-        if (!atEnd() && peek() == quote) {
-            return quotedField(error);
-        }
-        const qsizetype start = pos_;
-        while (!atEnd() && peek() != comma && !isLineBreak(peek())) {
-            ++pos_;
-        }
-        return text_.mid(start, pos_ - start).toString();
-    }
-
-    QString quotedField(QString& error) {
-        const int openedOn = line_;
-        ++pos_;
-        QString value;
-        while (!atEnd()) {
-            const QChar c = peek();
-            if (c == quote) {
-                ++pos_;
-                if (!atEnd() && peek() == quote) {
-                    value += quote;
-                    ++pos_;
-                    continue;
-                }
-                if (!atEnd() && peek() != comma && !isLineBreak(peek())) {
-                    error = QCoreApplication::translate(
-                        "Csv", "text follows a quoted value; write a \" inside a value as \"\"");
-                }
-                return value;
-            }
-            if (isLineBreak(c)) {
-                skipLineBreak();
-                value += QStringLiteral("\r\n");
-                continue;
-            }
-            value += c;
-            ++pos_;
-        }
-        error = QCoreApplication::translate("Csv", "the quote opened on line %1 is not closed "
-                                                   "before the end of the file; close it with \"")
-                    .arg(openedOn);
-        return value;
-    }
-
-    QStringView text_;
-    qsizetype pos_ = 0;
-    int line_ = 1;
-};
 
 bool isEmptyLine(const CsvRecord& record) {
     return record.error.isEmpty() && record.fields.size() == 1 && record.fields.front().isEmpty();
 }
 
+// Decoded once the record is whole, so that a character split between reads is no error.
+bool decodeInto(QStringList& fields, const QByteArray& bytes) {
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                    QStringDecoder::Flag::ConvertInitialBom);
+    fields.append(decode(bytes));
+    return !decode.hasError();
+}
+
 } // namespace
 
-std::vector<CsvRecord> parseCsv(QStringView text) {
-    Reader reader(text);
-    std::vector<CsvRecord> records;
-    while (!reader.atEnd()) {
-        CsvRecord record = reader.record();
-        if (!isEmptyLine(record)) {
-            records.push_back(std::move(record));
+CsvReader::CsvReader(Source input, CsvLimits limits) : input_(std::move(input)), limits_(limits) {}
+
+CsvReader::Take CsvReader::take(char& c) {
+    // A loop: a file that is only a byte-order mark leaves nothing after it is dropped.
+    while (pos_ == buffer_.size()) {
+        if (ended_) {
+            return Take::End;
         }
+        consumed_ += buffer_.size();
+        buffer_.resize(chunkSize);
+        QString error;
+        const qint64 got = input_(buffer_.data(), chunkSize, error);
+        pos_ = 0;
+        if (got <= 0) {
+            buffer_.clear();
+            ended_ = true;
+            if (got < 0) {
+                failure_ = QCoreApplication::translate(
+                               "Csv", "the file could not be read on from line %1 (%2)")
+                               .arg(line_)
+                               .arg(error);
+                return Take::Failed;
+            }
+            return Take::End;
+        }
+        buffer_.truncate(static_cast<qsizetype>(got));
+        if (!started_) {
+            started_ = true;
+            dropByteOrderMark();
+        }
+    }
+    c = buffer_[pos_++];
+    return Take::Byte;
+}
+
+// A byte-order mark only at the very start of the file: the first read may bring less than the
+// whole mark, so the rest is fetched first.
+void CsvReader::dropByteOrderMark() {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    while (buffer_.size() < qsizetype(mark.size()) && mark.starts_with(buffer_.toStdString())) {
+        const qsizetype had = buffer_.size();
+        buffer_.resize(had + chunkSize);
+        QString error;
+        const qint64 got = input_(buffer_.data() + had, chunkSize, error);
+        buffer_.truncate(had + std::max<qsizetype>(0, static_cast<qsizetype>(got)));
+        if (got <= 0) {
+            break; // the next take reports the end or the error again
+        }
+    }
+    if (buffer_.startsWith(QByteArray::fromRawData(mark.data(), mark.size()))) {
+        pos_ = mark.size();
+    }
+}
+
+bool CsvReader::peekIs(char expected) {
+    char c = 0;
+    if (take(c) != Take::Byte) {
+        return false;
+    }
+    if (c != expected) {
+        putBack();
+        return false;
+    }
+    return true;
+}
+
+// Passes over what is left of a refused record, quotes and all, keeping none of it.
+void CsvReader::skipRestOfRecord(Place place, qint64 startedAt) {
+    bool inQuotes = place == Place::InQuotes;
+    bool atFieldStart = place == Place::FieldStart;
+    char c = 0;
+    while (take(c) == Take::Byte) {
+        if (consumed_ + pos_ - startedAt > limits_.skippedBytes) {
+            failure_ = QCoreApplication::translate(
+                           "Csv", "the row on line %1 does not end within %2 MiB; the rest of the "
+                                  "file was not read")
+                           .arg(line_)
+                           .arg(mebibytes(limits_.skippedBytes));
+            ended_ = true;
+            buffer_.clear();
+            pos_ = 0;
+            return;
+        }
+        if (inQuotes) {
+            if (c == quote) {
+                inQuotes = peekIs(quote);
+            } else if (c == lf || (c == cr && !peekIs(lf))) {
+                ++line_;
+            } else if (c == cr) {
+                ++line_; // CR LF inside quotes
+            }
+            continue;
+        }
+        if (c == cr || c == lf) {
+            if (c == cr) {
+                peekIs(lf);
+            }
+            ++line_;
+            return;
+        }
+        if (c == quote && atFieldStart) {
+            inQuotes = true;
+        }
+        atFieldStart = c == comma;
+    }
+}
+
+std::optional<CsvRecord> CsvReader::readRecord() {
+    char c = 0;
+    Take taken = take(c);
+    if (taken != Take::Byte) {
+        return std::nullopt;
+    }
+    putBack();
+
+    const qint64 startedAt = consumed_ + pos_;
+    CsvRecord record{line_, {}, {}};
+    QByteArray field;
+    qsizetype recordBytes = 0;
+    const auto refuse = [&](const QString& why, Place place) {
+        record.error = why;
+        record.fields.clear();
+        skipRestOfRecord(place, startedAt);
+        return std::optional<CsvRecord>(std::move(record));
+    };
+    const auto tooLong = [&](Place place) {
+        if (field.size() > limits_.fieldBytes) {
+            return refuse(QCoreApplication::translate(
+                              "Csv", "a value is longer than %1 MiB; no label text is that long")
+                              .arg(mebibytes(limits_.fieldBytes)),
+                          place);
+        }
+        return refuse(QCoreApplication::translate("Csv", "the row is longer than %1 MiB")
+                          .arg(mebibytes(limits_.recordBytes)),
+                      place);
+    };
+    const auto over = [&] {
+        return field.size() > limits_.fieldBytes || recordBytes > limits_.recordBytes;
+    };
+    bool decoded = true;
+    while (true) {
+        field.clear();
+        if (record.fields.size() >= limits_.fields) {
+            return refuse(QCoreApplication::translate("Csv", "the row has more than %1 values")
+                              .arg(limits_.fields),
+                          Place::FieldStart);
+        }
+        taken = take(c);
+        if (taken == Take::Byte && c == quote) {
+            const qint64 openedOn = line_;
+            bool closed = false;
+            while ((taken = take(c)) == Take::Byte) {
+                if (c == quote) {
+                    if (peekIs(quote)) {
+                        field.append(quote);
+                        ++recordBytes;
+                    } else {
+                        closed = true;
+                        break;
+                    }
+                } else if (c == cr || c == lf) {
+                    if (c == cr) {
+                        peekIs(lf);
+                    }
+                    ++line_;
+                    field.append("\r\n");
+                    recordBytes += 2;
+                } else {
+                    field.append(c);
+                    ++recordBytes;
+                }
+                if (over()) {
+                    return tooLong(Place::InQuotes);
+                }
+            }
+            if (!closed) {
+                if (taken == Take::Failed) {
+                    return std::nullopt;
+                }
+                record.error = QCoreApplication::translate(
+                                   "Csv", "the quote opened on line %1 is not closed "
+                                          "before the end of the file; close it with \"")
+                                   .arg(openedOn);
+                record.fields.clear();
+                return record;
+            }
+            taken = take(c);
+            if (taken == Take::Byte && c != comma && c != cr && c != lf) {
+                return refuse(QCoreApplication::translate(
+                                  "Csv", "text follows a quoted value; write a \" inside a value "
+                                         "as \"\""),
+                              Place::InField);
+            }
+        } else {
+            while (taken == Take::Byte && c != comma && c != cr && c != lf) {
+                field.append(c);
+                ++recordBytes;
+                if (over()) {
+                    return tooLong(Place::InField);
+                }
+                taken = take(c);
+            }
+        }
+        if (taken == Take::Failed) {
+            return std::nullopt;
+        }
+        decoded = decodeInto(record.fields, field) && decoded;
+        if (taken == Take::End || c != comma) {
+            break;
+        }
+    }
+    if (taken == Take::Byte) {
+        if (c == cr) {
+            peekIs(lf);
+        }
+        ++line_;
+    }
+    if (!decoded) {
+        record.fields.clear();
+        record.error = QCoreApplication::translate(
+            "Csv", "parts of the row are not UTF-8; save the file again as UTF-8");
+    }
+    return record;
+}
+
+std::optional<CsvRecord> CsvReader::next() {
+    while (true) {
+        std::optional<CsvRecord> record = readRecord();
+        if (!record || !isEmptyLine(*record)) {
+            return record;
+        }
+    }
+}
+
+std::vector<CsvRecord> parseCsv(QStringView text) {
+    const QByteArray bytes = text.toUtf8();
+    qsizetype offered = 0;
+    CsvReader reader([&](char* buffer, qint64 size, QString& /*error*/) {
+        const qint64 n = std::min<qint64>(size, bytes.size() - offered);
+        std::copy_n(bytes.constData() + offered, n, buffer);
+        offered += n;
+        return n;
+    });
+    std::vector<CsvRecord> records;
+    while (std::optional<CsvRecord> record = reader.next()) {
+        records.push_back(std::move(*record));
     }
     return records;
 }

@@ -11,6 +11,7 @@
 #include <png_writer.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstring>
@@ -53,6 +54,24 @@ std::variant<Format, QString> formatOf(const QString& path, const std::optional<
 // The editor's own encoder for bitmaps, so the file is the one 出力 would have written.
 QByteArray encoded(const QImage& image, Format format) {
     return format == Format::Bmp ? platform::bitmapBytes(image) : platform::png::encode(image);
+}
+
+// A name the system would cut short or change on its way to the file system would write some
+// other file than the one asked for.
+std::optional<QString> unusableName(const QString& name) {
+    if (name.contains(QChar(0))) {
+        return QCoreApplication::translate(
+                   "Order", "the output name '%1' holds a NUL character, which no file name can "
+                            "hold; remove it")
+            .arg(name);
+    }
+    if (QFile::decodeName(QFile::encodeName(name)) != name) {
+        return QCoreApplication::translate("Order",
+                                           "the output name '%1' holds characters the system's "
+                                           "character set cannot write; rename it")
+            .arg(name);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -100,6 +119,9 @@ std::variant<CheckedLabel, QString> checkValues(const LabelOrder& order, const O
     if (order.line == 0 && order.output == u"-") {
         return CheckedLabel{*background, order.texts, QString(), rules.format.value_or(Format::Bmp),
                             true};
+    }
+    if (const std::optional<QString> problem = unusableName(order.output)) {
+        return *problem;
     }
     const QString path = QDir::cleanPath(rules.base.absoluteFilePath(order.output));
     const std::variant<Format, QString> format = formatOf(path, rules.format);

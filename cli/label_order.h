@@ -24,7 +24,7 @@ enum class Format { Bmp, Png };
 
 // One label as the user wrote it down: on the command line or in one row of a file.
 struct LabelOrder {
-    int line = 0; // the row's line in the file; 0 for the command line
+    qint64 line = 0; // the row's line in the file; 0 for the command line
     QString background = QStringLiteral("0");
     label::LabelTexts texts = label::defaultTexts();
     QString output;

@@ -21,10 +21,16 @@
 #include <QThread>
 #include <QTranslator>
 
-#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <optional>
+
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -39,10 +45,47 @@ constexpr int usageError = 2;
 
 const QString programName = QStringLiteral("velmora-label");
 
+// A name from a file may hold anything; the message shows it whole, control characters
+// spelt out, so it is neither cut short nor able to drive the terminal.
+QString printable(const QString& message) {
+    QString shown;
+    shown.reserve(message.size());
+    for (const QChar c : message) {
+        if (c == u'\n') {
+            shown += u' '; // one line per problem, so the messages can be filtered by line
+        } else if (c == QChar(0)) {
+            shown += QStringLiteral("\\0");
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 void say(const QString& message) {
-    // One line per problem, so the messages can be filtered by line.
-    const QString line = QString(message).replace(u'\n', u' ');
-    std::fputs(QStringLiteral("%1: %2\n").arg(programName, line).toUtf8().constData(), stderr);
+    const QByteArray line =
+        QStringLiteral("%1: %2\n").arg(programName, printable(message)).toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+}
+
+// Written without allocating: memory has just run out, and the toolkit may hold locks that will
+// never be released, so nothing else is attempted.
+[[noreturn]] void endOutOfMemory(const QByteArray& line) {
+    [[maybe_unused]] const ssize_t written =
+        ::write(STDERR_FILENO, line.constData(), static_cast<std::size_t>(line.size()));
+    ::_exit(someFailed);
+}
+
+QByteArray outOfMemoryLine() {
+    return QStringLiteral("%1: %2\n")
+        .arg(programName,
+             QCoreApplication::translate(
+                 "Options", "out of memory: the program stopped. Labels already under their names "
+                            "are whole; close other programs or make the batch smaller, and run "
+                            "it again"))
+        .toUtf8();
 }
 
 QString warning(const QString& message) {
@@ -77,7 +120,9 @@ struct Options {
         QCoreApplication::translate("Options", "File to write; - writes to standard output."),
         "FILE"};
     QCommandLineOption batch{
-        "batch", QCoreApplication::translate("Options", "Make one label per row of a CSV file."),
+        "batch",
+        QCoreApplication::translate(
+            "Options", "Make one label per row of a CSV file; - reads standard input."),
         "CSV"};
     QCommandLineOption outDir{
         "out-dir",
@@ -91,7 +136,8 @@ struct Options {
             "Options", "Let the CSV name outputs outside --out-dir (absolute or with ..).")};
     QCommandLineOption jobs{
         {"j", "jobs"},
-        QCoreApplication::translate("Options", "Labels made at once (default: number of CPUs)."),
+        QCoreApplication::translate("Options",
+                                    "Labels made at once (default: number of CPUs; at most 64)."),
         "N"};
     QCommandLineOption format{
         "format",
@@ -216,26 +262,26 @@ int makeOne(const QCommandLineParser& parser, const Options& options,
     return unsynced.empty() ? allWritten : someFailed;
 }
 
-// Errors and warnings together in the order of the file's lines.
-void reportRows(const QString& csvPath, const cli::BatchResult& result, bool quiet) {
-    struct Said {
-        int line;
-        QString text;
-    };
-    std::vector<Said> rows;
-    for (const cli::RowError& error : result.errors) {
-        rows.push_back({error.line, error.message});
-    }
-    if (!quiet) {
-        for (const cli::RowError& room : result.warnings) {
-            rows.push_back({room.line, warning(room.message)});
+// Reads straight from the descriptor: a pipe or a device gives what it has, and nothing is
+// buffered twice.
+cli::CsvReader::Source readerOf(int fd) {
+    return [fd](char* buffer, qint64 size, QString& error) -> qint64 {
+        while (true) {
+            const ssize_t got = ::read(fd, buffer, static_cast<std::size_t>(size));
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                // A pipe another program left non-blocking: wait for it as a blocking one would.
+                pollfd ready{fd, POLLIN, 0};
+                ::poll(&ready, 1, -1);
+                continue;
+            }
+            if (got >= 0 || errno != EINTR) {
+                if (got < 0) {
+                    error = QString::fromLocal8Bit(std::strerror(errno));
+                }
+                return got;
+            }
         }
-    }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Said& a, const Said& b) { return a.line < b.line; });
-    for (const Said& row : rows) {
-        say(QStringLiteral("%1:%2: %3").arg(csvPath).arg(row.line).arg(row.text));
-    }
+    };
 }
 
 int makeMany(const QCommandLineParser& parser, const Options& options,
@@ -252,32 +298,58 @@ int makeMany(const QCommandLineParser& parser, const Options& options,
         }
     }
     const QString csvPath = parser.value(options.batch);
-    QFile csv(csvPath);
-    if (!csv.open(QIODevice::ReadOnly)) {
+    const bool fromStandardInput = csvPath == u"-";
+    QFile csv;
+    const bool opened = fromStandardInput
+                            ? csv.open(stdin, QIODevice::ReadOnly)
+                            : (csv.setFileName(csvPath), csv.open(QIODevice::ReadOnly));
+    if (!opened) {
         return usage(QCoreApplication::translate(
                          "Options", "cannot open the CSV file '%1' (%2); check its name and "
                                     "permissions")
                          .arg(csvPath, csv.errorString()));
     }
-    const std::variant<cli::BatchFile, QString> file = cli::parseBatch(csv.readAll());
-    if (const auto* problem = std::get_if<QString>(&file)) {
-        return usage(QStringLiteral("%1: %2").arg(csvPath, *problem));
-    }
+    const qint64 size = csv.isSequential() ? -1 : csv.size();
+    const QString shownName =
+        fromStandardInput ? QCoreApplication::translate("Options", "(standard input)") : csvPath;
     const bool quiet = parser.isSet(options.quiet);
-    cli::BatchResult result;
+    std::variant<cli::BatchResult, QString> outcome;
     {
         std::optional<cli::ProgressBar> bar;
         if (!quiet) {
             bar.emplace(stderr);
         }
-        result =
-            cli::runBatch(std::get<cli::BatchFile>(file), rules, jobs, [&bar](int done, int total) {
-                if (bar) {
-                    bar->show(done, total);
-                }
-            });
+        // Each row's message as soon as the row is done, so a long batch shows its problems
+        // while it runs.
+        const auto sayRow = [&](const cli::RowError& row, const QString& text) {
+            if (bar) {
+                bar->interrupt();
+            }
+            say(QStringLiteral("%1:%2: %3").arg(shownName).arg(row.line).arg(text));
+        };
+        cli::BatchReport report;
+        report.rowFailed = [&](const cli::RowError& error) { sayRow(error, error.message); };
+        if (!quiet) {
+            report.rowWarned = [&](const cli::RowError& room) {
+                sayRow(room, warning(room.message));
+            };
+        }
+        report.progress = [&bar](qint64 done, qint64 total) {
+            if (bar) {
+                bar->show(done, total);
+            }
+        };
+        const QByteArray outOfMemory = outOfMemoryLine();
+        report.outOfMemory = [&outOfMemory] { endOutOfMemory(outOfMemory); };
+        outcome = cli::runBatch(readerOf(csv.handle()), size, rules, jobs, report);
     }
-    reportRows(csvPath, result, quiet);
+    if (const auto* problem = std::get_if<QString>(&outcome)) {
+        return usage(QStringLiteral("%1: %2").arg(shownName, *problem));
+    }
+    const auto& result = std::get<cli::BatchResult>(outcome);
+    if (!result.stopped.isEmpty()) {
+        say(QStringLiteral("%1: %2").arg(shownName, result.stopped));
+    }
     for (const QString& problem : result.unsynced) {
         say(problem);
     }
@@ -285,10 +357,11 @@ int makeMany(const QCommandLineParser& parser, const Options& options,
         const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
         say(QCoreApplication::translate("Options", "%1 written, %2 failed, %3 s")
                 .arg(result.written)
-                .arg(result.errors.size())
+                .arg(result.failed)
                 .arg(QString::number(seconds, 'f', 1)));
     }
-    return result.errors.empty() && result.unsynced.empty() ? allWritten : someFailed;
+    return result.failed == 0 && result.stopped.isEmpty() && result.unsynced.empty() ? allWritten
+                                                                                     : someFailed;
 }
 
 QList<QCommandLineOption> labelOptions(const Options& options) {
@@ -418,6 +491,14 @@ bool quietAsked(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Over a file-size limit a write then fails with EFBIG and becomes that label's error, where
+    // the signal would end the whole batch without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // Started with standard input closed, its number would go to the first file the toolkit
+    // opens, and "--batch -" would read that.
+    if (::fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF) {
+        ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
     if (quietAsked(argc, argv)) {
         qInstallMessageHandler(onlyCritical);
     }
@@ -434,6 +515,10 @@ int main(int argc, char** argv) {
     useTheUsersLanguage(app);
     // The same faces as the editor's, or the pixels would differ.
     platform::fonts::installSubstitutions();
-    const int status = run(QCoreApplication::arguments());
-    leave(status);
+    const QByteArray outOfMemory = outOfMemoryLine();
+    try {
+        leave(run(QCoreApplication::arguments()));
+    } catch (const std::bad_alloc&) {
+        endOutOfMemory(outOfMemory);
+    }
 }

@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace cli {
 
@@ -19,10 +22,13 @@ enum class Flush {
     Now,
 };
 
-// Puts the bytes under the path in one step: they are written to a scratch file beside it and
-// renamed, so no reader ever sees part of a label under its name. Without `replace` a file
-// that is there, or that appears meanwhile, is kept and the write fails. A failure is a
-// platform::Failure naming the path.
+// Puts the bytes under the path in one step, so no reader ever sees part of a label under its
+// name: they are written into an unnamed file in the target's folder where the filesystem has
+// them, else into a scratch file under a fresh random name created exclusively, so nothing
+// planted at any name (a link, a FIFO) is followed or written through; either way the scratch
+// name's length does not depend on the target's, and no scratch file is left on failure.
+// Without `replace` a file that is there, or that appears meanwhile, is kept and the write
+// fails. A failure is a platform::Failure naming the path.
 void writeAtomically(const QByteArray& bytes, const QString& path, bool replace,
                      Flush flush = Flush::Batched);
 
@@ -30,8 +36,9 @@ void writeAtomically(const QByteArray& bytes, const QString& path, bool replace,
 void writeToStandardOutput(const QByteArray& bytes);
 
 // Makes what was written into the folders durable, names and contents. Each folder is opened
-// when the sync is set up, before its labels are written, because a filesystem reports a
-// failed background write only to descriptors opened before it happened.
+// when it is added, before its labels are written, because a filesystem reports a failed
+// background write only to descriptors opened before it happened; for a flush of the whole
+// filesystem one descriptor a filesystem is kept, however many folders a batch writes to.
 class FolderSync {
 public:
     enum class Scope {
@@ -40,12 +47,19 @@ public:
         // Only the folders' entries, for files that were written with Flush::Now.
         Folder,
     };
+    explicit FolderSync(Scope scope);
+    // Folders added and counted as written to.
     FolderSync(const std::vector<QString>& folders, Scope scope);
     ~FolderSync();
     FolderSync(const FolderSync&) = delete;
     FolderSync& operator=(const FolderSync&) = delete;
 
-    // Waits for the disk. One message per folder that could not be made durable.
+    // Before the first label goes into the folder; the number is the folder's for wrote().
+    std::size_t add(const QString& folder);
+    // A label went into the folder: finish() makes it durable or names it.
+    void wrote(std::size_t folder);
+
+    // Waits for the disk. One message per folder written to that could not be made durable.
     std::vector<QString> finish();
 
 private:
@@ -53,9 +67,12 @@ private:
         QString path;
         int fd = -1;
         int openError = 0;
+        dev_t device = 0;
+        bool written = false;
     };
     Scope scope_;
     std::vector<Folder> folders_;
+    std::map<dev_t, int> opened_; // a descriptor from before the labels, by filesystem
 };
 
 // FolderSync over the filesystems of folders already written to.

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace cli {
@@ -21,19 +23,24 @@ ProgressBar::ProgressBar(std::FILE* stream)
 }
 
 ProgressBar::~ProgressBar() {
+    // The messages that follow start on a clean line.
+    interrupt();
+}
+
+void ProgressBar::interrupt() {
     if (drawn_) {
-        // The messages that follow start on a clean line.
         std::fputs("\r\033[K", stream_);
         std::fflush(stream_);
+        drawn_ = false;
     }
 }
 
-void ProgressBar::show(int done, int total) {
+void ProgressBar::show(qint64 done, qint64 total) {
     if (!enabled_ || total <= 0) {
         return;
     }
     constexpr int width = 30;
-    const int filled = static_cast<int>(static_cast<qint64>(width) * done / total);
+    const int filled = static_cast<int>(width * std::min(done, total) / total);
     const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
     const double rate = seconds > 0.0 ? done / seconds : 0.0;
     const QString left = rate > 0.0 ? clockTime(static_cast<qint64>((total - done) / rate + 0.5))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QtGlobal>
 
 #include <cstdio>
 
@@ -15,7 +16,9 @@ public:
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
-    void show(int done, int total);
+    void show(qint64 done, qint64 total);
+    // Clears the bar so that a message can take the line; the next show draws it again.
+    void interrupt();
 
 private:
     std::FILE* stream_;

@@ -24,16 +24,20 @@
         <translation>列が %1 個あります。見出しと同じ %2 個にしてください。</translation>
     </message>
     <message>
-        <source>parts of the file are not UTF-8; save it again as UTF-8</source>
-        <translation>UTF-8 の文字として読めないところがあります。UTF-8 で保存し直してください。</translation>
-    </message>
-    <message>
         <source>the file has no header row; write column names such as %1 on line 1</source>
         <translation>見出しの行がありません。1 行目に %1 のような列の名前を書いてください。</translation>
     </message>
     <message>
         <source>the output &apos;%1&apos; is the same as on line %2; give it another name</source>
         <translation>出力先「%1」は %2 行目と同じです。別の名前にしてください。</translation>
+    </message>
+    <message>
+        <source>out of memory: the batch was stopped. Labels reported as written are whole; close other programs or make the batch smaller, and run it again</source>
+        <translation>メモリーが足りなくなったため、一括作成を止めました。書き出したと報告したラベルは完全です。ほかのプログラムを閉じるか一括作成を小さくして、もう一度実行してください。</translation>
+    </message>
+    <message>
+        <source>the output &apos;%1&apos; is a file an earlier row of this batch wrote; give this row another name</source>
+        <translation>出力先「%1」は、この一括作成の前の行が書いたファイルです。この行には別の名前を付けてください。</translation>
     </message>
 </context>
 <context>
@@ -45,6 +49,30 @@
     <message>
         <source>the quote opened on line %1 is not closed before the end of the file; close it with &quot;</source>
         <translation>%1 行目で開いた引用符がファイルの終わりまで閉じていません。&quot; を閉じてください。</translation>
+    </message>
+    <message>
+        <source>the file could not be read on from line %1 (%2)</source>
+        <translation>ファイルを %1 行目から先が読めませんでした（%2）。</translation>
+    </message>
+    <message>
+        <source>the row on line %1 does not end within %2 MiB; the rest of the file was not read</source>
+        <translation>%1 行目の行が %2 MiB 以内で終わりません。ファイルの残りは読みませんでした。</translation>
+    </message>
+    <message>
+        <source>a value is longer than %1 MiB; no label text is that long</source>
+        <translation>%1 MiB より長い値があります。ラベルの文字がそれほど長いことはありません。</translation>
+    </message>
+    <message>
+        <source>the row is longer than %1 MiB</source>
+        <translation>行が %1 MiB より長くなっています。</translation>
+    </message>
+    <message>
+        <source>the row has more than %1 values</source>
+        <translation>行の値が %1 個を超えています。</translation>
+    </message>
+    <message>
+        <source>parts of the row are not UTF-8; save the file again as UTF-8</source>
+        <translation>この行に UTF-8 の文字として読めないところがあります。ファイルを UTF-8 で保存し直してください。</translation>
     </message>
 </context>
 <context>
@@ -100,20 +128,12 @@ the exit status is 1.</source>
         <translation>保存するファイル。- なら標準出力に書く。</translation>
     </message>
     <message>
-        <source>Make one label per row of a CSV file.</source>
-        <translation>CSV ファイルのすべての行からラベルを作る。</translation>
-    </message>
-    <message>
         <source>Folder for relative output names, made when missing (default: current folder).</source>
         <translation>相対の出力名の基準のフォルダー。なければ作る（既定: 現在のフォルダー）。</translation>
     </message>
     <message>
         <source>Let the CSV name outputs outside --out-dir (absolute or with ..).</source>
         <translation>CSV が --out-dir の外（絶対パスや .. で上がる名前）に書くのを許す。</translation>
-    </message>
-    <message>
-        <source>Labels made at once (default: number of CPUs).</source>
-        <translation>同時に作る数（既定: CPU の数）。</translation>
     </message>
     <message>
         <source>Format bmp or png (default: by the extension).</source>
@@ -211,6 +231,22 @@ background,number,line1,line2,line3,output を好きな順に書きます（outp
         <source>--jobs goes with --batch</source>
         <translation>--jobs は --batch と一緒に使います。</translation>
     </message>
+    <message>
+        <source>out of memory: the program stopped. Labels already under their names are whole; close other programs or make the batch smaller, and run it again</source>
+        <translation>メモリーが足りなくなったため、プログラムを止めました。既に名前の付いたラベルは完全です。ほかのプログラムを閉じるか一括作成を小さくして、もう一度実行してください。</translation>
+    </message>
+    <message>
+        <source>Make one label per row of a CSV file; - reads standard input.</source>
+        <translation>CSV ファイルのすべての行からラベルを作る。- なら標準入力から読む。</translation>
+    </message>
+    <message>
+        <source>Labels made at once (default: number of CPUs; at most 64).</source>
+        <translation>同時に作る数（既定: CPU の数、最大 64）。</translation>
+    </message>
+    <message>
+        <source>(standard input)</source>
+        <translation>（標準入力）</translation>
+    </message>
 </context>
 <context>
     <name>Order</name>
@@ -249,6 +285,14 @@ background,number,line1,line2,line3,output を好きな順に書きます（outp
     <message>
         <source>could not create the folder &apos;%1&apos; (%2); check the names and the permissions above it</source>
         <translation>フォルダー「%1」を作れませんでした（%2）。名前と、上のフォルダーの権限を確かめてください。</translation>
+    </message>
+    <message>
+        <source>the output name &apos;%1&apos; holds a NUL character, which no file name can hold; remove it</source>
+        <translation>出力先の名前「%1」に NUL 文字があります。ファイル名には使えない文字なので、取り除いてください。</translation>
+    </message>
+    <message>
+        <source>the output name &apos;%1&apos; holds characters the system&apos;s character set cannot write; rename it</source>
+        <translation>出力先の名前「%1」に、システムの文字コードで書けない文字があります。名前を変えてください。</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,8 @@ _velmora_label() {
             ;;
         --batch)
             _filedir csv
+            # - reads the CSV from standard input.
+            [[ $cur == - ]] && COMPREPLY+=(-)
             return
             ;;
         -o | --output)

@@ -2,13 +2,16 @@
 
 #include "bitmap.h"
 #include "failure.h"
+#include "file_replace.h"
+#include "save_reason.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+
+#include <optional>
 
 namespace platform {
 
@@ -41,35 +44,28 @@ QImage loadPicture(const QString& path) {
 namespace {
 
 [[noreturn]] void saveFailed(const QString& path, const QString& reason) {
-    throw Failure(Failure::PathAccess,
-                  QStringLiteral("ファイル「%1」に保存できませんでした。\n理由: %2\n"
-                                 "保存先のフォルダーと空き容量、書き込みの権限を確かめてください。")
-                      .arg(path, reason));
+    throw Failure(
+        Failure::PathAccess,
+        QStringLiteral("ファイル「%1」に保存できませんでした。\n理由: %2").arg(path, reason));
 }
 
-// The system's own reason is terse and often not in Japanese; the common causes are named here
-// so the user knows what to change, with the system's words kept beside them.
-QString cannotCreate(const QString& path, const QString& systemReason) {
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    if (!folder.exists()) {
-        return QStringLiteral("保存先のフォルダー「%1」がありません（%2）。")
-            .arg(folder.filePath(), systemReason);
+// A name the system would cut short or change on its way to the file system would save under
+// another name than the one the user chose.
+std::optional<QString> unusableName(const QString& path) {
+    if (path.contains(QChar(0))) {
+        return QStringLiteral("ファイル名に NUL 文字（\\0）があります。ファイル名には使えない"
+                              "文字です。取り除いてください。");
     }
-    if (!folder.isDir()) {
-        return QStringLiteral("「%1」はフォルダーではありません（%2）。")
-            .arg(folder.filePath(), systemReason);
+    if (QFile::decodeName(QFile::encodeName(path)) != path) {
+        return QStringLiteral("ファイル名に、このシステムの文字コードで書けない文字があります。"
+                              "別の名前にしてください。");
     }
-    if (!folder.isWritable()) {
-        return QStringLiteral("フォルダー「%1」に書き込む権限がありません（%2）。")
-            .arg(folder.filePath(), systemReason);
-    }
-    return systemReason;
+    return std::nullopt;
 }
 
-QString cannotWrite(const QString& systemReason) {
-    return QStringLiteral("書き込みが途中で失敗しました。ディスクの空き容量が足りない可能性が"
-                          "あります（%1）。")
-        .arg(systemReason);
+// Shown whole: a NUL would otherwise end the message where it stands.
+QString shown(QString path) {
+    return path.replace(QChar(0), QStringLiteral("\\0"));
 }
 
 } // namespace
@@ -91,23 +87,25 @@ QByteArray bitmapBytes(const QImage& picture) {
 
 void savePicture(const QImage& picture, const QString& path) {
     if (path.isEmpty()) {
-        saveFailed(path, QStringLiteral("ファイル名が空です。"));
+        saveFailed(path, QStringLiteral("ファイル名が空です。名前を入れてください。"));
     }
-    if (QFileInfo(path).isDir()) {
-        saveFailed(path, QStringLiteral("同じ名前のフォルダーがあります。"));
+    if (const std::optional<QString> problem = unusableName(path)) {
+        saveFailed(shown(path), *problem);
+    }
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        saveFailed(path,
+                   QStringLiteral("同じ名前のフォルダーがあります。別の名前にしてください。"));
     }
     const QByteArray bytes = bitmapBytes(picture);
     if (bytes.isEmpty()) {
-        saveFailed(path, QStringLiteral("画像をビットマップに変換できませんでした。"));
+        saveFailed(path, QStringLiteral("画像をビットマップに変換できませんでした。"
+                                        "メモリーが足りない可能性があります。"));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        saveFailed(path, cannotCreate(path, file.errorString()));
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        saveFailed(path, cannotWrite(reason));
+    // A link is saved through: the file it names is replaced, and the link stays.
+    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    if (const int error = replaceFile(QFile::encodeName(target), bytes); error != 0) {
+        saveFailed(path, saveFailureReason(error, QFileInfo(target).absolutePath()));
     }
 }
 

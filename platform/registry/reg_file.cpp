@@ -2,12 +2,18 @@
 
 #include "registry.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::registry {
 
@@ -338,18 +344,65 @@ Entry parseValueLine(std::string_view line, Lines& lines, Format format) {
     return {Action::Set, std::move(name), std::move(*value)};
 }
 
+// What the parsed hive may take, in bytes, against the file it came from: a file of a few
+// bytes a key (deep nesting, say) would otherwise cost a hundred times its size.
+class Budget {
+public:
+    explicit Budget(std::size_t fileBytes) : left_(fileBytes * 8 + 64 * 1024) {}
+
+    bool takeKeys(std::size_t keys) { return take(keys * (sizeof(Hive::Key) + 96)); }
+    bool takeValue(std::string_view name, const Value& value) {
+        return take(name.size() + value.data.size() + sizeof(Value) + 96);
+    }
+
+private:
+    bool take(std::size_t bytes) {
+        if (bytes > left_) {
+            left_ = 0;
+            return false;
+        }
+        left_ -= bytes;
+        return true;
+    }
+
+    std::size_t left_;
+};
+
+std::size_t componentCount(std::string_view path) {
+    std::size_t count = 0;
+    bool inName = false;
+    for (const char c : path) {
+        count += c != '\\' && !inName ? 1 : 0;
+        inName = c != '\\';
+    }
+    return count;
+}
+
+struct Section {
+    std::optional<Hive::KeyId> key; // nothing when its values are to be passed over
+    bool overBudget = false;
+};
+
 // The key a section line opens, or nothing when its values are to be passed over.
-std::optional<Hive::KeyId> parseSection(std::string_view line, Hive& hive) {
+Section parseSection(std::string_view line, Hive& hive, Budget& budget) {
     const auto close = line.rfind(']');
     if (close == std::string_view::npos || !isLineEnd(line.substr(close + 1))) {
-        return std::nullopt;
+        return {};
     }
     const auto path = line.substr(1, close - 1);
     const auto rootEnd = std::min(path.find('\\'), path.size());
     if (!sameName(path.substr(0, rootEnd), localMachineName)) {
-        return std::nullopt;
+        return {};
     }
-    return hive.createPath(Hive::root, path.substr(rootEnd));
+    // Counted as if every key were new, before any is made.
+    const auto subPath = path.substr(rootEnd);
+    if (const auto existing = hive.findPath(Hive::root, subPath)) {
+        return {existing, false};
+    }
+    if (!budget.takeKeys(componentCount(subPath))) {
+        return {std::nullopt, true};
+    }
+    return {hive.createPath(Hive::root, subPath), false};
 }
 
 std::optional<Format> parseHeader(Lines& lines, bool utf16) {
@@ -376,11 +429,16 @@ Hive parseRegFile(std::string_view bytes) {
     if (!format) {
         return hive;
     }
+    Budget budget(bytes.size());
     std::optional<Hive::KeyId> key;
     while (const auto physical = lines.next()) {
         const auto line = trimLeft(*physical);
         if (line.starts_with('[')) {
-            key = parseSection(line, hive);
+            const Section section = parseSection(line, hive, budget);
+            if (section.overBudget) {
+                return Hive{};
+            }
+            key = section.key;
             continue;
         }
         if (!key || line.empty() || line.starts_with(';')) {
@@ -388,6 +446,9 @@ Hive parseRegFile(std::string_view bytes) {
         }
         auto entry = parseValueLine(line, lines, *format);
         if (entry.action == Action::Set) {
+            if (!budget.takeValue(entry.name, entry.value)) {
+                return Hive{};
+            }
             hive.setValue(*key, entry.name, std::move(entry.value));
         } else if (entry.action == Action::Remove) {
             hive.removeValue(*key, entry.name);
@@ -397,18 +458,45 @@ Hive parseRegFile(std::string_view bytes) {
 }
 
 Hive loadRegFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Without blocking: a FIFO or a device under the name would otherwise hold the caller,
+    // the window, until something writes to it.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         return Hive{};
     }
-    // Stream reads rather than a buffer iterator: a read error (a directory, say) then sets a
-    // state bit instead of throwing out of the stream buffer.
-    std::string bytes;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    const std::unique_ptr<int, void (*)(int*)> closing(new int(fd), [](int* owned) {
+        ::close(*owned);
+        delete owned;
+    });
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
+        static_cast<std::uint64_t>(status.st_size) > maxRegFileBytes) {
+        return Hive{};
     }
-    return in.bad() ? Hive{} : parseRegFile(bytes);
+    // The file may grow while it is read: never past the limit.
+    std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return Hive{};
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+        if (filled > maxRegFileBytes) {
+            return Hive{};
+        }
+        if (filled == bytes.size()) {
+            bytes.resize(std::min(bytes.size() * 2, maxRegFileBytes + 1));
+        }
+    }
+    bytes.resize(filled);
+    return parseRegFile(bytes);
 }
 
 } // namespace platform::registry

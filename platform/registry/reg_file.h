@@ -2,6 +2,7 @@
 
 #include "hive.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -23,9 +24,15 @@
 // does not parse is passed over, and so is a value cut short at the end of the file.
 namespace platform::registry {
 
+// A file whose hive would take more than a small multiple of its size is an empty hive.
 Hive parseRegFile(std::string_view bytes);
 
-// A missing or unreadable file is an empty hive.
+// Far more than an export of the keys the program reads (a few kilobytes).
+constexpr std::size_t maxRegFileBytes = std::size_t{16} << 20;
+
+// A missing or unreadable file is an empty hive, and so is anything that is not a regular file
+// (it is never waited on), a file over maxRegFileBytes, and one whose hive would take more
+// than a small multiple of its size. The hive of a file read in full is parseRegFile's.
 Hive loadRegFile(const std::filesystem::path& file);
 
 } // namespace platform::registry

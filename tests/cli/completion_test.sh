@@ -53,6 +53,7 @@ expect "png" --format p
 expect "png" --format=p
 expect "0 1 2 3 4" -b ""
 expect "doors labels.csv" --batch ""
+expect "-" --batch -
 expect "doors" --out-dir ""
 expect "doors labels.csv notes.txt old.bmp" -o ""
 expect "old.bmp" --force o

@@ -1,5 +1,6 @@
 #include "velmora_test.h"
 
+#include <batch.h>
 #include <canvas.h>
 #include <csv.h>
 #include <form1.h>
@@ -9,6 +10,7 @@
 #include <output_file.h>
 #include <picturebox.h>
 #include <pictures.h>
+#include <seen_outputs.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -24,10 +26,13 @@
 
 #include <cmath>
 #include <fcntl.h>
+#include <new>
 #include <set>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using label::LabelTexts;
 
@@ -40,28 +45,49 @@ struct Run {
     QByteArray outBytes;
 };
 
-// The program in the given locale, whatever the test's own; `terminal` names a terminal to
+// How the program is started: under another command (a user, a limit), with what on its
+// standard input, in the given locale whatever the test's own; `terminal` names a terminal to
 // take its standard output instead of a pipe.
+struct Launch {
+    QStringList prefix{};
+    QByteArray input{};
+    QString program = QStringLiteral(VELMORA_LABEL_PROGRAM);
+    QString lang = QStringLiteral("C");
+    QString terminal{};
+};
+
 Run runProgram(const QStringList& arguments, const QString& workingDirectory,
-               const QString& lang = QStringLiteral("C"), const QString& terminal = {}) {
+               const Launch& launch = {}) {
     QProcess process;
     process.setWorkingDirectory(workingDirectory);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
         environment.remove(QString::fromLatin1(name));
     }
-    environment.insert(QStringLiteral("LANG"), lang);
+    environment.insert(QStringLiteral("LANG"), launch.lang);
     process.setProcessEnvironment(environment);
-    if (!terminal.isEmpty()) {
-        process.setStandardOutputFile(terminal);
+    if (!launch.terminal.isEmpty()) {
+        process.setStandardOutputFile(launch.terminal);
     }
-    process.start(QStringLiteral(VELMORA_LABEL_PROGRAM), arguments);
+    const QString& program = launch.program;
+    if (launch.prefix.isEmpty()) {
+        process.start(program, arguments);
+    } else {
+        process.start(launch.prefix.front(),
+                      launch.prefix.mid(1) + QStringList{program} + arguments);
+    }
+    process.write(launch.input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit) {
         qFatal("velmora-label did not finish: %s", qPrintable(process.errorString()));
     }
     const QByteArray out = process.readAllStandardOutput();
     return {process.exitCode(), QString::fromUtf8(out),
             QString::fromUtf8(process.readAllStandardError()), out};
+}
+
+bool whole(const QString& label) {
+    return QImage(label, "BMP").size() == QSize(284, 58);
 }
 
 QByteArray contents(const QString& path) {
@@ -373,6 +399,37 @@ private slots:
             << header + "0,1,A,B,C,e.bmp\n0,\"1,A,B,C,f.bmp\n0,1,A,B,C,g.bmp\n"
             << none << 1 << ExpectedFiles{{"e.bmp", 0, texts("1", "A", "B", "C")}}
             << std::set<int>{3};
+        QTest::newRow("NUL in a name is refused, not cut short")
+            << header + QByteArray("0,1,A,B,C,n.bmp@a.bmp\n0,1,A,B,C,n.bmp@b.bmp\n"
+                                   "0,1,A,B,C,hidden.bmp@.png\n0,1,A,B,C,ok.bmp\n")
+                            .replace('@', '\0')
+            << none << 1 << ExpectedFiles{{"ok.bmp", 0, texts("1", "A", "B", "C")}}
+            << std::set<int>{2, 3, 4};
+        QTest::newRow("same file through an alias folder")
+            << header + "0,1,A,B,C,real/c.bmp\n0,2,A,B,C,alias/c.bmp\n"
+            << QStringList{"--force"} << 1
+            << ExpectedFiles{{"real/c.bmp", 0, texts("1", "A", "B", "C")}} << std::set<int>{3};
+        QTest::newRow("same file before and after the batch makes its folder")
+            << header + "0,1,A,B,C,made/d.bmp\n0,1,A,B,C,other/e.bmp\n0,2,A,B,C,made/d.bmp\n"
+            << QStringList{"--force"} << 1
+            << ExpectedFiles{{"made/d.bmp", 0, texts("1", "A", "B", "C")},
+                             {"other/e.bmp", 0, texts("1", "A", "B", "C")}}
+            << std::set<int>{4};
+        QTest::newRow("value over a mebibyte and row of too many values; rows after still made")
+            << header + "0,1,A,B,\"" + QByteArray(1 << 20, 'x') + "\n\",big.bmp\n" +
+                   QByteArray(300, ',') + "\n0,1,A,B,C,after.bmp\n"
+            << none << 1 << ExpectedFiles{{"after.bmp", 0, texts("1", "A", "B", "C")}}
+            << std::set<int>{2, 4};
+        QTest::newRow("text that is not UTF-8 spoils only its row")
+            << header + "0,1,\xFF,B,C,bad.bmp\n0,1,A,B,C,good.bmp\n"
+            << none << 1 << ExpectedFiles{{"good.bmp", 0, texts("1", "A", "B", "C")}}
+            << std::set<int>{2};
+        const QByteArray longestName = QByteArray(251, 'n') + ".bmp";
+        QTest::newRow("longest name the folder takes, replacing")
+            << header + "0,1,A,B,C," + longestName + "\n"
+            << QStringList{"--force"} << 0
+            << ExpectedFiles{{QString::fromLatin1(longestName), 0, texts("1", "A", "B", "C")}}
+            << std::set<int>{};
         QTest::newRow("header without output is a usage error")
             << QByteArray("background,number\n0,1\n") << none << 2 << ExpectedFiles{}
             << std::set<int>{};
@@ -389,6 +446,8 @@ private slots:
         const QByteArray old = "an older file that must survive";
         writeFile(dir_.filePath("labels.csv"), csv);
         writeFile(dir_.filePath("old.bmp"), old);
+        QVERIFY(dir_.mkdir("real"));
+        QVERIFY(QFile::link("real", dir_.filePath("alias")));
 
         const Run run =
             runProgram(QStringList{"--batch", "labels.csv"} + extraArguments, dir_.path());
@@ -399,6 +458,7 @@ private slots:
         QTemporaryDir reference;
         for (const Expected& file : written) {
             const QString path = reference.filePath(file.name);
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
             QByteArray bytes = rendererFile(file.background, file.texts, path);
             if (file.name.endsWith(".png") || extraArguments.contains("png")) {
                 const QImage image = QImage(dir_.filePath(file.name), "PNG");
@@ -407,7 +467,7 @@ private slots:
             } else {
                 QVERIFY2(contents(dir_.filePath(file.name)) == bytes, qPrintable(file.name));
             }
-            if (!expectedNames.contains(file.name)) {
+            if (!expectedNames.contains(file.name) && !file.name.contains(u'/')) {
                 expectedNames << file.name;
             }
         }
@@ -419,6 +479,280 @@ private slots:
         present.sort();
         expectedNames.sort();
         QCOMPARE(present, expectedNames);
+    }
+
+    void batchFromStandardInput_data() {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said"); // on standard error
+        QTest::addColumn<QStringList>("written");
+        const QStringList none;
+        QTest::newRow("relative outputs under --out-dir")
+            << QByteArray("output\na.bmp\nsub/../b.bmp\n") << QStringList{"--out-dir", "out"} << 0
+            << "" << QStringList{"out/a.bmp", "out/b.bmp"};
+        QTest::newRow("relative outputs under the current folder")
+            << QByteArray("output\na.bmp\n") << none << 0 << "" << QStringList{"a.bmp"};
+        QTest::newRow("a name is shown whole, NUL and all")
+            << QByteArray("output\nn.bmp@a.bmp\n").replace('@', '\0') << none << 1
+            << "n.bmp\\0a.bmp" << QStringList{};
+        QTest::newRow("an empty input has no header")
+            << QByteArray() << none << 2 << "(standard input)" << QStringList{};
+    }
+    // Closed, standard input is empty: its number must not go to a file the toolkit opens.
+    void closedStandardInputIsEmpty() {
+        const Run run =
+            runProgram({}, dir_.path(), {{"bash", "-c", "exec \"$0\" --batch - <&-"}, {}});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("(standard input)") && !run.err.contains("could not be read"),
+                 qPrintable(run.err));
+    }
+
+    void batchFromStandardInput() {
+        QFETCH(QByteArray, csv);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QFETCH(QStringList, written);
+        const Run run = runProgram(QStringList{"--batch", "-"} + arguments, dir_.path(), {{}, csv});
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+        for (const QString& name : written) {
+            QVERIFY2(dir_.exists(name), qPrintable(name));
+        }
+    }
+
+    // The first labels are written while the file is still coming: nothing waits for its end.
+    void batchStartsBeforeItsInputEnds() {
+        QProcess process;
+        process.setWorkingDirectory(dir_.path());
+        process.start(QStringLiteral(VELMORA_LABEL_PROGRAM), {"--batch", "-", "--jobs", "2"});
+        process.write("output\nfirst.bmp\n");
+        QTRY_VERIFY_WITH_TIMEOUT(dir_.exists("first.bmp"), 60'000);
+        process.write("second.bmp\n");
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(60'000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(dir_.exists("second.bmp"));
+    }
+
+    // Input that never ends a row is refused by the row, then stops the reading; it is never
+    // held in memory.
+    void endlessInputEndsTheBatch_data() {
+        QTest::addColumn<QString>("shell"); // $0 is the program
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<std::set<int>>("failed");
+        QTest::newRow("device as the file")
+            << "exec \"$0\" --batch /dev/zero" << 2 << std::set<int>{};
+        QTest::newRow("endless row after a good one")
+            << "{ printf 'output\\na.bmp\\n'; cat /dev/zero; } | \"$0\" --batch - 2>&1 | "
+               "sed 's/^velmora-label: (standard input)/labels.csv/' >&2; exit ${PIPESTATUS[1]}"
+            << 1 << std::set<int>{3};
+    }
+    void endlessInputEndsTheBatch() {
+        QFETCH(QString, shell);
+        QFETCH(int, exitCode);
+        QFETCH(std::set<int>, failed);
+        const Run run = runProgram({}, dir_.path(), {{"bash", "-c", shell}, {}});
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        QCOMPARE(failedLines(run.err), failed);
+        if (exitCode == 1) {
+            QVERIFY(dir_.exists("a.bmp"));
+            QVERIFY2(run.err.contains("256 MiB"), qPrintable(run.err));
+        }
+    }
+
+    // Limits as containers and shells set them: every label still made or named as failed, and
+    // the program always ends.
+    void batchEndsUnderProcessLimits_data() {
+        QTest::addColumn<QStringList>("limit");
+        QTest::addColumn<bool>("asUser"); // process limits do not bind the superuser
+        QTest::addColumn<QString>("jobs");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no thread may start")
+            << QStringList{"--nproc=1:1"} << true << "3" << 0 << true;
+        QTest::newRow("fewer threads than jobs")
+            << QStringList{"--nproc=2:2"} << true << "3" << 0 << true;
+        QTest::newRow("far more jobs than sane") << QStringList{} << false << "100000" << 0 << true;
+        QTest::newRow("files over the size limit")
+            << QStringList{"--fsize=1000"} << false << "2" << 1 << false;
+    }
+    void batchEndsUnderProcessLimits() {
+        QFETCH(QStringList, limit);
+        QFETCH(bool, asUser);
+        QFETCH(QString, jobs);
+        QFETCH(int, exitCode);
+        QFETCH(bool, written);
+        QStringList prefix{"env", "ASAN_OPTIONS=detect_leaks=0", "prlimit"};
+        prefix << limit << "--";
+        QString program = QStringLiteral(VELMORA_LABEL_PROGRAM);
+        if (asUser && ::geteuid() == 0) {
+            prefix = QStringList{"runuser", "-u", "nobody", "--"} + prefix;
+            // The build tree may be out of that user's reach; a copy beside the labels is not.
+            QVERIFY(QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                           QFile::ExeOwner | QFile::ReadOther |
+                                                           QFile::WriteOther | QFile::ExeOther));
+            program = dir_.filePath("velmora-label");
+            QVERIFY(QFile::copy(QStringLiteral(VELMORA_LABEL_PROGRAM), program));
+        }
+        QByteArray csv = "output\n";
+        const QStringList names{"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"};
+        for (const QString& name : names) {
+            csv += name.toUtf8() + '\n';
+        }
+        writeFile(dir_.filePath("labels.csv"), csv);
+        const Run run = runProgram({"--batch", "labels.csv", "--jobs", jobs}, dir_.path(),
+                                   {prefix, {}, program});
+        // Under another user the sanitizers cannot read their options here, and their leak
+        // check needs a thread of its own at exit: only what was written can be judged then.
+        const bool leakCheckFailed =
+            run.err.contains(QStringLiteral("LeakSanitizer has encountered a fatal error"));
+        if (!leakCheckFailed) {
+            QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        }
+        QStringList expected{"labels.csv"};
+        if (program != QStringLiteral(VELMORA_LABEL_PROGRAM)) {
+            expected << "velmora-label";
+        }
+        if (written) {
+            expected += names;
+        } else {
+            QCOMPARE(failedLines(run.err), (std::set<int>{2, 3, 4, 5, 6}));
+        }
+        QStringList present = dir_.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        present.sort();
+        expected.sort();
+        QCOMPARE(present, expected); // and no scratch file left
+    }
+
+    // Killed mid-batch, the program leaves each name with a whole label or with what was there
+    // before; written into unnamed files, it leaves no scratch file either.
+    void killedBatchLeavesOnlyWholeLabels_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("new files") << false;
+        QTest::newRow("replacing files") << true;
+    }
+    void killedBatchLeavesOnlyWholeLabels() {
+        QFETCH(bool, replace);
+        constexpr int rows = 3000;
+        const QByteArray old = "an older file";
+        QByteArray csv = "line1,output\n";
+        for (int i = 0; i < rows; ++i) {
+            const QString name = QStringLiteral("k%1.bmp").arg(i);
+            csv += QStringLiteral("ROW %1,%2\n").arg(i).arg(name).toUtf8();
+            if (replace) {
+                writeFile(dir_.filePath(name), old);
+            }
+        }
+        writeFile(dir_.filePath("labels.csv"), csv);
+        QStringList arguments{"--batch", "labels.csv", "--jobs", "4"};
+        if (replace) {
+            arguments << "--force";
+        }
+        QProcess process;
+        process.setWorkingDirectory(dir_.path());
+        process.start(QStringLiteral(VELMORA_LABEL_PROGRAM), arguments);
+        const auto labelsMade = [&] {
+            int made = 0;
+            for (int i = 0; i < rows && made < 20; ++i) {
+                const QString name = QStringLiteral("k%1.bmp").arg(i);
+                made += dir_.exists(name) && contents(dir_.filePath(name)) != old ? 1 : 0;
+            }
+            return made;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(labelsMade() >= 20, 60'000);
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+        QVERIFY(process.waitForFinished(60'000)); // on a fast machine it may have ended first
+        const QStringList present =
+            dir_.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : present) {
+            if (name == "labels.csv") {
+                continue;
+            }
+            QVERIFY2(name.startsWith(u'k') || replace, qPrintable(name)); // no scratch file
+            if (name.startsWith(u'k')) {
+                QVERIFY2(contents(dir_.filePath(name)) == old || whole(dir_.filePath(name)),
+                         qPrintable(name));
+            }
+        }
+    }
+
+    // Names planted where a scratch file could be looked for, at every name the next processes
+    // could derive from their own number, are neither written through nor waited on.
+    void plantedScratchNamesAreNotFollowed() {
+        const QString outside = dir_.filePath("outside.txt");
+        const QByteArray kept = "a file outside the batch";
+        writeFile(outside, kept);
+        writeFile(dir_.filePath("labels.csv"), "output\nout/k.bmp\n");
+        QVERIFY(dir_.mkpath("out"));
+        writeFile(dir_.filePath("out/k.bmp"), "an older label");
+        QFile lastPid("/proc/sys/kernel/ns_last_pid");
+        QVERIFY(lastPid.open(QIODevice::ReadOnly));
+        const int last = lastPid.readAll().trimmed().toInt();
+        for (int pid = last + 1; pid <= last + 400; ++pid) {
+            const QByteArray planted =
+                QFile::encodeName(dir_.filePath(QStringLiteral("out/.k.bmp.%1.part").arg(pid)));
+            QVERIFY(::link(QFile::encodeName(outside).constData(), planted.constData()) == 0);
+        }
+        const Run run = runProgram({"--batch", "labels.csv", "--force"}, dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(contents(outside), kept);
+        QVERIFY(whole(dir_.filePath("out/k.bmp")));
+    }
+
+    // Memory that runs out ends the batch with a message, not an abort.
+    void batchStopsWhenMemoryRunsOut() {
+        bool first = true;
+        const auto source = [&first](char* buffer, qint64 size, QString&) -> qint64 {
+            if (!first) {
+                throw std::bad_alloc();
+            }
+            first = false;
+            const QByteArray rows = "output\nkept.bmp\n";
+            std::copy_n(rows.constData(), std::min<qint64>(size, rows.size()), buffer);
+            return rows.size();
+        };
+        cli::OutputRules rules;
+        rules.base = dir_;
+        int told = 0;
+        const auto outcome = cli::runBatch(
+            source, -1, rules, 2,
+            {[](const cli::RowError&) {}, [](qint64, qint64) {}, [&told] { ++told; }});
+        QCOMPARE(told, 1);
+        QVERIFY(std::holds_alternative<cli::BatchResult>(outcome));
+        QVERIFY(std::get<cli::BatchResult>(outcome).stopped.contains("memory"));
+    }
+
+    // What the batch keeps of the rows already written is a filter; a hit there is confirmed on
+    // disk, so a file that was there before the batch, or one that failed, is no duplicate.
+    void outputsAreKnownByFolderAndName() {
+        QVERIFY(dir_.mkdir("real"));
+        QVERIFY(QFile::link("real", dir_.filePath("alias")));
+        writeFile(dir_.filePath("real/before.bmp"), "there before the batch");
+        cli::SeenOutputs seen;
+        const auto claimed = [&](const QString& name, qint64 line) {
+            return seen.claim(QDir::cleanPath(dir_.filePath(name)), line);
+        };
+        cli::SeenOutputs::Claim first = claimed("real/a.bmp", 2);
+        QVERIFY(!first.duplicate);
+        const cli::SeenOutputs::Claim drawing = claimed("alias/./a.bmp", 3);
+        QVERIFY(drawing.duplicate);
+        QCOMPARE(drawing.earlierOn, std::optional<qint64>(2));
+        writeFile(dir_.filePath("real/a.bmp"), "written by the batch");
+        seen.release(first.key);
+        const cli::SeenOutputs::Claim written = claimed("alias/a.bmp", 4);
+        QVERIFY(written.duplicate);
+        QCOMPARE(written.earlierOn, std::nullopt);
+        QVERIFY(!claimed("real/before.bmp", 5).duplicate);
+        const cli::SeenOutputs::Claim failed = claimed("real/failed.bmp", 6);
+        seen.release(failed.key);
+        QVERIFY(!claimed("alias/failed.bmp", 7).duplicate);
+        for (int i = 0; i < 100'000; ++i) {
+            const auto claim = claimed(QStringLiteral("real/%1.bmp").arg(i), i + 8);
+            QVERIFY2(!claim.duplicate, qPrintable(QString::number(i)));
+            seen.release(claim.key);
+        }
     }
 
     void commandLineAnswers_data() {
@@ -530,6 +864,38 @@ private slots:
         }
     }
 
+    // A pipe gives what it has: the records must not depend on where the reads end, inside a
+    // byte-order mark, a CR LF, a doubled quote or a UTF-8 character.
+    void csvReaderGivesTheSameRecordsWhateverTheReads() {
+        const QList<QByteArray> texts{
+            "\xEF\xBB\xBFoutput,line1\r\na.bmp,\"x\"\"y\"\r\n\r\nb.bmp,\"two\r\nlines\"\n",
+            "\xEF\xBB", "a,\xE6\x97\xA5\xE6\x9C\xAC\rb,\"c\"d\ne\n", "\"open,\nstill\r\nopen"};
+        const auto readAll = [](const QByteArray& text, qint64 largestRead) {
+            qsizetype offered = 0;
+            cli::CsvReader reader([&](char* buffer, qint64 size, QString&) -> qint64 {
+                const qint64 n = std::min({size, largestRead, text.size() - offered});
+                std::copy_n(text.constData() + offered, n, buffer);
+                offered += n;
+                return n;
+            });
+            std::vector<cli::CsvRecord> records;
+            while (std::optional<cli::CsvRecord> record = reader.next()) {
+                records.push_back(std::move(*record));
+            }
+            return records;
+        };
+        for (const QByteArray& text : texts) {
+            const std::vector<cli::CsvRecord> whole = readAll(text, text.size() + 1);
+            const std::vector<cli::CsvRecord> byteByByte = readAll(text, 1);
+            QCOMPARE(byteByByte.size(), whole.size());
+            for (std::size_t i = 0; i < whole.size(); ++i) {
+                QCOMPARE(byteByByte[i].line, whole[i].line);
+                QCOMPARE(byteByByte[i].fields, whole[i].fields);
+                QCOMPARE(byteByByte[i].error, whole[i].error);
+            }
+        }
+    }
+
     void csvReaderFollowsTheUsualRules_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<QStringList>>("records");
@@ -545,6 +911,8 @@ private slots:
         QTest::newRow("text after a closing quote spoils only its record")
             << "\"a\"b,c\nd\n"
             << QList<QStringList>{{"a"}, {"d"}} << QList<int>{1, 2} << QList<bool>{true, false};
+        QTest::newRow("a file that is only a BOM has no records")
+            << bom << QList<QStringList>{} << QList<int>{} << QList<bool>{};
         QTest::newRow("BOM only at the start is dropped")
             << bom + "a," + bom << QList<QStringList>{{"a", bom}} << QList<int>{1}
             << QList<bool>{false};
@@ -589,9 +957,9 @@ private slots:
         QFETCH(QStringList, said);
         QFETCH(QString, otherLanguage);
         writeFile(dir_.filePath("labels.csv"), "background,output\n0,a.bmp\n9,b.bmp\n");
-        const Run help = runProgram({"--help"}, dir_.path(), lang);
-        const Run usage = runProgram({"--bogus"}, dir_.path(), lang);
-        const Run batch = runProgram({"--batch", "labels.csv"}, dir_.path(), lang);
+        const Run help = runProgram({"--help"}, dir_.path(), {.lang = lang});
+        const Run usage = runProgram({"--bogus"}, dir_.path(), {.lang = lang});
+        const Run batch = runProgram({"--batch", "labels.csv"}, dir_.path(), {.lang = lang});
         QCOMPARE(help.exitCode, 0);
         QCOMPARE(usage.exitCode, 2);
         QCOMPARE(batch.exitCode, 1);
@@ -720,8 +1088,8 @@ private slots:
 
         const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
         QVERIFY(terminal >= 0 && ::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
-        const Run refused =
-            runProgram({"-o", "-"}, dir_.path(), "C", QString::fromLocal8Bit(::ptsname(terminal)));
+        const Run refused = runProgram({"-o", "-"}, dir_.path(),
+                                       {.terminal = QString::fromLocal8Bit(::ptsname(terminal))});
         ::close(terminal);
         QCOMPARE(refused.exitCode, 2);
         QVERIFY2(refused.err.contains("terminal"), qPrintable(refused.err));

@@ -87,6 +87,8 @@ const std::pair<QString, QString> failureCauses[] = {
     {"parent is a file", "」はフォルダーではありません"},
     {"read-only folder", "に書き込む権限がありません"},
     {"disk full", "ディスクの空き容量が足りない"},
+    {"name too long", "名前が長すぎます"},
+    {"NUL in the name", "NUL 文字"},
 };
 
 // Set for the run of the read-only row inside its own mount namespace: the read-only folder.
@@ -213,6 +215,7 @@ private slots:
         QTest::newRow("no extension") << "label";
         QTest::newRow("another extension") << "label.png";
         QTest::newRow("japanese path") << "日本語のフォルダー/ラベル.bmp";
+        QTest::newRow("longest name the folder takes") << QString(251, u'n') + ".bmp";
     }
     void savesExactlyWhatTheCanvasShowsUnderExactlyTheChosenName() {
         QFETCH(QString, name);
@@ -362,6 +365,10 @@ private slots:
             }
             QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
             keepsOldFile = true;
+        } else if (where == "name too long") {
+            path = dir_.filePath(QString(300, u'n') + ".bmp");
+        } else if (where == "NUL in the name") {
+            path = dir_.filePath(QStringLiteral("cut") + QChar(0) + "here.bmp");
         } else {
             QDir().mkpath(dir_.filePath("full"));
             path = dir_.filePath("full/label.bmp");
@@ -375,7 +382,8 @@ private slots:
         save();
         limit.reset();
         QCOMPARE(messages_.size(), 1);
-        QVERIFY2(messages_[0].contains(path), qPrintable(messages_[0]));
+        const QString shownPath = QString(path).replace(QChar(0), QStringLiteral("\\0"));
+        QVERIFY2(messages_[0].contains(shownPath), qPrintable(messages_[0]));
         QVERIFY2(messages_[0].contains("理由"), qPrintable(messages_[0]));
         for (const auto& [other, otherCause] : failureCauses) {
             QVERIFY2(
@@ -385,7 +393,12 @@ private slots:
         }
         if (keepsOldFile) {
             QCOMPARE(contents(path), old);
-            QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{"label.bmp"});
+            QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{"label.bmp"});
+        } else if (where != "read-only folder") {
+            // Nothing written under any name, the name cut at the NUL included.
+            QCOMPARE(dir_.entryList(QDir::Files | QDir::Hidden),
+                     where == "parent is a file" ? QStringList{"plain"} : QStringList{});
         }
         if (readOnlyFolder.isEmpty()) {
             QFile::setPermissions(QFileInfo(path).path(),

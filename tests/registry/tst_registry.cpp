@@ -7,9 +7,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+
+#include <sys/stat.h>
 
 using namespace platform::registry;
 
@@ -150,6 +154,8 @@ private slots:
     void parser_data();
     void parser();
     void missingFileIsEmpty();
+    void hostileFilesAreNoEntry_data();
+    void hostileFilesAreNoEntry();
 
     void hiveSelection_data();
     void hiveSelection();
@@ -465,6 +471,56 @@ void TestRegistry::parser() {
 void TestRegistry::missingFileIsEmpty() {
     QVERIFY(loadRegFile(temp_.filePath("absent.reg").toStdString()).empty());
     QVERIFY(loadRegFile(temp_.path().toStdString()).empty());
+}
+
+// Nothing that is not a small regular file is read: it is no entry, as a missing file is, and
+// the caller (the window) is never held waiting on it.
+void TestRegistry::hostileFilesAreNoEntry_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("the fixture, as a control") << "fixture" << true;
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("link to a FIFO") << "link to fifo" << false;
+    QTest::newRow("character device") << "device" << false;
+    QTest::newRow("over the size limit") << "large" << false;
+    QTest::newRow("deep nesting, a key every two bytes") << "deep" << false;
+}
+
+void TestRegistry::hostileFilesAreNoEntry() {
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+    const QTemporaryDir dir;
+    QString path = dir.filePath("file.reg");
+    const QString fifo = dir.filePath("fifo");
+    QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+    if (kind == "fixture") {
+        QVERIFY(writeFile(path, fixtureBytes()));
+    } else if (kind == "fifo") {
+        path = fifo;
+    } else if (kind == "link to fifo") {
+        QVERIFY(QFile::link(fifo, path));
+    } else if (kind == "device") {
+        path = "/dev/zero";
+    } else if (kind == "large") {
+        // A real export in every other way: only its size is refused.
+        QVERIFY(
+            writeFile(path, fixtureBytes() + utf16WithBom(";" + QByteArray(16 << 20, 'x')).mid(2)));
+    } else if (kind == "deep") {
+        QByteArray deep = "REGEDIT4\n[HKEY_LOCAL_MACHINE";
+        for (int i = 0; i < 500'000; ++i) {
+            deep += "\\a";
+        }
+        QVERIFY(writeFile(path, deep + "]\n\"v\"=\"1\"\n"));
+    }
+    auto loading =
+        std::async(std::launch::async, [&path] { return loadRegFile(path.toStdString()).empty(); });
+    if (loading.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        QFile writer(fifo); // lets the reader go, so the suite can end
+        QVERIFY(writer.open(QIODevice::WriteOnly));
+        writer.close();
+        QFAIL("reading waited on the file");
+    }
+    QCOMPARE(!loading.get(), read);
 }
 
 // Each row lays out files in a fresh folder: "name" is a .reg file made from the fixture,
