@@ -198,7 +198,10 @@ public:
         : reader_(reader), header_(header), inputSize_(inputSize), rules_(rules),
           queueLimit_(static_cast<std::size_t>(workers) * 8 + 64) {
         checking_ = rules_;
-        checking_.replace = true; // a file that is there is looked at after the duplicates
+        // A file that is there is not looked for ahead: the write refuses a name that is taken,
+        // with the same message, and a lookup a row while labels go into the folder costs a
+        // tenth of a batch on a disk's filesystem.
+        checking_.replace = true;
     }
 
     BatchResult run(int workers, const BatchReport& report);
@@ -356,11 +359,6 @@ bool Pipeline::readOne() {
                                               "the output '%1' is a file an earlier row of "
                                               "this batch wrote; give this row another name")
                       .arg(label.path));
-        return true;
-    }
-    if (!rules_.replace && QFileInfo::exists(label.path)) {
-        seen_.release(claim.key);
-        failRow(record->line, alreadyThere(label.path));
         return true;
     }
     const QString folder = QFileInfo(label.path).path();
