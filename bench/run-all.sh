@@ -19,6 +19,9 @@ echo "(on $(df -T "$sync_dir" | awk 'NR == 2 {print $2}'))"
 rmdir "$sync_dir"
 echo
 "$here/compare_imagemagick.sh" "$build"
+echo
+echo "== sheets of labels as PDF, against glabels-3-batch =="
+"$here/compare_glabels.sh" "$build"
 if [ -x "$here/startup/startup.sh" ]; then
     echo
     echo "== start-up =="

@@ -64,7 +64,7 @@ QString knownColumns() {
 
 using Header = std::vector<std::pair<Column, qsizetype>>; // column and its field index
 
-std::variant<Header, QString> parseHeader(const CsvRecord& record) {
+std::variant<Header, QString> parseHeader(const CsvRecord& record, OutputColumn output) {
     if (!record.error.isEmpty()) {
         return QCoreApplication::translate("Batch", "cannot read line 1, the header: %1")
             .arg(record.error);
@@ -86,7 +86,8 @@ std::variant<Header, QString> parseHeader(const CsvRecord& record) {
         }
         header.emplace_back(*column, i);
     }
-    if (std::none_of(header.begin(), header.end(),
+    if (output == OutputColumn::Required &&
+        std::none_of(header.begin(), header.end(),
                      [](const auto& known) { return known.first == Column::Output; })) {
         return QCoreApplication::translate("Batch",
                                            "the header has no output column; add an output column "
@@ -166,7 +167,7 @@ void makeLabels(const std::vector<Task>& tasks, const Backgrounds& backgrounds,
 
 } // namespace
 
-std::variant<BatchFile, QString> parseBatch(const QByteArray& contents) {
+std::variant<BatchFile, QString> parseBatch(const QByteArray& contents, OutputColumn output) {
     QStringDecoder decode(QStringDecoder::Utf8);
     const QString text = decode(contents);
     if (decode.hasError()) {
@@ -180,7 +181,7 @@ std::variant<BatchFile, QString> parseBatch(const QByteArray& contents) {
                                            "%1 on line 1")
             .arg(knownColumns());
     }
-    const std::variant<Header, QString> header = parseHeader(records.front());
+    const std::variant<Header, QString> header = parseHeader(records.front(), output);
     if (const auto* problem = std::get_if<QString>(&header)) {
         return *problem;
     }

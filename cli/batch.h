@@ -20,10 +20,14 @@ struct BatchFile {
     std::vector<RowError> unreadable; // rows that gave no order at all
 };
 
+// Whether the rows name a file each: labels laid out on sheets need none.
+enum class OutputColumn { Required, Ignored };
+
 // The orders in a CSV file whose header row names the columns. A column left out of the header
 // takes what the command line would (the editor's default text, background 0); output must be
-// there. The message, when the file as a whole cannot be used, says why.
-std::variant<BatchFile, QString> parseBatch(const QByteArray& contents);
+// there unless it is ignored. The message, when the file as a whole cannot be used, says why.
+std::variant<BatchFile, QString> parseBatch(const QByteArray& contents,
+                                            OutputColumn output = OutputColumn::Required);
 
 struct BatchResult {
     int written = 0;

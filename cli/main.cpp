@@ -3,8 +3,10 @@
 #include "batch.h"
 #include "label_order.h"
 #include "output_file.h"
+#include "print_options.h"
 #include "progress.h"
 #include "room_messages.h"
+#include "sheet_command.h"
 
 #include <canvas.h>
 #include <failure.h>
@@ -153,11 +155,8 @@ std::optional<cli::Format> parseFormat(const QString& text) {
     return std::nullopt;
 }
 
-int makeOne(const QCommandLineParser& parser, const Options& options,
-            const cli::OutputRules& rules) {
-    if (!parser.isSet(options.output)) {
-        return usage(QCoreApplication::translate("Options", "give the file to write with -o FILE"));
-    }
+// The one label the command line describes.
+cli::LabelOrder orderFromOptions(const QCommandLineParser& parser, const Options& options) {
     cli::LabelOrder order;
     order.output = parser.value(options.output);
     if (parser.isSet(options.background)) {
@@ -170,6 +169,15 @@ int makeOne(const QCommandLineParser& parser, const Options& options,
             label::textOf(order.texts, layout.item) = parser.value(option);
         }
     }
+    return order;
+}
+
+int makeOne(const QCommandLineParser& parser, const Options& options,
+            const cli::OutputRules& rules) {
+    if (!parser.isSet(options.output)) {
+        return usage(QCoreApplication::translate("Options", "give the file to write with -o FILE"));
+    }
+    const cli::LabelOrder order = orderFromOptions(parser, options);
     // What the options say is the user's to fix; what is in the way on disk is not.
     const std::variant<cli::CheckedLabel, QString> checked = cli::checkValues(order, rules);
     if (const auto* problem = std::get_if<QString>(&checked)) {
@@ -303,11 +311,59 @@ void addOptions(QCommandLineParser& parser, const Options& options) {
                        options.format, options.force, options.strict, options.quiet});
 }
 
+int makeSheets(const QCommandLineParser& parser, const Options& options,
+               const cli::SheetRequest& request, const cli::OutputRules& rules) {
+    for (const QCommandLineOption* option : {&options.jobs, &options.format}) {
+        if (parser.isSet(*option)) {
+            return usage(
+                QCoreApplication::translate("SheetCommand", "--%1 does not go with a PDF sheet")
+                    .arg(option->names().constLast()));
+        }
+    }
+    if (!parser.isSet(options.output) || parser.value(options.output).isEmpty()) {
+        return usage(QCoreApplication::translate(
+            "SheetCommand", "give the PDF to write with -o FILE, or -o - for the standard output"));
+    }
+    if (parser.value(options.output) == u"-" && ::isatty(STDOUT_FILENO) == 1) {
+        return usage(QCoreApplication::translate(
+            "Options", "will not write a picture to a terminal; redirect standard output to a "
+                       "file or a pipe"));
+    }
+    cli::SheetJob job{request, parser.value(options.output), rules, std::nullopt, {}};
+    if (parser.isSet(options.batch)) {
+        for (const QCommandLineOption* option : {&options.background, &options.number,
+                                                 &options.line1, &options.line2, &options.line3}) {
+            if (parser.isSet(*option)) {
+                return usage(QCoreApplication::translate(
+                                 "Options", "--%1 cannot go with --batch; use a CSV column")
+                                 .arg(option->names().constLast()));
+            }
+        }
+        job.csv = parser.value(options.batch);
+    } else {
+        job.single = orderFromOptions(parser, options);
+    }
+    const std::variant<cli::SheetReport, QString> ran = cli::runSheets(job);
+    if (const auto* problem = std::get_if<QString>(&ran)) {
+        return usage(*problem);
+    }
+    const auto& report = std::get<cli::SheetReport>(ran);
+    for (const QString& problem : report.problems) {
+        say(problem);
+    }
+    if (!report.summary.isEmpty() && !parser.isSet(options.quiet)) {
+        say(report.summary);
+    }
+    return report.allWritten ? allWritten : someFailed;
+}
+
 int run(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(description() + QStringLiteral("\n\n") + durability());
     const Options options;
     addOptions(parser, options);
+    const cli::PrintOptions printOptions;
+    parser.addOptions(printOptions.all());
 
     if (!parser.parse(arguments)) {
         return usage(parser.errorText());
@@ -346,6 +402,20 @@ int run(const QStringList& arguments) {
         }
         rules.base = QDir(dir);
     }
+
+    const std::variant<std::optional<cli::SheetRequest>, QString> sheet =
+        cli::sheetRequest(parser, printOptions, parser.value(options.output));
+    if (const auto* problem = std::get_if<QString>(&sheet)) {
+        return usage(*problem);
+    }
+    if (const auto& request = std::get<std::optional<cli::SheetRequest>>(sheet)) {
+        return makeSheets(parser, options, *request, rules);
+    }
+    const std::variant<int, QString> scale = cli::bitmapScale(parser, printOptions);
+    if (const auto* problem = std::get_if<QString>(&scale)) {
+        return usage(*problem);
+    }
+    rules.scale = std::get<int>(scale);
 
     const bool batch = parser.isSet(options.batch);
     if (batch) {

@@ -1,0 +1,107 @@
+#include "sheet_batch.h"
+
+#include "output_file.h"
+#include "sheet_writer.h"
+
+#include <failure.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+
+namespace cli {
+
+namespace {
+
+constexpr int reportEvery = 256;
+
+std::optional<QString> writeToStandardOutput(const QByteArray& bytes) {
+    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) !=
+            static_cast<std::size_t>(bytes.size()) ||
+        std::fflush(stdout) != 0) {
+        return QCoreApplication::translate(
+            "SheetBatch", "the PDF could not be written to the standard output in full");
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+SheetSource rowsOf(const BatchFile& file) {
+    // Both lists are in the file's order; merged by line they give it back whole.
+    auto orders = std::make_shared<std::size_t>(0);
+    auto unreadable = std::make_shared<std::size_t>(0);
+    return [&file, orders, unreadable]() -> std::optional<SheetEntry> {
+        const bool orderLeft = *orders < file.orders.size();
+        const bool unreadableLeft = *unreadable < file.unreadable.size();
+        if (!orderLeft && !unreadableLeft) {
+            return std::nullopt;
+        }
+        if (orderLeft &&
+            (!unreadableLeft || file.orders[*orders].line < file.unreadable[*unreadable].line)) {
+            return file.orders[(*orders)++];
+        }
+        return file.unreadable[(*unreadable)++];
+    };
+}
+
+SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, const QString& path,
+                         bool replace, const QString& title, const ProgressReport& progress) {
+    SheetOutcome outcome;
+    const bool toStandardOutput = path == u"-";
+    // Before the drawing, not after it: a refusal should not cost the whole batch.
+    if (!toStandardOutput && !replace && QFileInfo::exists(path)) {
+        outcome.failure = alreadyThere(path);
+        return outcome;
+    }
+    SheetWriter writer(request, title);
+    int done = 0;
+    while (const std::optional<SheetEntry> row = rows()) {
+        if (const auto* error = std::get_if<RowError>(&*row)) {
+            outcome.errors.push_back(*error);
+            writer.skip();
+        } else {
+            const auto& order = std::get<LabelOrder>(*row);
+            const std::variant<int, QString> background = checkDrawing(order);
+            if (const auto* problem = std::get_if<QString>(&background)) {
+                outcome.errors.push_back({order.line, *problem});
+                writer.skip();
+            } else {
+                writer.add(std::get<int>(background), order.texts);
+            }
+        }
+        if (++done % reportEvery == 0) {
+            progress(done, 0);
+        }
+    }
+    progress(done, done);
+    outcome.labels = writer.labels();
+    outcome.sheets = writer.labels() == 0 ? 0 : writer.sheets();
+    const QByteArray bytes = writer.finish();
+    if (outcome.labels == 0) {
+        outcome.failure = QCoreApplication::translate(
+            "SheetBatch", "there is no label to print, so no PDF was written");
+        return outcome;
+    }
+    if (toStandardOutput) {
+        if (const std::optional<QString> problem = writeToStandardOutput(bytes)) {
+            outcome.failure = *problem;
+        }
+        return outcome;
+    }
+    try {
+        writeAtomically(bytes, path, replace);
+    } catch (const platform::Failure& failure) {
+        outcome.failure = failure.description();
+        return outcome;
+    }
+    const std::vector<QString> unsynced = syncFolders({QFileInfo(path).path()});
+    if (!unsynced.empty()) {
+        outcome.failure = unsynced.front();
+    }
+    return outcome;
+}
+
+} // namespace cli
