@@ -17,16 +17,6 @@ namespace {
 
 constexpr int reportEvery = 256;
 
-std::optional<QString> writeToStandardOutput(const QByteArray& bytes) {
-    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) !=
-            static_cast<std::size_t>(bytes.size()) ||
-        std::fflush(stdout) != 0) {
-        return QCoreApplication::translate(
-            "SheetBatch", "the PDF could not be written to the standard output in full");
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 SheetSource rowsOf(const BatchFile& file) {
@@ -85,13 +75,11 @@ SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, c
             "SheetBatch", "there is no label to print, so no PDF was written");
         return outcome;
     }
-    if (toStandardOutput) {
-        if (const std::optional<QString> problem = writeToStandardOutput(bytes)) {
-            outcome.failure = *problem;
-        }
-        return outcome;
-    }
     try {
+        if (toStandardOutput) {
+            writeToStandardOutput(bytes);
+            return outcome;
+        }
         writeAtomically(bytes, path, replace);
     } catch (const platform::Failure& failure) {
         outcome.failure = failure.description();

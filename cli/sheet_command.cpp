@@ -88,8 +88,7 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job) {
         return report;
     }
     report.summary = summaryOf(
-        outcome,
-        toStandardOutput ? QCoreApplication::translate("Order", "standard output") : path);
+        outcome, toStandardOutput ? QCoreApplication::translate("Order", "standard output") : path);
     report.allWritten = outcome.errors.empty();
     return report;
 }

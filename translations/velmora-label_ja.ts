@@ -387,10 +387,6 @@ Check the free space and the state of the disk.</source>
 <context>
     <name>SheetBatch</name>
     <message>
-        <source>the PDF could not be written to the standard output in full</source>
-        <translation>PDF を標準出力に最後まで書き出せませんでした</translation>
-    </message>
-    <message>
         <source>there is no label to print, so no PDF was written</source>
         <translation>印刷するラベルがないので、PDF は書き出しませんでした</translation>
     </message>
@@ -407,11 +403,11 @@ Check the free space and the state of the disk.</source>
     </message>
     <message>
         <source>1 label</source>
-        <translation>1 枚のラベル</translation>
+        <translation>ラベル 1 枚</translation>
     </message>
     <message>
         <source>%1 labels</source>
-        <translation>%1 枚のラベル</translation>
+        <translation>ラベル %1 枚</translation>
     </message>
     <message>
         <source>1 page</source>
@@ -423,11 +419,11 @@ Check the free space and the state of the disk.</source>
     </message>
     <message>
         <source>%1: %2 on %3</source>
-        <translation>%1: %3 に %2</translation>
+        <translation>%1: %2、%3</translation>
     </message>
     <message>
         <source>; %1 rows failed and their places were left empty</source>
-        <translation>。%1 行は描けず、その場所は空けてあります</translation>
+        <translation>。%1 行は描けず、その場所を空けました</translation>
     </message>
 </context>
 </TS>
