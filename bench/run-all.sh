@@ -21,6 +21,9 @@ echo
 "$here/compare_imagemagick.sh" "$build"
 echo
 "$here/batch_memory.sh" "$build"
+echo
+echo "== sheets of labels as PDF, against glabels-3-batch =="
+"$here/compare_glabels.sh" "$build"
 if [ -x "$here/startup/startup.sh" ]; then
     echo
     echo "== start-up =="

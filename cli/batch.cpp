@@ -69,7 +69,7 @@ QString knownColumns() {
 
 using Header = std::vector<std::pair<Column, qsizetype>>; // column and its field index
 
-std::variant<Header, QString> parseHeader(const CsvRecord& record) {
+std::variant<Header, QString> parseHeader(const CsvRecord& record, OutputColumn output) {
     if (!record.error.isEmpty()) {
         return QCoreApplication::translate("Batch", "cannot read line 1, the header: %1")
             .arg(record.error);
@@ -91,7 +91,8 @@ std::variant<Header, QString> parseHeader(const CsvRecord& record) {
         }
         header.emplace_back(*column, i);
     }
-    if (std::none_of(header.begin(), header.end(),
+    if (output == OutputColumn::Required &&
+        std::none_of(header.begin(), header.end(),
                      [](const auto& known) { return known.first == Column::Output; })) {
         return QCoreApplication::translate("Batch",
                                            "the header has no output column; add an output column "
@@ -576,12 +577,9 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
     result.unsynced = durable_.finish();
     return result;
 }
-} // namespace
 
-std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inputSize,
-                                            const OutputRules& rules, int jobs,
-                                            const BatchReport& report) {
-    CsvReader reader(std::move(input));
+// The header, read first, or why the file cannot be used.
+std::variant<Header, QString> readHeader(CsvReader& reader, OutputColumn output) {
     const std::optional<CsvRecord> first = reader.next();
     if (!first) {
         if (!reader.failure().isEmpty()) {
@@ -592,7 +590,44 @@ std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inpu
                                            "%1 on line 1")
             .arg(knownColumns());
     }
-    const std::variant<Header, QString> header = parseHeader(*first);
+    return parseHeader(*first, output);
+}
+
+} // namespace
+
+std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn output) {
+    auto reader = std::make_shared<CsvReader>(std::move(input));
+    std::variant<Header, QString> header = readHeader(*reader, output);
+    if (const auto* problem = std::get_if<QString>(&header)) {
+        return *problem;
+    }
+    return BatchRows{[reader, header = std::get<Header>(std::move(header)),
+                      ended = false]() mutable -> std::optional<BatchRow> {
+                         if (ended) {
+                             return std::nullopt;
+                         }
+                         std::optional<CsvRecord> record = reader->next();
+                         if (!record) {
+                             ended = true;
+                             if (reader->failure().isEmpty()) {
+                                 return std::nullopt;
+                             }
+                             return RowError{reader->line(), reader->failure()};
+                         }
+                         std::variant<LabelOrder, QString> order = orderFrom(*record, header);
+                         if (auto* problem = std::get_if<QString>(&order)) {
+                             return RowError{record->line, std::move(*problem)};
+                         }
+                         return std::get<LabelOrder>(std::move(order));
+                     },
+                     [reader] { return reader->bytesRead(); }};
+}
+
+std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inputSize,
+                                            const OutputRules& rules, int jobs,
+                                            const BatchReport& report) {
+    CsvReader reader(std::move(input));
+    const std::variant<Header, QString> header = readHeader(reader, OutputColumn::Required);
     if (const auto* problem = std::get_if<QString>(&header)) {
         return *problem;
     }

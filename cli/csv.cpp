@@ -4,8 +4,13 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <utility>
+
+#include <poll.h>
+#include <unistd.h>
 
 namespace cli {
 
@@ -283,6 +288,28 @@ std::vector<CsvRecord> parseCsv(QStringView text) {
         records.push_back(std::move(*record));
     }
     return records;
+}
+
+// Reads straight from the descriptor: a pipe or a device gives what it has, and nothing is
+// buffered twice.
+CsvReader::Source readDescriptor(int fd) {
+    return [fd](char* buffer, qint64 size, QString& error) -> qint64 {
+        while (true) {
+            const ssize_t got = ::read(fd, buffer, static_cast<std::size_t>(size));
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                // A pipe another program left non-blocking: wait for it as a blocking one would.
+                pollfd ready{fd, POLLIN, 0};
+                ::poll(&ready, 1, -1);
+                continue;
+            }
+            if (got >= 0 || errno != EINTR) {
+                if (got < 0) {
+                    error = QString::fromLocal8Bit(std::strerror(errno));
+                }
+                return got;
+            }
+        }
+    };
 }
 
 } // namespace cli

@@ -46,6 +46,8 @@ public:
 
     // Why reading stopped before the end of the input; empty when it did not.
     const QString& failure() const { return failure_; }
+    // The line the reading has reached.
+    qint64 line() const { return line_; }
     // How much of the input has been read so far, for progress; from any thread.
     qint64 bytesRead() const { return consumed_.load(std::memory_order_relaxed); }
 
@@ -70,6 +72,9 @@ private:
     bool ended_ = false;
     QString failure_;
 };
+
+// Reads an open descriptor as it comes: a file, a pipe, a device, standard input.
+CsvReader::Source readDescriptor(int fd);
 
 // The records of a whole text, for callers that hold it already.
 std::vector<CsvRecord> parseCsv(QStringView text);

@@ -9,6 +9,7 @@
 #include <label_renderer.h>
 #include <pictures.h>
 #include <png_writer.h>
+#include <vector_label.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -90,7 +91,7 @@ QString itemKey(label::TextItem item) {
     return {};
 }
 
-std::variant<CheckedLabel, QString> checkValues(const LabelOrder& order, const OutputRules& rules) {
+std::variant<int, QString> checkDrawing(const LabelOrder& order) {
     const std::optional<int> background = backgroundIndex(order.background);
     if (!background) {
         return QCoreApplication::translate("Order",
@@ -111,13 +112,22 @@ std::variant<CheckedLabel, QString> checkValues(const LabelOrder& order, const O
                 .arg(layout.maxLength);
         }
     }
+    return *background;
+}
+
+std::variant<CheckedLabel, QString> checkValues(const LabelOrder& order, const OutputRules& rules) {
+    const std::variant<int, QString> drawable = checkDrawing(order);
+    if (const auto* problem = std::get_if<QString>(&drawable)) {
+        return *problem;
+    }
+    const int background = std::get<int>(drawable);
     if (order.output.isEmpty()) {
         return QCoreApplication::translate("Order",
                                            "output is empty; give the name of the file to write");
     }
     // "-" is standard output only on the command line; in a file it is a file's name.
     if (order.line == 0 && order.output == u"-") {
-        return CheckedLabel{*background, order.texts, QString(), rules.format.value_or(Format::Bmp),
+        return CheckedLabel{background, order.texts, QString(), rules.format.value_or(Format::Bmp),
                             true};
     }
     if (const std::optional<QString> problem = unusableName(order.output)) {
@@ -128,7 +138,7 @@ std::variant<CheckedLabel, QString> checkValues(const LabelOrder& order, const O
     if (const auto* problem = std::get_if<QString>(&format)) {
         return *problem;
     }
-    return CheckedLabel{*background, order.texts, path, std::get<Format>(format), false};
+    return CheckedLabel{background, order.texts, path, std::get<Format>(format), false};
 }
 
 std::optional<QString> checkDestination(const CheckedLabel& label, const OutputRules& rules) {
@@ -174,6 +184,8 @@ Backgrounds::Backgrounds() {
 
 std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& background,
                                  platform::Canvas& canvas, const OutputRules& rules, Flush flush) {
+    // Drawn at the natural size in any case: that is where texts are measured against their
+    // rooms, and at a larger scale they run off alike.
     label::drawLabel(canvas, background, checked.texts);
     std::vector<label::Overrun> overruns = label::overruns(canvas, checked.texts);
     if (rules.strict && !overruns.empty()) {
@@ -182,7 +194,13 @@ std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& back
             QCoreApplication::translate("Order", "%1 (with --strict this label was not written)")
                 .arg(describeOverruns(overruns).join(QStringLiteral("; "))));
     }
-    const QByteArray bytes = encoded(canvas.image(), checked.format);
+    // Above the natural size the label is drawn from the shapes, texts at that many times
+    // their size.
+    const QByteArray bytes =
+        rules.scale == 1
+            ? encoded(canvas.image(), checked.format)
+            : encoded(label::renderedLabel(checked.background, checked.texts, rules.scale),
+                      checked.format);
     const QString name = checked.standardOutput
                              ? QCoreApplication::translate("Order", "standard output")
                              : checked.path;

@@ -36,6 +36,7 @@ struct OutputRules {
     QDir base;             // relative output names are taken from here
     bool confined = false; // every output must lie below base
     bool strict = false;   // a text running off its room fails its label
+    int scale = 1;         // bitmaps this many times the natural size
 };
 
 // A label that passed every check and only has to be drawn and written.
@@ -62,6 +63,10 @@ std::optional<QString> checkDestination(const CheckedLabel& label, const OutputR
 // Both checks.
 std::variant<CheckedLabel, QString> check(const LabelOrder& order, const OutputRules& rules);
 
+// The same checks of the drawing alone, for labels that are not written to a file of their
+// own: the background's index, or what to change.
+std::variant<int, QString> checkDrawing(const LabelOrder& order);
+
 // A built-in background, decoded into the canvas's own pixel format.
 QImage canvasBackground(int index);
 
@@ -81,7 +86,8 @@ private:
 // the folders it goes in. A file that is there is replaced only when the rules allow; a
 // failure is a platform::Failure. Returns where texts run off their rooms; under strict rules
 // such a label is a failure and is not written. The caller's FolderSync, set up before, makes
-// the file durable.
+// the file durable. Above a scale of 1 the label is drawn from the shapes at that many times
+// its size, texts too.
 std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& background,
                                  platform::Canvas& canvas, const OutputRules& rules,
                                  Flush flush = Flush::Batched);

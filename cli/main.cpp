@@ -3,8 +3,10 @@
 #include "batch.h"
 #include "label_order.h"
 #include "output_file.h"
+#include "print_options.h"
 #include "progress.h"
 #include "room_messages.h"
+#include "sheet_command.h"
 
 #include <canvas.h>
 #include <failure.h>
@@ -30,7 +32,6 @@
 #include <optional>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -161,6 +162,7 @@ QString description() {
                "\n"
                "  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE\n"
                "  %1 --batch labels.csv [--out-dir DIR] [--jobs N]\n"
+               "  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf\n"
                "\n"
                "An omitted text is the editor's default. The CSV is UTF-8 (BOM allowed) with a\n"
                "header row naming background,number,line1,line2,line3,output in any order\n"
@@ -199,11 +201,8 @@ std::optional<cli::Format> parseFormat(const QString& text) {
     return std::nullopt;
 }
 
-int makeOne(const QCommandLineParser& parser, const Options& options,
-            const cli::OutputRules& rules) {
-    if (!parser.isSet(options.output)) {
-        return usage(QCoreApplication::translate("Options", "give the file to write with -o FILE"));
-    }
+// The one label the command line describes.
+cli::LabelOrder orderFromOptions(const QCommandLineParser& parser, const Options& options) {
     cli::LabelOrder order;
     order.output = parser.value(options.output);
     if (parser.isSet(options.background)) {
@@ -216,6 +215,15 @@ int makeOne(const QCommandLineParser& parser, const Options& options,
             label::textOf(order.texts, layout.item) = parser.value(option);
         }
     }
+    return order;
+}
+
+int makeOne(const QCommandLineParser& parser, const Options& options,
+            const cli::OutputRules& rules) {
+    if (!parser.isSet(options.output)) {
+        return usage(QCoreApplication::translate("Options", "give the file to write with -o FILE"));
+    }
+    const cli::LabelOrder order = orderFromOptions(parser, options);
     // What the options say is the user's to fix; what is in the way on disk is not.
     const std::variant<cli::CheckedLabel, QString> checked = cli::checkValues(order, rules);
     if (const auto* problem = std::get_if<QString>(&checked)) {
@@ -260,28 +268,6 @@ int makeOne(const QCommandLineParser& parser, const Options& options,
         say(problem);
     }
     return unsynced.empty() ? allWritten : someFailed;
-}
-
-// Reads straight from the descriptor: a pipe or a device gives what it has, and nothing is
-// buffered twice.
-cli::CsvReader::Source readerOf(int fd) {
-    return [fd](char* buffer, qint64 size, QString& error) -> qint64 {
-        while (true) {
-            const ssize_t got = ::read(fd, buffer, static_cast<std::size_t>(size));
-            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                // A pipe another program left non-blocking: wait for it as a blocking one would.
-                pollfd ready{fd, POLLIN, 0};
-                ::poll(&ready, 1, -1);
-                continue;
-            }
-            if (got >= 0 || errno != EINTR) {
-                if (got < 0) {
-                    error = QString::fromLocal8Bit(std::strerror(errno));
-                }
-                return got;
-            }
-        }
-    };
 }
 
 int makeMany(const QCommandLineParser& parser, const Options& options,
@@ -341,7 +327,7 @@ int makeMany(const QCommandLineParser& parser, const Options& options,
         };
         const QByteArray outOfMemory = outOfMemoryLine();
         report.outOfMemory = [&outOfMemory] { endOutOfMemory(outOfMemory); };
-        outcome = cli::runBatch(readerOf(csv.handle()), size, rules, jobs, report);
+        outcome = cli::runBatch(cli::readDescriptor(csv.handle()), size, rules, jobs, report);
     }
     if (const auto* problem = std::get_if<QString>(&outcome)) {
         return usage(QStringLiteral("%1: %2").arg(shownName, *problem));
@@ -376,11 +362,59 @@ void addOptions(QCommandLineParser& parser, const Options& options) {
                        options.format, options.force, options.strict, options.quiet});
 }
 
+int makeSheets(const QCommandLineParser& parser, const Options& options,
+               const cli::SheetRequest& request, const cli::OutputRules& rules) {
+    for (const QCommandLineOption* option : {&options.jobs, &options.format}) {
+        if (parser.isSet(*option)) {
+            return usage(
+                QCoreApplication::translate("SheetCommand", "--%1 does not go with a PDF sheet")
+                    .arg(option->names().constLast()));
+        }
+    }
+    if (!parser.isSet(options.output) || parser.value(options.output).isEmpty()) {
+        return usage(QCoreApplication::translate(
+            "SheetCommand", "give the PDF to write with -o FILE, or -o - for the standard output"));
+    }
+    if (parser.value(options.output) == u"-" && ::isatty(STDOUT_FILENO) == 1) {
+        return usage(QCoreApplication::translate(
+            "Options", "will not write a picture to a terminal; redirect standard output to a "
+                       "file or a pipe"));
+    }
+    cli::SheetJob job{request, parser.value(options.output), rules, std::nullopt, {}};
+    if (parser.isSet(options.batch)) {
+        for (const QCommandLineOption* option : {&options.background, &options.number,
+                                                 &options.line1, &options.line2, &options.line3}) {
+            if (parser.isSet(*option)) {
+                return usage(QCoreApplication::translate(
+                                 "Options", "--%1 cannot go with --batch; use a CSV column")
+                                 .arg(option->names().constLast()));
+            }
+        }
+        job.csv = parser.value(options.batch);
+    } else {
+        job.single = orderFromOptions(parser, options);
+    }
+    const std::variant<cli::SheetReport, QString> ran = cli::runSheets(job);
+    if (const auto* problem = std::get_if<QString>(&ran)) {
+        return usage(*problem);
+    }
+    const auto& report = std::get<cli::SheetReport>(ran);
+    for (const QString& problem : report.problems) {
+        say(problem);
+    }
+    if (!report.summary.isEmpty() && !parser.isSet(options.quiet)) {
+        say(report.summary);
+    }
+    return report.allWritten ? allWritten : someFailed;
+}
+
 int run(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(description() + QStringLiteral("\n\n") + durability());
     const Options options;
     addOptions(parser, options);
+    const cli::PrintOptions printOptions;
+    parser.addOptions(printOptions.all());
 
     if (!parser.parse(arguments)) {
         return usage(parser.errorText());
@@ -419,6 +453,20 @@ int run(const QStringList& arguments) {
         }
         rules.base = QDir(dir);
     }
+
+    const std::variant<std::optional<cli::SheetRequest>, QString> sheet =
+        cli::sheetRequest(parser, printOptions, parser.value(options.output));
+    if (const auto* problem = std::get_if<QString>(&sheet)) {
+        return usage(*problem);
+    }
+    if (const auto& request = std::get<std::optional<cli::SheetRequest>>(sheet)) {
+        return makeSheets(parser, options, *request, rules);
+    }
+    const std::variant<int, QString> scale = cli::bitmapScale(parser, printOptions);
+    if (const auto* problem = std::get_if<QString>(&scale)) {
+        return usage(*problem);
+    }
+    rules.scale = std::get<int>(scale);
 
     const bool batch = parser.isSet(options.batch);
     if (batch) {

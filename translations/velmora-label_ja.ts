@@ -156,6 +156,7 @@ the exit status is 1.</source>
 
   %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
+  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
 
 An omitted text is the editor&apos;s default. The CSV is UTF-8 (BOM allowed) with a
 header row naming background,number,line1,line2,line3,output in any order
@@ -176,6 +177,7 @@ file or header).</source>
 
   %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
+  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
 
 省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに
 background,number,line1,line2,line3,output を好きな順に書きます（output は必須、
@@ -323,6 +325,73 @@ Check the free space and the state of the disk.</source>
     </message>
 </context>
 <context>
+    <name>PrintOptions</name>
+    <message>
+        <source>unknown sheet &quot;%1&quot;: give one of %2, or the size in millimetres as WxH (for example 100x150)</source>
+        <translation>用紙「%1」はありません。%2 のどれかか、大きさをミリメートルで WxH のように（例: 100x150）指定してください</translation>
+    </message>
+    <message>
+        <source>sheet %1: each side must be more than 0 and at most %2 mm</source>
+        <translation>用紙 %1: 辺の長さは 0 より大きく %2 mm 以下にしてください</translation>
+    </message>
+    <message>
+        <source>--%1 takes a length in millimetres from 0 to %2, not &quot;%3&quot;</source>
+        <translation>--%1 には 0 から %2 までの長さをミリメートルで指定してください（「%3」ではなく）</translation>
+    </message>
+    <message>
+        <source>Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in millimetres) and write one PDF, -o - for the standard output; an output named .pdf is laid out on A4 without it. A CSV needs no output column; a row that cannot be drawn leaves its place empty.</source>
+        <translation>ラベルを用紙 SHEET（A4、A5、Letter、Legal か、ミリメートルで WxH）に並べて 1 つの PDF に書き出す。-o - で標準出力へ。出力名が .pdf なら、このオプションなしでも A4 に並べる。CSV に output の列は要らない。描けない行は、その場所を空けておく。</translation>
+    </message>
+    <message>
+        <source>Turn the sheet to landscape.</source>
+        <translation>用紙を横向きにする。</translation>
+    </message>
+    <message>
+        <source>Empty border of the sheet in millimetres (default 10).</source>
+        <translation>用紙の余白（ミリメートル、既定 10）。</translation>
+    </message>
+    <message>
+        <source>Space between labels in millimetres, across and down (default 2,2).</source>
+        <translation>ラベルの間隔（ミリメートル、横,縦。既定 2,2）。</translation>
+    </message>
+    <message>
+        <source>Draw thin cutting marks beyond each label&apos;s corners.</source>
+        <translation>各ラベルの角の外側に細いトンボ（裁ち線）を描く。</translation>
+    </message>
+    <message>
+        <source>Print every label this wide, in millimetres, at its own aspect (default 75.14, its natural size).</source>
+        <translation>すべてのラベルをこの幅（ミリメートル）で、縦横比を保って印刷する（既定 75.14、本来の大きさ）。</translation>
+    </message>
+    <message>
+        <source>Draw bitmaps N times as large, 1 to 8; the texts are drawn at N times their size (default 1, the editor&apos;s pixels).</source>
+        <translation>画像を N 倍（1〜8）の大きさで描く。文字も N 倍の大きさで描く（既定 1、エディターと同じ画素）。</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --sheet or a PDF output</source>
+        <translation>--%1 は --sheet か PDF の出力と一緒に使います</translation>
+    </message>
+    <message>
+        <source>--scale is for bitmaps; to print sheets of larger labels use --scale-to</source>
+        <translation>--scale は画像用です。用紙に大きなラベルを並べるには --scale-to を使ってください</translation>
+    </message>
+    <message>
+        <source>--gap takes one length, or two as X,Y, not &quot;%1&quot;</source>
+        <translation>--gap には長さを 1 つか、X,Y のように 2 つ指定してください（「%1」ではなく）</translation>
+    </message>
+    <message>
+        <source>--scale-to takes a label width in millimetres, more than 0 and at most %1, not &quot;%2&quot;</source>
+        <translation>--scale-to にはラベルの幅をミリメートルで、0 より大きく %1 以下で指定してください（「%2」ではなく）</translation>
+    </message>
+    <message>
+        <source>a sheet of %1 x %2 mm has no room for one label of %3 x %4 mm inside margins of %5 mm; use a larger sheet, a smaller --margin or --scale-to</source>
+        <translation>%1 × %2 mm の用紙には、余白 %5 mm の内側に %3 × %4 mm のラベルが 1 枚も入りません。大きな用紙にするか、--margin を小さくするか、--scale-to を使ってください</translation>
+    </message>
+    <message>
+        <source>--scale takes a whole number from 1 to %1, not &quot;%2&quot;</source>
+        <translation>--scale には 1 から %1 までの整数を指定してください（「%2」ではなく）</translation>
+    </message>
+</context>
+<context>
     <name>Progress</name>
     <message>
         <source>%1/%2 rows  %3 labels/s  %4 left</source>
@@ -359,6 +428,48 @@ Check the free space and the state of the disk.</source>
     <message>
         <source>%1 runs %2</source>
         <translation>%1 が枠からはみ出しています（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>SheetBatch</name>
+    <message>
+        <source>there is no label to print, so no PDF was written</source>
+        <translation>印刷するラベルがないので、PDF は書き出しませんでした</translation>
+    </message>
+</context>
+<context>
+    <name>SheetCommand</name>
+    <message>
+        <source>--%1 does not go with a PDF sheet</source>
+        <translation>--%1 は PDF の用紙とは一緒に使えません</translation>
+    </message>
+    <message>
+        <source>give the PDF to write with -o FILE, or -o - for the standard output</source>
+        <translation>書き出す PDF を -o FILE で、標準出力なら -o - で指定してください</translation>
+    </message>
+    <message>
+        <source>1 label</source>
+        <translation>ラベル 1 枚</translation>
+    </message>
+    <message>
+        <source>%1 labels</source>
+        <translation>ラベル %1 枚</translation>
+    </message>
+    <message>
+        <source>1 page</source>
+        <translation>1 ページ</translation>
+    </message>
+    <message>
+        <source>%1 pages</source>
+        <translation>%1 ページ</translation>
+    </message>
+    <message>
+        <source>%1: %2 on %3</source>
+        <translation>%1: %2、%3</translation>
+    </message>
+    <message>
+        <source>; %1 rows failed and their places were left empty</source>
+        <translation>。%1 行は描けず、その場所を空けました</translation>
     </message>
 </context>
 </TS>

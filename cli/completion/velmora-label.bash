@@ -12,6 +12,14 @@ _velmora_label() {
             COMPREPLY=($(compgen -W 'bmp png' -- "$cur"))
             return
             ;;
+        --sheet)
+            COMPREPLY=($(compgen -W 'A4 A5 Letter Legal' -- "$cur"))
+            return
+            ;;
+        --scale)
+            COMPREPLY=($(compgen -W '1 2 3 4 5 6 7 8' -- "$cur"))
+            return
+            ;;
         -b | --background)
             COMPREPLY=($(compgen -W '0 1 2 3 4' -- "$cur"))
             return
@@ -30,7 +38,7 @@ _velmora_label() {
             _filedir -d
             return
             ;;
-        --number | --line1 | --line2 | --line3 | -j | --jobs)
+        --number | --line1 | --line2 | --line3 | -j | --jobs | --margin | --gap | --scale-to)
             # Free text and numbers: nothing to offer.
             return
             ;;
@@ -40,7 +48,8 @@ _velmora_label() {
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--help --version --background --number --line1 --line2
             --line3 --output --batch --out-dir --allow-outside --jobs --format --force
-            --strict --quiet' -- "$cur"))
+            --strict --quiet --sheet --landscape --margin --gap --crop-marks --scale-to
+            --scale' -- "$cur"))
         return
     fi
     _filedir

@@ -2,8 +2,9 @@
 // Counts and coordinates are written out here as plain numbers on purpose: they must keep
 // holding even if someone edits the drawing rules by mistake.
 
-#include "background_rules.h"
 #include "bitmap_files.h"
+
+#include <background_shape.h>
 
 #include <QFile>
 #include <QImage>
@@ -17,7 +18,15 @@
 #include <utility>
 #include <vector>
 
-using namespace velmora::artwork;
+using label::background::ColumnSpan;
+using label::background::fieldColour;
+using label::background::leftFieldRun;
+using label::background::rightFieldRun;
+using label::background::speckColour;
+using label::background::speckX;
+using label::background::speckY;
+using label::background::stripeColour;
+using label::background::stripeColumns;
 
 namespace {
 
@@ -52,8 +61,8 @@ std::optional<IcoFile> loadIcon() {
     return readIco4(readBytes(sourcePath("icon/velmora-label-editor.ico")));
 }
 
-QRgb toQRgb(const Rgb& colour) {
-    return static_cast<QRgb>(colour.red << 16 | colour.green << 8 | colour.blue);
+QRgb toQRgb(QRgb colour) {
+    return colour & RGB_MASK;
 }
 
 bool inStripe(int x) {

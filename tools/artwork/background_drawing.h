@@ -11,7 +11,7 @@ namespace velmora::artwork {
 // colour table changing under it.
 [[nodiscard]] Palette256 backgroundPalette();
 
-// barColour selects an entry of barColours.
+// barColour selects an entry of label::background::barColours.
 [[nodiscard]] IndexedImage drawBackground(std::size_t barColour);
 
 } // namespace velmora::artwork

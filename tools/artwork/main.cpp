@@ -2,13 +2,14 @@
 //   velmora-make-artwork <resources-dir> [<enlarged-icon-preview.png>]
 
 #include "background_drawing.h"
-#include "background_rules.h"
 #include "bmp_writer.h"
 #include "file_output.h"
 #include "ico_writer.h"
 #include "icon_drawing.h"
 #include "png_icons.h"
 #include "svg_icon.h"
+
+#include <background_shape.h>
 
 #include <cstdlib>
 #include <exception>
@@ -26,7 +27,7 @@ constexpr int previewFactor = 12;
 
 void writeBackgrounds(const fs::path& folder) {
     const Palette256 palette = backgroundPalette();
-    for (std::size_t i = 0; i < barColours.size(); ++i) {
+    for (std::size_t i = 0; i < label::background::barColours.size(); ++i) {
         writeBytes(folder / ("background" + std::to_string(i) + ".bmp"),
                    encodeBmp8(drawBackground(i), palette));
     }

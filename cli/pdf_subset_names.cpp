@@ -1,0 +1,158 @@
+#include "pdf_subset_names.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QString>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+constexpr qsizetype xrefEntrySize = 20; // "oooooooooo ggggg n \n"
+
+struct CrossReference {
+    qsizetype tableAt = 0; // where "xref" starts
+    qsizetype entriesAt = 0;
+    std::vector<qsizetype> offsets; // by object number; 0 for free entries
+};
+
+std::optional<CrossReference> crossReference(const QByteArray& pdf) {
+    static const QRegularExpression start(QStringLiteral("startxref\\s+(\\d+)\\s+%%EOF\\s*$"));
+    const QString tail = QString::fromLatin1(pdf.right(64));
+    const QRegularExpressionMatch found = start.match(tail);
+    if (!found.hasMatch()) {
+        return std::nullopt;
+    }
+    CrossReference xref;
+    xref.tableAt = found.captured(1).toLongLong();
+    static const QRegularExpression header(QStringLiteral("^xref\\s*\\n0 (\\d+)\\s*\\n"));
+    const QString head = QString::fromLatin1(pdf.mid(xref.tableAt, 64));
+    const QRegularExpressionMatch table = header.match(head);
+    if (!table.hasMatch()) {
+        return std::nullopt;
+    }
+    const qsizetype count = table.captured(1).toLongLong();
+    xref.entriesAt = xref.tableAt + table.capturedLength(0);
+    if (xref.entriesAt + count * xrefEntrySize > pdf.size()) {
+        return std::nullopt;
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArray entry = pdf.mid(xref.entriesAt + i * xrefEntrySize, xrefEntrySize);
+        if (entry.size() != xrefEntrySize || entry[19] != '\n' ||
+            (entry[17] != 'n' && entry[17] != 'f')) {
+            return std::nullopt;
+        }
+        xref.offsets.push_back(entry[17] == 'n' ? entry.left(10).toLongLong() : 0);
+    }
+    return xref;
+}
+
+// An object's dictionary, up to its stream or its end.
+QString dictionaryOf(const QByteArray& pdf, qsizetype at) {
+    const qsizetype end = pdf.indexOf("endobj", at);
+    const qsizetype stream = pdf.indexOf("stream", at);
+    const qsizetype stop = stream >= 0 && (end < 0 || stream < end) ? stream : end;
+    return stop < 0 ? QString() : QString::fromLatin1(pdf.mid(at, stop - at));
+}
+
+struct Insertion {
+    qsizetype at;
+    QByteArray text;
+};
+
+} // namespace
+
+QByteArray withSubsetBaseFonts(const QByteArray& pdf) {
+    const std::optional<CrossReference> xref = crossReference(pdf);
+    if (!xref) {
+        return pdf;
+    }
+    static const QRegularExpression fontName(
+        QStringLiteral("/FontName\\s*/([A-Z]{6})\\+([^\\s/<>\\[\\]()]+)"));
+    static const QRegularExpression descriptor(
+        QStringLiteral("/FontDescriptor\\s+(\\d+)\\s+0\\s+R"));
+    static const QRegularExpression descendant(
+        QStringLiteral("/DescendantFonts\\s*\\[\\s*(\\d+)\\s+0\\s+R"));
+    static const QRegularExpression baseFont(QStringLiteral("/BaseFont\\s*/([^\\s/<>\\[\\]()]+)"));
+
+    QHash<qsizetype, QString> tagOf; // object number → subset tag, for fonts and descriptors
+    std::vector<QString> dictionaries(xref->offsets.size());
+    for (std::size_t i = 0; i < xref->offsets.size(); ++i) {
+        if (xref->offsets[i] > 0) {
+            dictionaries[i] = dictionaryOf(pdf, xref->offsets[i]);
+        }
+        const QRegularExpressionMatch name = fontName.match(dictionaries[i]);
+        if (name.hasMatch() && dictionaries[i].contains(u"/Type /FontDescriptor")) {
+            tagOf.insert(static_cast<qsizetype>(i), name.captured(1));
+        }
+    }
+    // The descendant fonts name their descriptor; the composite fonts name their descendant.
+    for (const QRegularExpression* link : {&descriptor, &descendant}) {
+        for (std::size_t i = 0; i < dictionaries.size(); ++i) {
+            const QRegularExpressionMatch linked = link->match(dictionaries[i]);
+            if (linked.hasMatch() && dictionaries[i].contains(u"/BaseFont") &&
+                tagOf.contains(linked.captured(1).toLongLong())) {
+                tagOf.insert(static_cast<qsizetype>(i),
+                             tagOf.value(linked.captured(1).toLongLong()));
+            }
+        }
+    }
+    std::vector<Insertion> insertions;
+    for (std::size_t i = 0; i < dictionaries.size(); ++i) {
+        const QRegularExpressionMatch base = baseFont.match(dictionaries[i]);
+        if (!base.hasMatch() || !tagOf.contains(static_cast<qsizetype>(i)) ||
+            dictionaries[i].contains(u"/Type /FontDescriptor") || base.captured(1).contains(u'+')) {
+            continue;
+        }
+        insertions.push_back({xref->offsets[i] + base.capturedStart(1),
+                              tagOf.value(static_cast<qsizetype>(i)).toLatin1() + '+'});
+    }
+    if (insertions.empty()) {
+        return pdf;
+    }
+    std::sort(insertions.begin(), insertions.end(),
+              [](const Insertion& a, const Insertion& b) { return a.at < b.at; });
+    const auto shifted = [&insertions](qsizetype offset) {
+        qsizetype shift = 0;
+        for (const Insertion& insertion : insertions) {
+            if (insertion.at < offset) {
+                shift += insertion.text.size();
+            }
+        }
+        return offset + shift;
+    };
+
+    QByteArray result;
+    result.reserve(pdf.size() + static_cast<qsizetype>(insertions.size()) * 8);
+    qsizetype copied = 0;
+    for (const Insertion& insertion : insertions) {
+        result += pdf.mid(copied, insertion.at - copied);
+        result += insertion.text;
+        copied = insertion.at;
+    }
+    result += pdf.mid(copied, xref->entriesAt - copied);
+    for (std::size_t i = 0; i < xref->offsets.size(); ++i) {
+        QByteArray entry =
+            pdf.mid(xref->entriesAt + static_cast<qsizetype>(i) * xrefEntrySize, xrefEntrySize);
+        if (xref->offsets[i] > 0) {
+            entry.replace(0, 10,
+                          QByteArray::number(shifted(xref->offsets[i])).rightJustified(10, '0'));
+        }
+        result += entry;
+    }
+    const qsizetype afterEntries =
+        xref->entriesAt + static_cast<qsizetype>(xref->offsets.size()) * xrefEntrySize;
+    QByteArray trailer = pdf.mid(afterEntries);
+    const qsizetype startxref = trailer.lastIndexOf("startxref");
+    trailer = trailer.left(startxref) + "startxref\n" + QByteArray::number(shifted(xref->tableAt)) +
+              "\n%%EOF\n";
+    result += trailer;
+    return result;
+}
+
+} // namespace cli

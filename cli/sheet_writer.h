@@ -1,0 +1,50 @@
+#pragma once
+
+#include "print_options.h"
+
+#include <label_layout.h>
+#include <sheet_layout.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <memory>
+
+namespace cli {
+
+// Draws labels onto the sheets of one PDF, in the order they are added, row by row: the
+// backgrounds as shapes, the texts as text in embedded fonts, so that the sheet prints sharp at
+// any resolution and its texts can be searched and copied.
+class SheetWriter {
+public:
+    // The request's layout must hold at least one label (sheetRequest() sees to that).
+    SheetWriter(const SheetRequest& request, const QString& title);
+    ~SheetWriter();
+    SheetWriter(const SheetWriter&) = delete;
+    SheetWriter& operator=(const SheetWriter&) = delete;
+
+    void add(int background, const label::LabelTexts& texts);
+    // Leaves the next place empty, so that every later label keeps the place its row gives it.
+    void skip();
+
+    int labels() const { return labels_; }
+    int sheets() const { return sheet_ + 1; }
+
+    // Ends the document and hands over its bytes; no label may be added afterwards.
+    QByteArray finish();
+
+private:
+    label::SheetLayout layout_;
+    bool cropMarks_;
+    QByteArray bytes_;
+    QBuffer device_;
+    std::unique_ptr<QPdfWriter> writer_;
+    QPainter painter_;
+    int next_ = 0;  // the place the next label takes, counted over all sheets
+    int sheet_ = 0; // the sheet the painter is on
+    int labels_ = 0;
+};
+
+} // namespace cli

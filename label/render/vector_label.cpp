@@ -1,0 +1,103 @@
+#include "vector_label.h"
+
+#include "background_shape.h"
+
+#include <canvas.h>
+#include <twips.h>
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <limits>
+
+namespace label {
+
+namespace {
+
+// The texts are laid out exactly as the canvas lays them out at 96 dpi, so that the glyphs
+// advance alike at every size and a label never reflows when it is scaled.
+QImage layoutDevice() {
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(platform::Canvas::dotsPerMetre);
+    device.setDotsPerMeterY(platform::Canvas::dotsPerMetre);
+    return device;
+}
+
+QList<QGlyphRun> laidOut(const QFont& font, const QString& line) {
+    QTextLayout layout(line, font);
+    layout.beginLayout();
+    QTextLine textLine = layout.createLine();
+    textLine.setLineWidth(std::numeric_limits<float>::max() / 4);
+    layout.endLayout();
+    // By where they begin, not by face: a PDF reader reads the text in the order it is drawn.
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    const auto start = [](const QGlyphRun& run) {
+        return run.positions().isEmpty() ? 0.0 : run.positions().front().x();
+    };
+    std::stable_sort(runs.begin(), runs.end(), [&start](const QGlyphRun& a, const QGlyphRun& b) {
+        return start(a) < start(b);
+    });
+    return runs;
+}
+
+void paintText(QPainter& painter, const QImage& device, const TextItemLayout& item,
+               const QString& text) {
+    // The canvas's own choice of face, weight, antialiasing and hinting, so both ask for one font.
+    platform::Canvas fontSource;
+    fontSource.setFontSize(item.points);
+    const QFont font(fontSource.font(), &device);
+    // The canvas keeps its position in single-precision twips; so does this, line by line.
+    const double lineHeight = platform::twips::fromPixels(QFontMetricsF(font).height());
+    float y = item.y;
+    float x = item.x;
+    const QString crlf = QStringLiteral("\r\n");
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(crlf, start);
+        const QString line = text.mid(start, end < 0 ? -1 : end - start);
+        if (!line.isEmpty()) {
+            const QPointF cellTopLeft(platform::twips::toPixels(x), platform::twips::toPixels(y));
+            for (const QGlyphRun& run : laidOut(font, line)) {
+                painter.drawGlyphRun(cellTopLeft, run);
+            }
+        }
+        x = 0.0F;
+        y = static_cast<float>(y + lineHeight);
+        if (end < 0) {
+            break;
+        }
+        start = end + crlf.size();
+    }
+}
+
+} // namespace
+
+void paintLabel(QPainter& painter, int background, const LabelTexts& texts) {
+    painter.save();
+    painter.setClipRect(QRectF(0, 0, background::width, background::height), Qt::IntersectClip);
+    background::paintBackground(painter, background);
+    painter.setPen(QColor::fromRgb(textColor));
+    const QImage device = layoutDevice();
+    for (const TextItemLayout& item : textItems) {
+        paintText(painter, device, item, textOf(texts, item.item));
+    }
+    painter.restore();
+}
+
+QImage renderedLabel(int background, const LabelTexts& texts, int scale) {
+    QImage image(background::width * scale, background::height * scale, QImage::Format_RGB32);
+    image.setDotsPerMeterX(platform::Canvas::dotsPerMetre * scale);
+    image.setDotsPerMeterY(platform::Canvas::dotsPerMetre * scale);
+    image.fill(background::fieldColour);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.scale(scale, scale);
+    paintLabel(painter, background, texts);
+    return image;
+}
+
+} // namespace label

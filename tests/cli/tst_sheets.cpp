@@ -1,0 +1,610 @@
+// Sheets of labels as PDF and labels at a larger scale, checked through the real program and
+// the PDF tools a user would read the result with.
+#include "edge_comparison.h"
+
+#include <canvas.h>
+#include <fonts.h>
+#include <form1.h>
+#include <label_layout.h>
+#include <label_renderer.h>
+#include <pdf_subset_names.h>
+#include <picturebox.h>
+#include <pictures.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+Run runTool(const QString& program, const QStringList& arguments, const QString& folder) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    if (!process.waitForFinished(300'000) || process.exitStatus() != QProcess::NormalExit) {
+        qFatal("%s did not finish: %s", qPrintable(program), qPrintable(process.errorString()));
+    }
+    return {process.exitCode(), process.readAllStandardOutput(),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+Run velmoraLabel(const QStringList& arguments, const QString& folder) {
+    return runTool(QStringLiteral(VELMORA_LABEL_PROGRAM), arguments, folder);
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+}
+
+int pageCount(const QString& pdf) {
+    const Run info = runTool(QStringLiteral("pdfinfo"), {pdf}, QDir::currentPath());
+    static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                          QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = pages.match(QString::fromUtf8(info.out));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QString pageText(const QString& pdf, int page) {
+    const QString number = QString::number(page);
+    return QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+                                     {"-raw", "-f", number, "-l", number, pdf, "-"},
+                                     QDir::currentPath())
+                                 .out);
+}
+
+// A part of one page, in millimetres from its top-left corner, drawn at `dpi`.
+QImage rendered(const QString& pdf, int page, int dpi, const QRectF& area) {
+    const double perMm = dpi / 25.4;
+    const QTemporaryDir scratch;
+    const QString root = scratch.filePath(QStringLiteral("page"));
+    const QString number = QString::number(page);
+    runTool(QStringLiteral("pdftoppm"),
+            {"-r", QString::number(dpi), "-f", number, "-l", number, "-png", "-singlefile", "-x",
+             QString::number(std::lround(area.x() * perMm)), "-y",
+             QString::number(std::lround(area.y() * perMm)), "-W",
+             QString::number(std::lround(area.width() * perMm)), "-H",
+             QString::number(std::lround(area.height() * perMm)), pdf, root},
+            QDir::currentPath());
+    return QImage(root + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The label at its natural size: 284 × 58 pixels at 96 dpi.
+constexpr double labelWidth = 284 * 25.4 / 96;
+constexpr double labelHeight = 58 * 25.4 / 96;
+
+bool isBar(QRgb pixel, QRgb bar) {
+    return std::abs(qRed(pixel) - qRed(bar)) + std::abs(qGreen(pixel) - qGreen(bar)) +
+               std::abs(qBlue(pixel) - qBlue(bar)) <
+           100;
+}
+
+// The bar's extent in an image of part of a page: across the row through its middle, where
+// both rounded ends reach the label's sides, and down a column clear of the stripes.
+std::optional<QRectF> barExtent(const QImage& image, QPointF origin, double perMm, QRgb bar) {
+    const int middleRow = image.height() / 2;
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        if (isBar(image.pixel(x, middleRow), bar)) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    }
+    if (left < 0) {
+        return std::nullopt;
+    }
+    const int column = left + (right - left) / 2; // half-way, between stripes and right end
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        if (isBar(image.pixel(column, y), bar)) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    return QRectF(origin.x() + left / perMm, origin.y() + top / perMm, (right - left + 1) / perMm,
+                  (bottom - top + 1) / perMm);
+}
+
+QByteArray csvRows(int count) {
+    QByteArray csv = "number,line1,line2,line3\n";
+    for (int row = 1; row <= count; ++row) {
+        csv += QStringLiteral("%1,LINE ONE OF ROW %1,SECOND LINE %1,THIRD LINE %1\n")
+                   .arg(row)
+                   .toUtf8();
+    }
+    return csv;
+}
+
+QStringList rowTexts(int row) {
+    return {QStringLiteral("%1 LINE ONE OF ROW %1").arg(row),
+            QStringLiteral("SECOND LINE %1").arg(row), QStringLiteral("THIRD LINE %1").arg(row)};
+}
+
+// How many labels of rows first… follow one another in the text, in order.
+int labelsInOrder(const QString& text, int first) {
+    qsizetype at = 0;
+    int row = first;
+    for (;; ++row) {
+        for (const QString& expected : rowTexts(row)) {
+            // Texts of neighbouring labels may share a line of the extracted text.
+            const QRegularExpression whole(QRegularExpression::escape(expected) +
+                                           QStringLiteral("(?=\\s|$)"));
+            const QRegularExpressionMatch match = whole.match(text, at);
+            if (!match.hasMatch()) {
+                return row - first;
+            }
+            at = match.capturedEnd();
+        }
+    }
+}
+
+QImage editorsLabel(int background, const label::LabelTexts& texts) {
+    label::Form1 form;
+    form.Show();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        form.findChild<QLineEdit*>(QStringLiteral("Text%1").arg(i + 1))->setText(texts[i]);
+    }
+    form.findChild<QRadioButton*>(QStringLiteral("Option1(%1)").arg(background))->click();
+    form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    return form.findChild<platform::PictureBox*>("Picture1(5)")->image();
+}
+
+double meanDifference(const QImage& a, const QImage& b) {
+    long long total = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                     std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return static_cast<double>(total) / (3.0 * a.width() * a.height());
+}
+
+// Where the texts' ink lies: the white of the glyphs over the much darker bar and field,
+// weighted, in one part of the label; and how much of it there is.
+struct Ink {
+    double amount = 0;
+    QPointF centre;
+};
+
+Ink inkIn(const QImage& image, const QRect& part) {
+    Ink ink;
+    QPointF sum;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            // No bar or field colour has a channel above 40; the glyphs are white.
+            const int weight =
+                std::max(0, std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)}) - 40);
+            ink.amount += weight;
+            sum += QPointF(x, y) * weight;
+        }
+    }
+    ink.centre = ink.amount > 0 ? sum / ink.amount : QPointF();
+    return ink;
+}
+
+const std::array<QRgb, 5> barColours{0xFF752219, 0xFF006187, 0xFF800780, 0xFF000780, 0xFF6F850A};
+
+} // namespace
+
+Q_DECLARE_METATYPE(label::LabelTexts)
+
+class SheetsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    QDir dir_;
+
+private slots:
+    // The editor's faces, as the program has them.
+    void initTestCase() { platform::fonts::installSubstitutions(); }
+
+    void init() {
+        folder_ = std::make_unique<QTemporaryDir>();
+        dir_ = QDir(folder_->path());
+    }
+    void cleanup() { folder_.reset(); }
+
+    // A4 with the default 10 mm margins and 2 mm gaps holds 2 columns and 16 rows:
+    // (190 + 2) / (75.14 + 2) and (277 + 2) / (15.35 + 2).
+    void pagesHoldTheirLabelsInCsvOrder_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("perPage");
+        QTest::newRow("one label") << 1 << QList<int>{1};
+        QTest::newRow("a page full") << 32 << QList<int>{32};
+        QTest::newRow("a page full and one") << 33 << QList<int>{32, 1};
+    }
+    void pagesHoldTheirLabelsInCsvOrder() {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, perPage);
+        writeFile(dir_.filePath("labels.csv"), csvRows(rows));
+        const Run run = velmoraLabel({"--batch", "labels.csv", "--sheet", "A4", "-o", "sheets.pdf"},
+                                     dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(
+                     rows == 1
+                         ? QStringLiteral("1 label on 1 page")
+                         : QStringLiteral("%1 labels on %2 page").arg(rows).arg(perPage.size())),
+                 qPrintable(run.err));
+        const QString pdf = dir_.filePath("sheets.pdf");
+        QCOMPARE(pageCount(pdf), perPage.size());
+        int first = 1;
+        for (qsizetype page = 0; page < perPage.size(); ++page) {
+            QCOMPARE(labelsInOrder(pageText(pdf, static_cast<int>(page) + 1), first),
+                     perPage[page]);
+            first += perPage[page];
+        }
+    }
+
+    // Every face the texts use travels in the file, as a subset named as one, and the file
+    // stays whole for a reader after the names are tagged.
+    void fontsAreEmbeddedAsSubsets() {
+        const Run run = velmoraLabel(
+            {"--sheet", "A5", "--number", "日本", "--line1", "LATIN AND 日本語", "-o", "fonts.pdf"},
+            dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString pdf = dir_.filePath("fonts.pdf");
+        const QStringList fonts =
+            QString::fromUtf8(runTool("pdffonts", {pdf}, dir_.path()).out).split(u'\n');
+        int faces = 0;
+        for (const QString& line : fonts.mid(2)) {
+            if (line.isEmpty()) {
+                continue;
+            }
+            ++faces;
+            const QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
+            QVERIFY2(columns.size() > 5, qPrintable(line));
+            QVERIFY2(columns[columns.size() - 5] == u"yes", qPrintable(line)); // embedded
+            QVERIFY2(columns[columns.size() - 4] == u"yes", qPrintable(line)); // subset
+            QVERIFY2(QRegularExpression("^[A-Z]{6}\\+").match(columns[0]).hasMatch(),
+                     qPrintable(line));
+        }
+        QCOMPARE(faces, 2); // the label face, and a Japanese gothic for what it lacks
+        QVERIFY(pageText(pdf, 1).contains(QStringLiteral("日本\nLATIN AND 日本語")) ||
+                pageText(pdf, 1).contains(QStringLiteral("日本 LATIN AND 日本語")));
+        const Run check = runTool("pdfinfo", {"-meta", pdf}, dir_.path());
+        QCOMPARE(check.exitCode, 0);
+        QVERIFY2(!check.err.contains("rror"), qPrintable(check.err));
+        QCOMPARE(rendered(pdf, 1, 96, QRectF(10, 10, labelWidth, labelHeight)).size(),
+                 QSize(284, 58));
+    }
+
+    // Bytes that are not laid out as the toolkit writes them are left alone.
+    void unexpectedFilesKeepTheirBytes() {
+        for (const QByteArray& bytes :
+             {QByteArray(), QByteArray("%PDF-1.4\nstartxref\n999999\n%%EOF\n"),
+              QByteArray("not a pdf at all")}) {
+            QCOMPARE(cli::withSubsetBaseFonts(bytes), bytes);
+        }
+    }
+
+    // The first and last label of a full page, found by the bar's edges on the rendered page.
+    void labelsSitWhereTheGridPutsThem_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QSizeF>("sheet");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<QSizeF>("gap");
+        const QSizeF a4(210, 297);
+        const QSizeF letter(215.9, 279.4);
+        const QSizeF a4Across(297, 210);
+        const QSizeF letterAcross(279.4, 215.9);
+        const QSizeF defaultGap(2, 2);
+        for (const bool marks : {false, true}) {
+            const QStringList crop = marks ? QStringList{"--crop-marks"} : QStringList{};
+            const char* suffix = marks ? ", crop marks" : "";
+            QTest::addRow("A4%s", suffix)
+                << QStringList{"--sheet", "A4"} + crop << a4 << labelWidth << 10.0 << defaultGap;
+            QTest::addRow("A4 landscape%s", suffix)
+                << QStringList{"--sheet", "a4", "--landscape"} + crop << a4Across << labelWidth
+                << 10.0 << defaultGap;
+            QTest::addRow("Letter%s", suffix) << QStringList{"--sheet", "Letter"} + crop << letter
+                                              << labelWidth << 10.0 << defaultGap;
+            QTest::addRow("Letter landscape%s", suffix)
+                << QStringList{"--sheet", "letter", "--landscape"} + crop << letterAcross
+                << labelWidth << 10.0 << defaultGap;
+        }
+        QTest::newRow("own size, margin, gaps and width")
+            << QStringList{"--sheet",  "180x120",    "--margin", "7.5mm",       "--gap",
+                           "4.25,1.5", "--scale-to", "50mm",     "--crop-marks"}
+            << QSizeF(180, 120) << 50.0 << 7.5 << QSizeF(4.25, 1.5);
+    }
+    void labelsSitWhereTheGridPutsThem() {
+        QFETCH(QStringList, options);
+        QFETCH(QSizeF, sheet);
+        QFETCH(double, width);
+        QFETCH(double, margin);
+        QFETCH(QSizeF, gap);
+        const QSizeF label(width, width * 58 / 284);
+        const auto fits = [](double room, double size, double space) {
+            return static_cast<int>((room + space) / (size + space));
+        };
+        const int columns = fits(sheet.width() - 2 * margin, label.width(), gap.width());
+        const int rows = fits(sheet.height() - 2 * margin, label.height(), gap.height());
+        writeFile(dir_.filePath("labels.csv"), csvRows(columns * rows));
+        const Run run = velmoraLabel(
+            QStringList{"--batch", "labels.csv", "-o", "sheets.pdf"} + options, dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString pdf = dir_.filePath("sheets.pdf");
+        QCOMPARE(pageCount(pdf), 1);
+
+        constexpr int dpi = 600;
+        constexpr double perMm = dpi / 25.4;
+        constexpr double tolerance = 0.1;
+        const bool marks = options.contains("--crop-marks");
+        for (const int cell : {0, columns * rows - 1}) {
+            const QRectF expected(
+                QPointF(margin + (cell % columns) * (label.width() + gap.width()),
+                        margin + (cell / columns) * (label.height() + gap.height())),
+                label);
+            const QRectF area = expected.adjusted(-1, -1, 1, 1);
+            const QImage image = rendered(pdf, 1, dpi, area);
+            const QPointF origin(std::lround(area.x() * perMm) / perMm,
+                                 std::lround(area.y() * perMm) / perMm);
+            const std::optional<QRectF> found = barExtent(image, origin, perMm, barColours[0]);
+            QVERIFY2(found, qPrintable(QStringLiteral("no label in cell %1").arg(cell)));
+            const auto report = [&] {
+                return QStringLiteral("cell %1: expected %2,%3 %4x%5 mm, found %6,%7 %8x%9 mm")
+                    .arg(cell)
+                    .arg(expected.x())
+                    .arg(expected.y())
+                    .arg(expected.width())
+                    .arg(expected.height())
+                    .arg(found->x())
+                    .arg(found->y())
+                    .arg(found->width())
+                    .arg(found->height());
+            };
+            QVERIFY2(std::abs(found->left() - expected.left()) <= tolerance, qPrintable(report()));
+            QVERIFY2(std::abs(found->top() - expected.top()) <= tolerance, qPrintable(report()));
+            QVERIFY2(std::abs(found->right() - expected.right()) <= tolerance,
+                     qPrintable(report()));
+            QVERIFY2(std::abs(found->bottom() - expected.bottom()) <= tolerance,
+                     qPrintable(report()));
+        }
+        // The first label's top-left mark runs left along its top edge, clear of the label.
+        const QImage corner = rendered(pdf, 1, dpi, QRectF(margin - 4, margin - 4, 4, 8));
+        const auto dark = [&](double xMm, double yMm) {
+            const QRgb pixel = corner.pixel(static_cast<int>((xMm - margin + 4) * perMm),
+                                            static_cast<int>((yMm - margin + 4) * perMm));
+            return qGray(pixel) < 128;
+        };
+        QCOMPARE(dark(margin - 2, margin), marks);
+        QVERIFY(!dark(margin - 2, margin + 1));
+        QVERIFY(!dark(margin - 0.2, margin)); // the gap between the corner and its mark
+    }
+
+    // The page drawn at 96 dpi, where a label 1 inch from the corner lies on whole pixels.
+    void pageAt96DpiShowsTheEditorsLabel_data() {
+        QTest::addColumn<int>("background");
+        QTest::addColumn<label::LabelTexts>("texts");
+        QTest::newRow("defaults") << 0 << label::defaultTexts();
+        QTest::newRow("no texts") << 1 << label::LabelTexts{"", "", "", ""};
+        for (int background = 2; background < label::backgroundCount; ++background) {
+            QTest::addRow("background %d", background)
+                << background << label::LabelTexts{"42", "SHORT", "ANOTHER LINE", "END"};
+        }
+    }
+    void pageAt96DpiShowsTheEditorsLabel() {
+        QFETCH(int, background);
+        QFETCH(label::LabelTexts, texts);
+        const Run run =
+            velmoraLabel({"--sheet", "A4", "--margin", "25.4", "-o", "one.pdf", "--background",
+                          QString::number(background), "--number", texts[0], "--line1", texts[1],
+                          "--line2", texts[2], "--line3", texts[3]},
+                         dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QImage page =
+            rendered(dir_.filePath("one.pdf"), 1, 96, QRectF(25.4, 25.4, labelWidth, labelHeight));
+        const QImage editor = editorsLabel(background, texts);
+        // The PDF reader rasterises glyphs on its own, so glyph edges may lie a pixel apart and
+        // its blends round differently (up to 8 levels of 255 are allowed, far less than any
+        // two colours of the label differ by). Off those edges, bar, field, stripes, speck and
+        // the glyphs' solid strokes agree; over the whole label the mean difference stays small.
+        const velmora_test::EdgeComparison comparison =
+            velmora_test::compareOutsideEdges(page, editor, 8, true);
+        const double mean = meanDifference(page, editor);
+        qInfo("%s; mean difference %.2f levels", qPrintable(comparison.describe(page, editor)),
+              mean);
+        QVERIFY2(!comparison.firstFault, qPrintable(comparison.describe(page, editor)));
+        QVERIFY(mean < 12.0); // measured: 7.9 with the default texts, 0.1 with none
+        // The number left of the stripes, the three lines right of them: there is as much ink
+        // as in the editor's label, and it sits where the editor's does, within a third of a
+        // pixel across. Down, the editor's glyphs stand on whole pixel rows while the PDF keeps
+        // each line's exact place, so the lines' ink may lie up to 0.8 pixel apart (measured:
+        // 0.6 with the default texts).
+        for (const QRect& part : {QRect(0, 0, 52, 58), QRect(63, 0, 284 - 63, 58)}) {
+            const Ink expected = inkIn(editor, part);
+            const Ink found = inkIn(page, part);
+            qInfo("ink %.0f, found %.0f; centre off by %.2f, %.2f px", expected.amount,
+                  found.amount, found.centre.x() - expected.centre.x(),
+                  found.centre.y() - expected.centre.y());
+            QVERIFY(std::abs(found.amount - expected.amount) <= 0.1 * expected.amount);
+            if (expected.amount > 0) {
+                QVERIFY(std::abs(found.centre.x() - expected.centre.x()) < 0.34);
+                QVERIFY(std::abs(found.centre.y() - expected.centre.y()) < 0.8);
+            }
+        }
+    }
+
+    // A row that cannot be drawn keeps its place, empty, so the labels after it stay in the
+    // places their rows give them; the rest is written and the run says what failed.
+    void failedRowLeavesItsPlaceEmpty() {
+        writeFile(dir_.filePath("labels.csv"),
+                  "background,number,line1,line2,line3\n"
+                  "0,1,LINE ONE OF ROW 1,SECOND LINE 1,THIRD LINE 1\n"
+                  "0,2,LINE ONE OF ROW 2,SECOND LINE 2,THIRD LINE 2\n"
+                  "9,3,LINE ONE OF ROW 3,SECOND LINE 3,THIRD LINE 3\n"
+                  "0,4444,LINE ONE OF ROW 4,SECOND LINE 4,THIRD LINE 4\n"
+                  "0,5,LINE ONE OF ROW 5,SECOND LINE 5,THIRD LINE 5\n"
+                  "0,6,LINE ONE OF ROW 6\n");
+        const Run run = velmoraLabel({"--batch", "labels.csv", "--sheet", "A4", "-o", "sheets.pdf"},
+                                     dir_.path());
+        QCOMPARE(run.exitCode, 1);
+        for (const int line : {4, 5, 7}) {
+            QVERIFY2(run.err.contains(QStringLiteral("labels.csv:%1: ").arg(line)),
+                     qPrintable(run.err));
+        }
+        QVERIFY2(run.err.contains("3 labels on 1 page;"), qPrintable(run.err));
+        const QString pdf = dir_.filePath("sheets.pdf");
+        const QString text = pageText(pdf, 1);
+        QCOMPARE(labelsInOrder(text, 1), 2);
+        QCOMPARE(labelsInOrder(text, 5), 1);
+        QVERIFY(!text.contains("ROW 3") && !text.contains("ROW 4") && !text.contains("ROW 6"));
+        // Cells 2 and 3 (row 2 of the grid) stay white; cell 4 (row 3, left) holds row 5.
+        const auto cellHasBar = [&](int cell) {
+            const QRectF place(10 + (cell % 2) * (labelWidth + 2),
+                               10 + (cell / 2) * (labelHeight + 2), labelWidth, labelHeight);
+            const QImage image = rendered(pdf, 1, 96, place);
+            return isBar(image.pixel(image.width() / 2, image.height() / 2), barColours[0]);
+        };
+        QVERIFY(cellHasBar(0));
+        QVERIFY(cellHasBar(1));
+        QVERIFY(!cellHasBar(2));
+        QVERIFY(!cellHasBar(3));
+        QVERIFY(cellHasBar(4));
+        QVERIFY(!cellHasBar(5));
+    }
+
+    // An output named .pdf needs no --sheet: it is an A4 sheet with the default layout.
+    void pdfOutputIsAnA4Sheet() {
+        writeFile(dir_.filePath("labels.csv"), csvRows(33));
+        const Run run = velmoraLabel({"--batch", "labels.csv", "-o", "labels.PDF"}, dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString pdf = dir_.filePath("labels.PDF");
+        QCOMPARE(pageCount(pdf), 2);
+        QCOMPARE(labelsInOrder(pageText(pdf, 1), 1), 32);
+        const Run info = runTool("pdfinfo", {pdf}, dir_.path());
+        QVERIFY2(QString::fromUtf8(info.out).contains("(A4)"), info.out.constData());
+    }
+
+    void pdfGoesToStandardOutput() {
+        const Run run = velmoraLabel({"--sheet", "Legal", "-o", "-"}, dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(run.out.startsWith("%PDF-"));
+        QVERIFY(run.out.trimmed().endsWith("%%EOF"));
+        QVERIFY2(run.err.contains("standard output: 1 label on 1 page"), qPrintable(run.err));
+        writeFile(dir_.filePath("piped.pdf"), run.out);
+        QCOMPARE(pageCount(dir_.filePath("piped.pdf")), 1);
+        QCOMPARE(dir_.entryList(QDir::Files), QStringList{"piped.pdf"});
+    }
+
+    void usageErrorsSayWhatToChange_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QStringList a4{"--sheet", "A4", "-o", "out.pdf"};
+        QTest::newRow("unknown sheet")
+            << QStringList{"--sheet", "A3", "-o", "out.pdf"} << "unknown sheet \"A3\"";
+        QTest::newRow("sheet without a size")
+            << QStringList{"--sheet", "100x", "-o", "out.pdf"} << "unknown sheet";
+        QTest::newRow("sheet too small")
+            << QStringList{"--sheet", "80x30", "-o", "out.pdf"} << "has no room for one label";
+        QTest::newRow("label wider than the sheet")
+            << a4 + QStringList{"--scale-to", "300mm"} << "has no room for one label";
+        QTest::newRow("negative margin") << a4 + QStringList{"--margin", "-1"} << "--margin takes";
+        QTest::newRow("absurd margin") << a4 + QStringList{"--margin", "1e9"} << "--margin takes";
+        QTest::newRow("margin filling the sheet")
+            << a4 + QStringList{"--margin", "100"} << "has no room for one label";
+        QTest::newRow("negative gap") << a4 + QStringList{"--gap", "2,-2"} << "--gap takes";
+        QTest::newRow("gap that is no number")
+            << a4 + QStringList{"--gap", "wide"} << "--gap takes";
+        QTest::newRow("three gaps") << a4 + QStringList{"--gap", "1,2,3"} << "--gap takes one";
+        QTest::newRow("zero width") << a4 + QStringList{"--scale-to", "0mm"} << "--scale-to takes";
+        QTest::newRow("scale 0") << QStringList{"--scale", "0", "-o", "a.png"}
+                                 << "--scale takes a whole number from 1 to 8";
+        QTest::newRow("scale 99") << QStringList{"--scale", "99", "-o", "a.png"}
+                                  << "--scale takes a whole number from 1 to 8";
+        QTest::newRow("scale 1.5")
+            << QStringList{"--scale", "1.5", "-o", "a.png"} << "--scale takes a whole number";
+        QTest::newRow("scale on a sheet") << a4 + QStringList{"--scale", "2"} << "--scale-to";
+        QTest::newRow("margin without a sheet")
+            << QStringList{"--margin", "5", "-o", "a.png"} << "--margin goes with --sheet";
+        QTest::newRow("bitmap format for a PDF")
+            << QStringList{"--format", "png", "-o", "a.pdf"} << "--format does not go";
+        QTest::newRow("sheet without output") << QStringList{"--sheet", "A4"} << "-o -";
+        QTest::newRow("label text beside a batch")
+            << QStringList{"--batch", "x.csv", "--number", "1"} + a4
+            << "--number cannot go with --batch";
+    }
+    void usageErrorsSayWhatToChange() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const Run run = velmoraLabel(arguments, dir_.path());
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(dir_.entryList(QDir::Files).isEmpty());
+    }
+
+    void scaleOneIsTheEditorsFileAndLargerScalesGrow_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bitmap") << "label.bmp";
+        QTest::newRow("png") << "label.png";
+    }
+    void scaleOneIsTheEditorsFileAndLargerScalesGrow() {
+        QFETCH(QString, name);
+        const label::LabelTexts texts{"77", "SCALED", "LINE TWO", "LINE THREE"};
+        const QStringList textOptions{"--background", "2",       "--number", texts[0],  "--line1",
+                                      texts[1],       "--line2", texts[2],   "--line3", texts[3]};
+        Run run = velmoraLabel(textOptions + QStringList{"--scale", "1", "-o", "one-" + name},
+                               dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        run = velmoraLabel(textOptions + QStringList{"-o", "plain-" + name}, dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(contents(dir_.filePath("one-" + name)), contents(dir_.filePath("plain-" + name)));
+        if (name.endsWith(".bmp")) {
+            platform::savePicture(editorsLabel(2, texts), dir_.filePath("editor.bmp"));
+            QCOMPARE(contents(dir_.filePath("one-" + name)), contents(dir_.filePath("editor.bmp")));
+        }
+        run = velmoraLabel(textOptions + QStringList{"--scale", "3", "-o", "three-" + name},
+                           dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QImage three(dir_.filePath("three-" + name));
+        QCOMPARE(three.size(), QSize(3 * 284, 3 * 58));
+        QCOMPARE(three.dotsPerMeterX(), 3 * 3780);
+        // The stripes are three times as wide, on whole pixels.
+        for (int x = 3 * 52; x < 3 * 57; ++x) {
+            QCOMPARE(three.pixel(x, 3 * 30) & RGB_MASK, QRgb(0xF7F3F0));
+        }
+        QCOMPARE(three.pixel(3 * 57, 3 * 30) & RGB_MASK, QRgb(0x800780));
+
+        // A batch takes the scale for every row.
+        writeFile(dir_.filePath("rows.csv"),
+                  "number,output\n1,a-" + name.toUtf8() + "\n2,b-" + name.toUtf8() + "\n");
+        run = velmoraLabel({"--batch", "rows.csv", "--scale", "2"}, dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        for (const QString prefix : {"a-", "b-"}) {
+            QCOMPARE(QImage(dir_.filePath(prefix + name)).size(), QSize(2 * 284, 2 * 58));
+        }
+    }
+};
+
+QTEST_MAIN(SheetsTest)
+#include "tst_sheets.moc"

@@ -1,0 +1,72 @@
+// Where labels and their crop marks go on a sheet.
+#include <sheet_layout.h>
+
+#include <QTest>
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(label::SheetSpec)
+
+class SheetLayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void marksStayOutsideEveryLabel_data() {
+        QTest::addColumn<label::SheetSpec>("spec");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("marks"); // on the first label
+        QTest::newRow("A4 defaults") << label::SheetSpec{} << 2 << 16 << 8;
+        // (277 + 0) / 15.35 rows, but marks only toward the margins.
+        QTest::newRow("no gaps") << label::SheetSpec{{210, 297}, 10, {0, 0}} << 2 << 18 << 4;
+        QTest::newRow("no margin") << label::SheetSpec{{210, 297}, 0, {2, 2}} << 2 << 17 << 4;
+        QTest::newRow("wide gaps, small labels")
+            << label::SheetSpec{{100, 60}, 5, {10, 6}, 20} << 3 << 5 << 8;
+        QTest::newRow("one label, exactly")
+            << label::SheetSpec{{label::naturalWidthMm + 2, label::naturalHeightMm + 2}, 1} << 1
+            << 1 << 8;
+    }
+    void marksStayOutsideEveryLabel() {
+        QFETCH(label::SheetSpec, spec);
+        QFETCH(int, columns);
+        QFETCH(int, rows);
+        QFETCH(int, marks);
+        const label::SheetLayout layout(spec);
+        QCOMPARE(layout.columns(), columns);
+        QCOMPARE(layout.rows(), rows);
+        QCOMPARE(layout.sheetsFor(layout.perSheet() + 1), 2);
+        const QRectF sheet(QPointF(), spec.sheet);
+        for (int cell = 0; cell < layout.perSheet(); ++cell) {
+            const QRectF place = layout.labelRect(cell);
+            QVERIFY(sheet.contains(place));
+            for (const QLineF& mark : layout.cropMarks(cell)) {
+                const QRectF extent = QRectF(mark.p1(), mark.p2()).normalized();
+                QVERIFY(extent.left() >= 0 && extent.top() >= 0 &&
+                        extent.right() <= spec.sheet.width() &&
+                        extent.bottom() <= spec.sheet.height());
+                // Along an edge of its own label, half a millimetre beyond the corner.
+                const bool across = mark.dy() == 0;
+                QVERIFY(across || mark.dx() == 0);
+                const double gap = across ? std::min(std::abs(mark.x1() - place.left()),
+                                                     std::abs(mark.x1() - place.right()))
+                                          : std::min(std::abs(mark.y1() - place.top()),
+                                                     std::abs(mark.y1() - place.bottom()));
+                QCOMPARE(gap, 0.5);
+                for (int other = 0; other < layout.perSheet(); ++other) {
+                    const QRectF label = layout.labelRect(other);
+                    const bool touches =
+                        extent.right() >= label.left() && extent.left() <= label.right() &&
+                        extent.bottom() >= label.top() && extent.top() <= label.bottom();
+                    QVERIFY2(!touches,
+                             qPrintable(QStringLiteral("a mark of label %1 reaches label %2")
+                                            .arg(cell)
+                                            .arg(other)));
+                }
+            }
+        }
+        QCOMPARE(layout.cropMarks(0).size(), marks);
+    }
+};
+
+QTEST_MAIN(SheetLayoutTest)
+#include "tst_sheet_layout.moc"
