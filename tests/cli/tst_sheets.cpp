@@ -33,10 +33,13 @@ struct Run {
     QString err;
 };
 
-Run runTool(const QString& program, const QStringList& arguments, const QString& folder) {
+Run runTool(const QString& program, const QStringList& arguments, const QString& folder,
+            const QByteArray& input = {}) {
     QProcess process;
     process.setWorkingDirectory(folder);
     process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(300'000) || process.exitStatus() != QProcess::NormalExit) {
         qFatal("%s did not finish: %s", qPrintable(program), qPrintable(process.errorString()));
     }
@@ -44,8 +47,9 @@ Run runTool(const QString& program, const QStringList& arguments, const QString&
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-Run velmoraLabel(const QStringList& arguments, const QString& folder) {
-    return runTool(QStringLiteral(VELMORA_LABEL_PROGRAM), arguments, folder);
+Run velmoraLabel(const QStringList& arguments, const QString& folder,
+                 const QByteArray& input = {}) {
+    return runTool(QStringLiteral(VELMORA_LABEL_PROGRAM), arguments, folder, input);
 }
 
 QByteArray contents(const QString& path) {
@@ -494,7 +498,8 @@ private slots:
         QVERIFY(!cellHasBar(5));
     }
 
-    // An output named .pdf needs no --sheet: it is an A4 sheet with the default layout.
+    // An output named .pdf needs no --sheet: it is an A4 sheet with the default layout. The rows
+    // may come from standard input.
     void pdfOutputIsAnA4Sheet() {
         writeFile(dir_.filePath("labels.csv"), csvRows(33));
         const Run run = velmoraLabel({"--batch", "labels.csv", "-o", "labels.PDF"}, dir_.path());
@@ -504,6 +509,12 @@ private slots:
         QCOMPARE(labelsInOrder(pageText(pdf, 1), 1), 32);
         const Run info = runTool("pdfinfo", {pdf}, dir_.path());
         QVERIFY2(QString::fromUtf8(info.out).contains("(A4)"), info.out.constData());
+
+        const Run piped =
+            velmoraLabel({"--batch", "-", "-o", "piped.pdf"}, dir_.path(), csvRows(33));
+        QVERIFY2(piped.exitCode == 0, qPrintable(piped.err));
+        QCOMPARE(pageCount(dir_.filePath("piped.pdf")), 2);
+        QCOMPARE(labelsInOrder(pageText(dir_.filePath("piped.pdf"), 1), 1), 32);
     }
 
     void pdfGoesToStandardOutput() {
