@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <failure.h>
+#include <file_replace.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -128,23 +129,6 @@ int nameScratch(const QByteArray& folder, const QByteArray& self, Scratch& scrat
     return EEXIST;
 }
 
-int writeAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        data += written;
-        left -= written;
-    }
-    return 0;
-}
-
 // As the editor's save does: a file that is there keeps its permissions, and one the user may
 // not write is not replaced behind their back.
 int takeOverPermissions(int fd, const QByteArray& target) {
@@ -197,7 +181,7 @@ int settle(int fd, Flush flush) {
 }
 
 int writeSettled(int fd, const QByteArray& bytes, Flush flush) {
-    const int error = writeAll(fd, bytes);
+    const int error = platform::writeAll(fd, bytes);
     return error != 0 ? error : settle(fd, flush);
 }
 
@@ -301,7 +285,7 @@ void writeAtomically(const QByteArray& bytes, const QString& path, bool replace,
 }
 
 void writeToStandardOutput(const QByteArray& bytes) {
-    if (const int error = writeAll(STDOUT_FILENO, bytes); error != 0) {
+    if (const int error = platform::writeAll(STDOUT_FILENO, bytes); error != 0) {
         throw platform::Failure(
             platform::Failure::PathAccess,
             QCoreApplication::translate("Output", "could not write to standard output: %1")

@@ -68,6 +68,16 @@ private:
     QByteArray name_;
 };
 
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) {
+        return ".";
+    }
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+} // namespace
+
 int writeAll(int fd, const QByteArray& bytes) {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
@@ -84,16 +94,6 @@ int writeAll(int fd, const QByteArray& bytes) {
     }
     return 0;
 }
-
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0) {
-        return ".";
-    }
-    return slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
-} // namespace
 
 int replaceFile(const QByteArray& target, const QByteArray& bytes) {
     struct stat existing {};

@@ -12,4 +12,8 @@ namespace platform {
 // the file was saved.
 int replaceFile(const QByteArray& target, const QByteArray& bytes);
 
+// Writes all of the bytes, going on after a signal or a short write. The answer is the
+// system's error number, or 0.
+int writeAll(int fd, const QByteArray& bytes);
+
 } // namespace platform

@@ -41,10 +41,5 @@ echo "-- the message closed, 終了 ends the program with status 0"
 xdotool key Return
 for _ in $(seq 100); do [ "$(boxes)" -lt 2 ] && break; sleep 0.1; done
 click_at $((WIN_X + 395)) $((WIN_Y + menu + 256))
-for _ in $(seq 200); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$APP_PID" 2>/dev/null; then fail "the program is still running after 終了"; fi
-status=0
-wait "$APP_PID" || status=$?
-APP_PID=
-[ "$status" = 0 ] || { cat "$SESSION_DIR/editor.log" >&2; fail "exit status $status"; }
+expect_clean_exit
 echo "PASS"

@@ -86,10 +86,5 @@ for _ in $(seq 200); do [ "$(starts)" -ge 2 ] && break; sleep 0.1; done
 echo "-- 終了 with the About dialog open ends the program with status 0"
 window_geometry "$main"
 click_at "$(sx 395)" "$(sy 256)"
-for _ in $(seq 200); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$APP_PID" 2>/dev/null; then fail "the program is still running after 終了"; fi
-status=0
-wait "$APP_PID" || status=$?
-APP_PID=
-[ "$status" = 0 ] || { cat "$SESSION_DIR/editor.log" >&2; fail "exit status $status"; }
+expect_clean_exit
 echo "PASS"

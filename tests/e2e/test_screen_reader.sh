@@ -99,10 +99,5 @@ xdotool key Escape
 wait_focused "push button" "更新" "after the About dialog closed"
 
 click_at 582 396
-for _ in $(seq 200); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$APP_PID" 2>/dev/null; then fail "the program is still running after 終了"; fi
-status=0
-wait "$APP_PID" || status=$?
-APP_PID=
-[ "$status" = 0 ] || { cat "$SESSION_DIR/editor.log" >&2; fail "終了 ended the program with status $status"; }
+expect_clean_exit
 echo "PASS"

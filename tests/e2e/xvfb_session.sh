@@ -91,3 +91,14 @@ wait_screen_equals() {
 click_at() {
     xdotool mousemove --sync "$1" "$2" click 1
 }
+
+# Waits up to 20 s for the started program (APP_PID, its output in editor.log) to end after
+# 終了, and fails unless it ended by itself with status 0.
+expect_clean_exit() {
+    local _ status=0
+    for _ in $(seq 200); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$APP_PID" 2>/dev/null; then fail "the program is still running after 終了"; fi
+    wait "$APP_PID" || status=$?
+    APP_PID=
+    [ "$status" = 0 ] || { cat "$SESSION_DIR/editor.log" >&2; fail "終了 ended the program with status $status"; }
+}
