@@ -165,16 +165,16 @@ sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, cons
     if (const auto* problem = std::get_if<QString>(&size)) {
         return *problem;
     }
-    request.spec.sheet = std::get<QSizeF>(size);
+    request.geometry.sheet = std::get<QSizeF>(size);
     if (parser.isSet(options.landscape)) {
-        request.spec.sheet.transpose();
+        request.geometry.sheet.transpose();
     }
     if (parser.isSet(options.margin)) {
         const auto margin = space(QStringLiteral("margin"), parser.value(options.margin));
         if (const auto* problem = std::get_if<QString>(&margin)) {
             return *problem;
         }
-        request.spec.margin = std::get<double>(margin);
+        request.geometry.margin = std::get<double>(margin);
     }
     if (parser.isSet(options.gap)) {
         const QStringList parts = parser.value(options.gap).split(u',');
@@ -190,7 +190,7 @@ sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, cons
                 return *problem;
             }
         }
-        request.spec.gap = QSizeF(std::get<double>(across), std::get<double>(down));
+        request.geometry.gap = QSizeF(std::get<double>(across), std::get<double>(down));
     }
     if (parser.isSet(options.scaleTo)) {
         const std::optional<double> width = millimetres(parser.value(options.scaleTo));
@@ -202,19 +202,19 @@ sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, cons
                 .arg(largestSheet)
                 .arg(parser.value(options.scaleTo));
         }
-        request.spec.labelWidth = *width;
+        request.geometry.labelWidth = *width;
     }
     request.cropMarks = parser.isSet(options.cropMarks);
 
-    const label::SheetLayout layout(request.spec);
+    const label::SheetLayout layout(request.geometry);
     if (layout.perSheet() == 0) {
         return QCoreApplication::translate(
                    "PrintOptions",
                    "a sheet of %1 x %2 mm has no room for one label of %3 x %4 mm inside "
                    "margins of %5 mm; use a larger sheet, a smaller --margin or --scale-to")
-            .arg(mm(request.spec.sheet.width()), mm(request.spec.sheet.height()),
+            .arg(mm(request.geometry.sheet.width()), mm(request.geometry.sheet.height()),
                  mm(layout.labelSize().width()), mm(layout.labelSize().height()),
-                 mm(request.spec.margin));
+                 mm(request.geometry.margin));
     }
     return std::optional<SheetRequest>(request);
 }

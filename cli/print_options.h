@@ -29,7 +29,7 @@ struct PrintOptions {
 };
 
 struct SheetRequest {
-    label::SheetSpec spec;
+    label::SheetGeometry geometry;
     bool cropMarks = false;
 };
 

@@ -21,7 +21,7 @@ constexpr double markWidthMm = 0.1;
 } // namespace
 
 SheetWriter::SheetWriter(const SheetRequest& request, const QString& title)
-    : layout_(request.spec), cropMarks_(request.cropMarks), device_(&bytes_) {
+    : layout_(request.geometry), cropMarks_(request.cropMarks), device_(&bytes_) {
     device_.open(QIODevice::WriteOnly);
     writer_ = std::make_unique<QPdfWriter>(&device_);
     writer_->setResolution(resolution);

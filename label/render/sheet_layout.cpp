@@ -20,11 +20,13 @@ int fitting(double room, double size, double gap) {
 
 } // namespace
 
-SheetLayout::SheetLayout(const SheetSpec& spec)
-    : spec_(spec), labelSize_(spec.labelWidth, spec.labelWidth * naturalHeightMm / naturalWidthMm),
-      columns_(fitting(spec.sheet.width() - 2 * spec.margin, labelSize_.width(), spec.gap.width())),
-      rows_(
-          fitting(spec.sheet.height() - 2 * spec.margin, labelSize_.height(), spec.gap.height())) {}
+SheetLayout::SheetLayout(const SheetGeometry& geometry)
+    : geometry_(geometry),
+      labelSize_(geometry.labelWidth, geometry.labelWidth * naturalHeightMm / naturalWidthMm),
+      columns_(fitting(geometry.sheet.width() - 2 * geometry.margin, labelSize_.width(),
+                       geometry.gap.width())),
+      rows_(fitting(geometry.sheet.height() - 2 * geometry.margin, labelSize_.height(),
+                    geometry.gap.height())) {}
 
 int SheetLayout::sheetsFor(int labels) const {
     if (perSheet() == 0) {
@@ -36,8 +38,8 @@ int SheetLayout::sheetsFor(int labels) const {
 QRectF SheetLayout::labelRect(int cell) const {
     const int column = cell % columns_;
     const int row = cell / columns_;
-    return {QPointF(spec_.margin + column * (labelSize_.width() + spec_.gap.width()),
-                    spec_.margin + row * (labelSize_.height() + spec_.gap.height())),
+    return {QPointF(geometry_.margin + column * (labelSize_.width() + geometry_.gap.width()),
+                    geometry_.margin + row * (labelSize_.height() + geometry_.gap.height())),
             labelSize_};
 }
 
@@ -50,12 +52,12 @@ QList<QLineF> SheetLayout::cropMarks(int cell) const {
     const auto reach = [&](bool neighbour, double gap, double edgeRoom) {
         return std::min(markOffset + markLength, neighbour ? gap / 2 : edgeRoom);
     };
-    const double left = reach(column > 0, spec_.gap.width(), label.left());
-    const double right =
-        reach(column < columns_ - 1, spec_.gap.width(), spec_.sheet.width() - label.right());
-    const double up = reach(row > 0, spec_.gap.height(), label.top());
+    const double left = reach(column > 0, geometry_.gap.width(), label.left());
+    const double right = reach(column < columns_ - 1, geometry_.gap.width(),
+                               geometry_.sheet.width() - label.right());
+    const double up = reach(row > 0, geometry_.gap.height(), label.top());
     const double down =
-        reach(row < rows_ - 1, spec_.gap.height(), spec_.sheet.height() - label.bottom());
+        reach(row < rows_ - 1, geometry_.gap.height(), geometry_.sheet.height() - label.bottom());
 
     QList<QLineF> marks;
     const auto add = [&marks](QPointF from, QPointF to) { marks.append(QLineF(from, to)); };

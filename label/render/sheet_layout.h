@@ -13,7 +13,7 @@ namespace label {
 inline constexpr double naturalWidthMm = 284 * 25.4 / 96;
 inline constexpr double naturalHeightMm = 58 * 25.4 / 96;
 
-struct SheetSpec {
+struct SheetGeometry {
     QSizeF sheet{210, 297};             // as it lies, landscape already turned
     double margin = 10;                 // on all four sides
     QSizeF gap{2, 2};                   // between neighbouring labels, across and down
@@ -25,13 +25,13 @@ struct SheetSpec {
 // nothing of the grid.
 class SheetLayout {
 public:
-    explicit SheetLayout(const SheetSpec& spec);
+    explicit SheetLayout(const SheetGeometry& geometry);
 
     int columns() const { return columns_; }
     int rows() const { return rows_; }
     int perSheet() const { return columns_ * rows_; }
     int sheetsFor(int labels) const;
-    QSizeF sheet() const { return spec_.sheet; }
+    QSizeF sheet() const { return geometry_.sheet; }
     QSizeF labelSize() const { return labelSize_; }
 
     // The place of the n-th label of a sheet, counted row by row from the top left.
@@ -41,7 +41,7 @@ public:
     QList<QLineF> cropMarks(int cell) const;
 
 private:
-    SheetSpec spec_;
+    SheetGeometry geometry_;
     QSizeF labelSize_;
     int columns_ = 0;
     int rows_ = 0;

@@ -3,6 +3,7 @@
 #include "background_shape.h"
 
 #include <canvas.h>
+#include <text_lines.h>
 #include <twips.h>
 
 #include <QFontMetricsF>
@@ -51,26 +52,14 @@ void paintText(QPainter& painter, const QImage& device, const TextItemLayout& it
     const QFont font(fontSource.font(), &device);
     // The canvas keeps its position in single-precision twips; so does this, line by line.
     const double lineHeight = platform::twips::fromPixels(QFontMetricsF(font).height());
-    float y = item.y;
-    float x = item.x;
-    const QString crlf = QStringLiteral("\r\n");
-    qsizetype start = 0;
-    while (true) {
-        const qsizetype end = text.indexOf(crlf, start);
-        const QString line = text.mid(start, end < 0 ? -1 : end - start);
-        if (!line.isEmpty()) {
-            const QPointF cellTopLeft(platform::twips::toPixels(x), platform::twips::toPixels(y));
-            for (const QGlyphRun& run : laidOut(font, line)) {
-                painter.drawGlyphRun(cellTopLeft, run);
-            }
-        }
-        x = 0.0F;
-        y = static_cast<float>(y + lineHeight);
-        if (end < 0) {
-            break;
-        }
-        start = end + crlf.size();
-    }
+    platform::forEachTextLine(text, {item.x, item.y}, lineHeight,
+                              [&](const QString& line, platform::TwipsPoint at) {
+                                  const QPointF cellTopLeft(platform::twips::toPixels(at.x),
+                                                            platform::twips::toPixels(at.y));
+                                  for (const QGlyphRun& run : laidOut(font, line)) {
+                                      painter.drawGlyphRun(cellTopLeft, run);
+                                  }
+                              });
 }
 
 } // namespace

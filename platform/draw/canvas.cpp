@@ -1,5 +1,6 @@
 #include "canvas.h"
 
+#include "text_lines.h"
 #include "twips.h"
 
 #include <QFontMetricsF>
@@ -163,22 +164,12 @@ void Canvas::print(const QString& text) {
     const ResolvedFont& resolved = resolvedFont();
     const QFont& deviceFont = resolved.font;
     const double lineHeight = resolved.lineHeightTwips;
-    const QString crlf = QStringLiteral("\r\n");
-    qsizetype start = 0;
-    while (true) {
-        const qsizetype end = text.indexOf(crlf, start);
-        const QString line = text.mid(start, end < 0 ? -1 : end - start);
-        if (!line.isEmpty()) {
-            const QPointF cellTopLeft(twips::toPixels(currentX_), twips::toPixels(currentY_));
-            draw(laidOut(deviceFont, line), cellTopLeft);
-        }
-        currentX_ = 0.0F;
-        currentY_ = static_cast<float>(currentY_ + lineHeight);
-        if (end < 0) {
-            break;
-        }
-        start = end + crlf.size();
-    }
+    const TwipsPoint next = forEachTextLine(
+        text, {currentX_, currentY_}, lineHeight, [&](const QString& line, TwipsPoint at) {
+            draw(laidOut(deviceFont, line), QPointF(twips::toPixels(at.x), twips::toPixels(at.y)));
+        });
+    currentX_ = next.x;
+    currentY_ = next.y;
 }
 
 } // namespace platform
@@ -188,24 +179,11 @@ namespace platform {
 void Canvas::forEachLine(const QString& text,
                          const std::function<void(const QList<QGlyphRun>&, QPointF)>& visit) {
     const ResolvedFont& resolved = resolvedFont();
-    const QString crlf = QStringLiteral("\r\n");
-    float x = currentX_;
-    float y = currentY_;
-    qsizetype start = 0;
-    while (true) {
-        const qsizetype end = text.indexOf(crlf, start);
-        const QString line = text.mid(start, end < 0 ? -1 : end - start);
-        if (!line.isEmpty()) {
-            visit(laidOut(resolved.font, line).runs,
-                  QPointF(twips::toPixels(x), twips::toPixels(y)));
-        }
-        if (end < 0) {
-            return;
-        }
-        x = 0.0F;
-        y = static_cast<float>(y + resolved.lineHeightTwips);
-        start = end + crlf.size();
-    }
+    forEachTextLine(text, {currentX_, currentY_}, resolved.lineHeightTwips,
+                    [&](const QString& line, TwipsPoint at) {
+                        visit(laidOut(resolved.font, line).runs,
+                              QPointF(twips::toPixels(at.x), twips::toPixels(at.y)));
+                    });
 }
 
 QRectF Canvas::glyphBounds(const QString& text) {

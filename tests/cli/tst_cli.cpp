@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "velmora_test.h"
 
 #include <batch.h>
@@ -37,6 +38,9 @@
 using label::LabelTexts;
 
 namespace {
+
+using velmora_test::contents;
+using velmora_test::writeFile;
 
 struct Run {
     int exitCode = -1;
@@ -88,18 +92,6 @@ Run runProgram(const QStringList& arguments, const QString& workingDirectory,
 
 bool whole(const QString& label) {
     return QImage(label, "BMP").size() == QSize(284, 58);
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
 }
 
 // What the editor's 出力 writes after the user typed the texts, chose the background and

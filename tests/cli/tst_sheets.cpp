@@ -1,6 +1,7 @@
 // Sheets of labels as PDF and labels at a larger scale, checked through the real program and
 // the PDF tools a user would read the result with.
 #include "edge_comparison.h"
+#include "test_files.h"
 
 #include <canvas.h>
 #include <fonts.h>
@@ -27,6 +28,9 @@
 
 namespace {
 
+using velmora_test::contents;
+using velmora_test::writeFile;
+
 struct Run {
     int exitCode = -1;
     QByteArray out;
@@ -50,18 +54,6 @@ Run runTool(const QString& program, const QStringList& arguments, const QString&
 Run velmoraLabel(const QStringList& arguments, const QString& folder,
                  const QByteArray& input = {}) {
     return runTool(QStringLiteral(VELMORA_LABEL_PROGRAM), arguments, folder, input);
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
 }
 
 int pageCount(const QString& pdf) {

@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "velmora_test.h"
 
 #include <bitmap.h>
@@ -26,6 +27,8 @@
 
 namespace {
 
+using velmora_test::contents;
+
 // Answers the save dialog as a user would, and remembers what the editor asked.
 struct ScriptedSaveDialog final : platform::SaveDialog {
     struct Log {
@@ -52,11 +55,6 @@ struct RefusingPrinter final : platform::Printer {
     }
     void endDoc() override {}
 };
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Holds the process's file-size limit low, as a full disk would stop a write.
 class FileSizeLimit {

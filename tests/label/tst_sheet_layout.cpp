@@ -5,45 +5,45 @@
 
 #include <cmath>
 
-Q_DECLARE_METATYPE(label::SheetSpec)
+Q_DECLARE_METATYPE(label::SheetGeometry)
 
 class SheetLayoutTest : public QObject {
     Q_OBJECT
 
 private slots:
     void marksStayOutsideEveryLabel_data() {
-        QTest::addColumn<label::SheetSpec>("spec");
+        QTest::addColumn<label::SheetGeometry>("geometry");
         QTest::addColumn<int>("columns");
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("marks"); // on the first label
-        QTest::newRow("A4 defaults") << label::SheetSpec{} << 2 << 16 << 8;
+        QTest::newRow("A4 defaults") << label::SheetGeometry{} << 2 << 16 << 8;
         // (277 + 0) / 15.35 rows, but marks only toward the margins.
-        QTest::newRow("no gaps") << label::SheetSpec{{210, 297}, 10, {0, 0}} << 2 << 18 << 4;
-        QTest::newRow("no margin") << label::SheetSpec{{210, 297}, 0, {2, 2}} << 2 << 17 << 4;
+        QTest::newRow("no gaps") << label::SheetGeometry{{210, 297}, 10, {0, 0}} << 2 << 18 << 4;
+        QTest::newRow("no margin") << label::SheetGeometry{{210, 297}, 0, {2, 2}} << 2 << 17 << 4;
         QTest::newRow("wide gaps, small labels")
-            << label::SheetSpec{{100, 60}, 5, {10, 6}, 20} << 3 << 5 << 8;
+            << label::SheetGeometry{{100, 60}, 5, {10, 6}, 20} << 3 << 5 << 8;
         QTest::newRow("one label, exactly")
-            << label::SheetSpec{{label::naturalWidthMm + 2, label::naturalHeightMm + 2}, 1} << 1
+            << label::SheetGeometry{{label::naturalWidthMm + 2, label::naturalHeightMm + 2}, 1} << 1
             << 1 << 8;
     }
     void marksStayOutsideEveryLabel() {
-        QFETCH(label::SheetSpec, spec);
+        QFETCH(label::SheetGeometry, geometry);
         QFETCH(int, columns);
         QFETCH(int, rows);
         QFETCH(int, marks);
-        const label::SheetLayout layout(spec);
+        const label::SheetLayout layout(geometry);
         QCOMPARE(layout.columns(), columns);
         QCOMPARE(layout.rows(), rows);
         QCOMPARE(layout.sheetsFor(layout.perSheet() + 1), 2);
-        const QRectF sheet(QPointF(), spec.sheet);
+        const QRectF sheet(QPointF(), geometry.sheet);
         for (int cell = 0; cell < layout.perSheet(); ++cell) {
             const QRectF place = layout.labelRect(cell);
             QVERIFY(sheet.contains(place));
             for (const QLineF& mark : layout.cropMarks(cell)) {
                 const QRectF extent = QRectF(mark.p1(), mark.p2()).normalized();
                 QVERIFY(extent.left() >= 0 && extent.top() >= 0 &&
-                        extent.right() <= spec.sheet.width() &&
-                        extent.bottom() <= spec.sheet.height());
+                        extent.right() <= geometry.sheet.width() &&
+                        extent.bottom() <= geometry.sheet.height());
                 // Along an edge of its own label, half a millimetre beyond the corner.
                 const bool across = mark.dy() == 0;
                 QVERIFY(across || mark.dx() == 0);
