@@ -363,7 +363,7 @@ void addOptions(QCommandLineParser& parser, const Options& options) {
 }
 
 int makeSheets(const QCommandLineParser& parser, const Options& options,
-               const cli::SheetRequest& request, const cli::OutputRules& rules) {
+               const label::SheetRequest& request, const cli::OutputRules& rules) {
     for (const QCommandLineOption* option : {&options.jobs, &options.format}) {
         if (parser.isSet(*option)) {
             return usage(
@@ -454,12 +454,12 @@ int run(const QStringList& arguments) {
         rules.base = QDir(dir);
     }
 
-    const std::variant<std::optional<cli::SheetRequest>, QString> sheet =
+    const std::variant<std::optional<label::SheetRequest>, QString> sheet =
         cli::sheetRequest(parser, printOptions, parser.value(options.output));
     if (const auto* problem = std::get_if<QString>(&sheet)) {
         return usage(*problem);
     }
-    if (const auto& request = std::get<std::optional<cli::SheetRequest>>(sheet)) {
+    if (const auto& request = std::get<std::optional<label::SheetRequest>>(sheet)) {
         return makeSheets(parser, options, *request, rules);
     }
     const std::variant<int, QString> scale = cli::bitmapScale(parser, printOptions);

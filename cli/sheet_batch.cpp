@@ -1,7 +1,7 @@
 #include "sheet_batch.h"
 
 #include "output_file.h"
-#include "sheet_writer.h"
+#include <sheet_writer.h>
 
 #include <failure.h>
 
@@ -18,8 +18,9 @@ constexpr int reportEvery = 256;
 
 } // namespace
 
-SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, const QString& path,
-                         bool replace, const QString& title, const ProgressReport& progress) {
+SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
+                         const QString& path, bool replace, const QString& title,
+                         const ProgressReport& progress) {
     SheetOutcome outcome;
     const bool toStandardOutput = path == u"-";
     // Before the drawing, not after it: a refusal should not cost the whole batch.
@@ -27,7 +28,7 @@ SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, c
         outcome.failure = alreadyThere(path);
         return outcome;
     }
-    SheetWriter writer(request, title);
+    label::SheetWriter writer(request, title);
     qint64 done = 0;
     while (const std::optional<SheetEntry> row = rows()) {
         if (const auto* error = std::get_if<RowError>(&*row)) {

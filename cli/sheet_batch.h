@@ -31,7 +31,8 @@ struct SheetOutcome {
 // to draw nothing is written. `progress` hears the rows done so far with a total of 0, the
 // number of rows not being known before the end, and once more at the end with both equal.
 // The rows are read as they are laid out; only the PDF being made is held.
-SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, const QString& path,
-                         bool replace, const QString& title, const ProgressReport& progress);
+SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
+                         const QString& path, bool replace, const QString& title,
+                         const ProgressReport& progress);
 
 } // namespace cli

@@ -14,7 +14,7 @@ namespace cli {
 // One run that lays labels out on sheets: the rows of a CSV file, or the one label of the
 // command line.
 struct SheetJob {
-    SheetRequest request;
+    label::SheetRequest request;
     QString output; // "-" for the standard output
     OutputRules rules;
     std::optional<QString> csv;
