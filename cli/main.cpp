@@ -6,6 +6,8 @@
 #include "print_options.h"
 #include "progress.h"
 #include "room_messages.h"
+#include "row_report.h"
+#include "row_source.h"
 #include "sheet_command.h"
 
 #include <canvas.h>
@@ -87,10 +89,6 @@ QByteArray outOfMemoryLine() {
                             "are whole; close other programs or make the batch smaller, and run "
                             "it again"))
         .toUtf8();
-}
-
-QString warning(const QString& message) {
-    return QCoreApplication::translate("Options", "warning: %1").arg(message);
 }
 
 int usage(const QString& message) {
@@ -253,7 +251,7 @@ int makeOne(const QCommandLineParser& parser, const Options& options,
             label, cli::canvasBackground(label.background), canvas, rules, cli::Flush::Now);
         if (!parser.isSet(options.quiet)) {
             for (const QString& line : cli::describeOverruns(overruns)) {
-                say(warning(line));
+                say(cli::warningLine(line));
             }
         }
     } catch (const platform::Failure& failure) {
@@ -283,51 +281,27 @@ int makeMany(const QCommandLineParser& parser, const Options& options,
                 QCoreApplication::translate("Options", "--jobs takes a number of 1 or more"));
         }
     }
-    const QString csvPath = parser.value(options.batch);
-    const bool fromStandardInput = csvPath == u"-";
-    QFile csv;
-    const bool opened = fromStandardInput
-                            ? csv.open(stdin, QIODevice::ReadOnly)
-                            : (csv.setFileName(csvPath), csv.open(QIODevice::ReadOnly));
-    if (!opened) {
-        return usage(QCoreApplication::translate(
-                         "Options", "cannot open the CSV file '%1' (%2); check its name and "
-                                    "permissions")
-                         .arg(csvPath, csv.errorString()));
+    std::variant<cli::CsvInput, QString> opened = cli::openCsv(parser.value(options.batch));
+    if (const auto* problem = std::get_if<QString>(&opened)) {
+        return usage(*problem);
     }
-    const qint64 size = csv.isSequential() ? -1 : csv.size();
-    const QString shownName =
-        fromStandardInput ? QCoreApplication::translate("Options", "(standard input)") : csvPath;
+    const cli::CsvInput csv = std::get<cli::CsvInput>(std::move(opened));
+    const QString& shownName = csv.shownName;
     const bool quiet = parser.isSet(options.quiet);
     std::variant<cli::BatchResult, QString> outcome;
     {
-        std::optional<cli::ProgressBar> bar;
-        if (!quiet) {
-            bar.emplace(stderr);
-        }
         // Each row's message as soon as the row is done, so a long batch shows its problems
         // while it runs.
-        const auto sayRow = [&](const cli::RowError& row, const QString& text) {
-            if (bar) {
-                bar->interrupt();
-            }
-            say(QStringLiteral("%1:%2: %3").arg(shownName).arg(row.line).arg(text));
-        };
+        cli::RowReport rows(shownName, quiet, say);
         cli::BatchReport report;
-        report.rowFailed = [&](const cli::RowError& error) { sayRow(error, error.message); };
+        report.rowFailed = [&rows](const cli::RowError& error) { rows.failed(error); };
         if (!quiet) {
-            report.rowWarned = [&](const cli::RowError& room) {
-                sayRow(room, warning(room.message));
-            };
+            report.rowWarned = [&rows](const cli::RowError& room) { rows.warned(room); };
         }
-        report.progress = [&bar](qint64 done, qint64 total) {
-            if (bar) {
-                bar->show(done, total);
-            }
-        };
+        report.progress = [&rows](qint64 done, qint64 total) { rows.progress(done, total); };
         const QByteArray outOfMemory = outOfMemoryLine();
         report.outOfMemory = [&outOfMemory] { endOutOfMemory(outOfMemory); };
-        outcome = cli::runBatch(cli::readDescriptor(csv.handle()), size, rules, jobs, report);
+        outcome = cli::runBatch(csv.source(), csv.size, rules, jobs, report);
     }
     if (const auto* problem = std::get_if<QString>(&outcome)) {
         return usage(QStringLiteral("%1: %2").arg(shownName, *problem));
@@ -394,13 +368,14 @@ int makeSheets(const QCommandLineParser& parser, const Options& options,
     } else {
         job.single = orderFromOptions(parser, options);
     }
-    const std::variant<cli::SheetReport, QString> ran = cli::runSheets(job);
+    job.quiet = parser.isSet(options.quiet);
+    const std::variant<cli::SheetReport, QString> ran = cli::runSheets(job, say);
     if (const auto* problem = std::get_if<QString>(&ran)) {
         return usage(*problem);
     }
     const auto& report = std::get<cli::SheetReport>(ran);
-    for (const QString& problem : report.problems) {
-        say(problem);
+    if (!report.failure.isEmpty()) {
+        say(report.failure);
     }
     if (!report.summary.isEmpty() && !parser.isSet(options.quiet)) {
         say(report.summary);
