@@ -118,25 +118,8 @@ QList<QCommandLineOption> PrintOptions::all() const {
     return {sheet, landscape, margin, gap, cropMarks, scaleTo, scale};
 }
 
-std::variant<std::optional<label::SheetRequest>, QString>
-sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, const QString& output) {
-    const bool pdf = output.endsWith(u".pdf", Qt::CaseInsensitive);
-    if (!parser.isSet(options.sheet) && !pdf) {
-        for (const QCommandLineOption& option :
-             {options.landscape, options.margin, options.gap, options.cropMarks, options.scaleTo}) {
-            if (parser.isSet(option)) {
-                return QCoreApplication::translate("PrintOptions",
-                                                   "--%1 goes with --sheet or a PDF output")
-                    .arg(option.names().constFirst());
-            }
-        }
-        return std::optional<label::SheetRequest>();
-    }
-    if (parser.isSet(options.scale)) {
-        return QCoreApplication::translate(
-            "PrintOptions",
-            "--scale is for bitmaps; to print sheets of larger labels use --scale-to");
-    }
+std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser& parser,
+                                                        const PrintOptions& options) {
     label::SheetRequest request;
     label::SheetGeometry geometry;
     const std::variant<QSizeF, QString> size =
@@ -206,7 +189,7 @@ sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, cons
     if (const std::optional<QString> problem = label::requestProblem(request)) {
         return *problem;
     }
-    return std::optional<label::SheetRequest>(request);
+    return request;
 }
 
 std::variant<int, QString> bitmapScale(const QCommandLineParser& parser,

@@ -30,11 +30,12 @@ struct PrintOptions {
 
 inline constexpr int maxScale = 8;
 
-// What the sheet options ask for, or the message of a usage error: nothing without --sheet
-// unless the output is a .pdf file, which is laid out on A4. A sheet that has no room for one
-// label is refused here, before anything is drawn.
-std::variant<std::optional<label::SheetRequest>, QString>
-sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, const QString& output);
+// What the sheet options ask for, or the message of a usage error: A4 unless --sheet names
+// another. A sheet that has no room for one label, or one past the limits of a layout, is
+// refused here, before anything is drawn. Which options go with a sheet at all is the
+// invocation's to check.
+std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser& parser,
+                                                        const PrintOptions& options);
 
 // The bitmap scale, 1 unless --scale is given, or the message of a usage error.
 std::variant<int, QString> bitmapScale(const QCommandLineParser& parser,
