@@ -3,6 +3,8 @@
 #include <page_painter.h>
 #include <sheet_request.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <cmath>
@@ -171,6 +173,38 @@ private slots:
         QCOMPARE(place.width(), 96.0);
         QVERIFY(std::abs(place.height() - 96.0 * 58 / 284) < 1e-9);
         QCOMPARE(place.center(), square.rect.center());
+    }
+
+    // The page painter draws on any painter: here a picture at 20 pixels a millimetre, two
+    // grids, a label in the second grid's cell only, fitted into a cell of another shape, with
+    // the cell's outline.
+    void pagePaintsOnAnyPainter() {
+        constexpr double perMm = 20;
+        auto request = ::request(
+            {grid(1, 1, {label::naturalWidthMm, label::naturalHeightMm}), grid(1, 1, {80, 25})});
+        request.page = QSizeF(100, 60);
+        request.layouts[1].origin = QPointF(5, 30);
+        request.outline = true;
+        QImage page((request.page * perMm).toSize(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            painter.scale(perMm, perMm);
+            label::paintPage(painter, request, label::pageCells(request),
+                             {{1, 0, label::defaultTexts()}});
+        }
+        const auto at = [&](QPointF mm) { return page.pixel((mm * perMm).toPoint()); };
+        const QRgb white = qRgb(255, 255, 255);
+        const QRectF first = label::pageCells(request)[0].rect;
+        const QRectF second = label::pageCells(request)[1].rect;
+        QCOMPARE(at(first.center()), white);
+        QCOMPARE(at(first.topLeft() + QPointF(2, 0)), white);
+        const QRectF place = label::labelPlace(request, label::pageCells(request)[1]);
+        const QRgb bar = at(QPointF(place.center().x(), place.top() + 1));
+        QVERIFY(qRed(bar) > 2 * qGreen(bar));
+        // Above the fitted label the cell is empty, and its edge is outlined.
+        QCOMPARE(at(second.topLeft() + QPointF(40, 2)), white);
+        QVERIFY(qGray(at(second.topLeft() + QPointF(40, 0))) < 128);
     }
 };
 
