@@ -19,25 +19,20 @@ namespace {
 
 constexpr int reportEvery = 256;
 
-// Under strict rules a text off its room fails its row; otherwise it is a warning.
-std::optional<QString> roomProblem(platform::Canvas& canvas, const LabelOrder& order,
-                                   const OutputRules& rules, RowReport& report) {
-    if (!rules.strict && report.quiet()) {
-        return std::nullopt; // nobody would hear of it
+// Under strict rules a text off its room fails its row; `canvas` is there only then. Without
+// them a sheet measures nothing: measuring every label's texts would cost a third of the run,
+// for a warning only.
+std::optional<QString> roomProblem(std::optional<platform::Canvas>& canvas,
+                                   const LabelOrder& order) {
+    if (!canvas) {
+        return std::nullopt;
     }
-    const std::vector<label::Overrun> found = label::overruns(canvas, order.texts);
+    const std::vector<label::Overrun> found = label::overruns(*canvas, order.texts);
     if (found.empty()) {
         return std::nullopt;
     }
-    const QStringList lines = describeOverruns(found);
-    if (rules.strict) {
-        return QCoreApplication::translate("Order", "%1 (with --strict this label was not written)")
-            .arg(lines.join(QStringLiteral("; ")));
-    }
-    for (const QString& line : lines) {
-        report.warned({order.line, line});
-    }
-    return std::nullopt;
+    return QCoreApplication::translate("Order", "%1 (with --strict this label was not written)")
+        .arg(describeOverruns(found).join(QStringLiteral("; ")));
 }
 
 } // namespace
@@ -55,8 +50,11 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
     label::SheetWriter writer(request, title);
     // Measures the texts against their rooms, on the label's own size: a canvas without a
     // picture has no pixels to measure on.
-    platform::Canvas canvas;
-    canvas.setPicture(canvasBackground(0));
+    std::optional<platform::Canvas> canvas;
+    if (rules.strict) {
+        canvas.emplace();
+        canvas->setPicture(canvasBackground(0));
+    }
     const auto fail = [&](const RowError& error) {
         report.failed(error);
         ++outcome.failed;
@@ -71,7 +69,7 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
             const std::variant<int, QString> background = checkDrawing(order);
             if (const auto* problem = std::get_if<QString>(&background)) {
                 fail({order.line, *problem});
-            } else if (std::optional<QString> room = roomProblem(canvas, order, rules, report)) {
+            } else if (std::optional<QString> room = roomProblem(canvas, order)) {
                 fail({order.line, *room});
             } else {
                 writer.add(std::get<int>(background), order.texts);

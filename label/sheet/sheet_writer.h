@@ -31,6 +31,10 @@ public:
     void skip();
 
     qint64 labels() const { return labels_; }
+    // Where the next label would go: a run that goes on with the last page starts there.
+    SheetPlace nextPlace() const {
+        return placeOf(request_, static_cast<qint64>(cells_.size()), next_);
+    }
     qint64 sheets() const { return sheet_ + 1; }
 
     // Ends the document and hands over its bytes; no label may be added afterwards.

@@ -1099,9 +1099,9 @@ private slots:
         QCOMPARE(folder.st_mode & 0777, 0777 & ~mask);
     }
 
-    // --quiet, --strict and the warnings mean the same whether the rows become bitmaps or a
-    // sheet: quiet shows no progress bar on a terminal and no warning; strict fails the row whose
-    // text runs off its room (on a sheet its place stays empty) and the run ends with status 1.
+    // --quiet and --strict mean the same whether the rows become bitmaps or a sheet: quiet shows
+    // no progress bar on a terminal and no warning; strict fails the row whose text runs off its
+    // room (on a sheet its place stays empty) and the run ends with status 1.
     void quietAndStrictAreTheSameForBitmapsAndSheets_data() {
         QTest::addColumn<QStringList>("output");
         QTest::newRow("bitmaps") << QStringList{"--out-dir", "out"};
@@ -1118,7 +1118,8 @@ private slots:
         QCOMPARE(loud.exitCode, 0);
         const QString shown = QString::fromUtf8(loudTerminal.written());
         QVERIFY2(shown.contains("3/3 rows"), qPrintable(shown));
-        QVERIFY2(shown.contains("labels.csv:3: warning: number runs"), qPrintable(shown));
+        // A sheet measures the texts against their rooms only when --strict asks for it.
+        QCOMPARE(shown.contains("labels.csv:3: warning: number runs"), !sheet);
 
         Terminal quietTerminal;
         const Run quiet = runProgram(batch + QStringList{"--quiet"}, dir_.path(),
