@@ -7,6 +7,7 @@
 #include "progress.h"
 #include "room_messages.h"
 #include "sheet_command.h"
+#include "stop_signals.h"
 
 #include <canvas.h>
 #include <failure.h>
@@ -561,6 +562,7 @@ int main(int argc, char** argv) {
                                                 .arg(platform::version::minor)
                                                 .arg(platform::version::revision));
     useTheUsersLanguage(app);
+    cli::removeScratchFilesOnStop();
     // The same faces as the editor's, or the pixels would differ.
     platform::fonts::installSubstitutions();
     const QByteArray outOfMemory = outOfMemoryLine();

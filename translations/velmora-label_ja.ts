@@ -323,6 +323,12 @@ Check the free space and the state of the disk.</source>
 理由: %2
 空き容量とディスクの状態を確かめてください。</translation>
     </message>
+    <message>
+        <source>velmora-label: stopped by a signal; the labels being written were removed, those already written are whole
+</source>
+        <translation>velmora-label: シグナルで止められました。書きかけのラベルは消し、書き終えたラベルはそのまま残っています
+</translation>
+    </message>
 </context>
 <context>
     <name>PrintOptions</name>
