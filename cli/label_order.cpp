@@ -75,6 +75,27 @@ std::optional<QString> unusableName(const QString& name) {
     return std::nullopt;
 }
 
+// Below the base folder, every step from its descriptor: a link in the way is followed only
+// while it stays inside.
+void writeBeneath(const QByteArray& bytes, const QString& path, const OutputRules& rules,
+                  Flush flush) {
+    const QString base = QDir::cleanPath(rules.base.absolutePath());
+    if (!rules.baseFolder) {
+        throw platform::Failure(
+            platform::Failure::PathAccess,
+            QCoreApplication::translate("Order", "could not open the output folder '%1'")
+                .arg(base));
+    }
+    const QString relative = QDir(base).relativeFilePath(QFileInfo(path).path());
+    std::variant<std::unique_ptr<FolderHandle>, QString> folder =
+        openFolderBeneath(*rules.baseFolder, base, relative.isEmpty() ? "." : relative);
+    if (const auto* problem = std::get_if<QString>(&folder)) {
+        throw platform::Failure(platform::Failure::PathAccess, *problem);
+    }
+    writeAtomically(bytes, std::get<std::unique_ptr<FolderHandle>>(folder)->fd(),
+                    QFileInfo(path).fileName(), path, rules.replace, flush);
+}
+
 } // namespace
 
 QString itemKey(label::TextItem item) {
@@ -215,6 +236,10 @@ std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& back
         return overruns;
     }
     const QString folder = QFileInfo(checked.path).path();
+    if (rules.confined) {
+        writeBeneath(bytes, checked.path, rules, flush);
+        return overruns;
+    }
     if (const int error = makeFolders(folder); error != 0) {
         throw platform::Failure(
             platform::Failure::PathAccess,

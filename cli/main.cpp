@@ -135,7 +135,8 @@ struct Options {
     QCommandLineOption allowOutside{
         "allow-outside",
         QCoreApplication::translate(
-            "Options", "Let the CSV name outputs outside --out-dir (absolute or with ..).")};
+            "Options", "Let the CSV name outputs outside --out-dir (absolute, with .., or "
+                       "through a link that leads out).")};
     QCommandLineOption jobs{
         {"j", "jobs"},
         QCoreApplication::translate("Options",
@@ -169,7 +170,8 @@ QString description() {
                "header row naming background,number,line1,line2,line3,output in any order\n"
                "(output required, the others default when left out). A line break inside\n"
                "quotes breaks the label's line. Outputs may name sub-folders, which are made\n"
-               "as needed; they must lie inside --out-dir unless --allow-outside is given.\n"
+               "as needed; they must lie inside --out-dir unless --allow-outside is given,\n"
+               "and a symbolic link there that leads outside is refused.\n"
                "\n"
                "The format follows the extension .bmp/.png (none: BMP) or --format. Over-long\n"
                "texts are not cut: that label fails. -o - writes the label to standard output,\n"
@@ -480,6 +482,7 @@ int run(const QStringList& arguments) {
         }
         // A CSV may come from anyone; what the user typed is theirs.
         rules.confined = !parser.isSet(options.allowOutside);
+        rules.baseFolder = cli::FolderHandle::open(rules.base.absolutePath());
         return makeMany(parser, options, rules);
     }
     if (parser.isSet(options.jobs)) {

@@ -68,16 +68,33 @@ QString alreadyThere(const QString& path) {
         .arg(path);
 }
 
-void writeAtomically(const QByteArray& bytes, const QString& path, bool replace, Flush flush) {
-    const int error = platform::writeAtomically(
-        QFile::encodeName(path), bytes,
-        replace ? platform::Existing::Replace : platform::Existing::Keep, flush);
+namespace {
+
+void reportWrite(int error, const QString& path) {
     if (error == EEXIST) {
         throw platform::Failure(platform::Failure::PathAccess, alreadyThere(path));
     }
     if (error != 0) {
         fail(path, reasonFor(error));
     }
+}
+
+platform::Existing existing(bool replace) {
+    return replace ? platform::Existing::Replace : platform::Existing::Keep;
+}
+
+} // namespace
+
+void writeAtomically(const QByteArray& bytes, const QString& path, bool replace, Flush flush) {
+    reportWrite(platform::writeAtomically(QFile::encodeName(path), bytes, existing(replace), flush),
+                path);
+}
+
+void writeAtomically(const QByteArray& bytes, int folder, const QString& name, const QString& path,
+                     bool replace, Flush flush) {
+    reportWrite(
+        platform::writeAtomically(folder, QFile::encodeName(name), bytes, existing(replace), flush),
+        path);
 }
 
 void writeToStandardOutput(const QByteArray& bytes) {

@@ -25,6 +25,10 @@ using Flush = platform::Flush;
 void writeAtomically(const QByteArray& bytes, const QString& path, bool replace,
                      Flush flush = Flush::Batched);
 
+// The same for the file `name` in the folder open at `folder`; `path` is how messages name it.
+void writeAtomically(const QByteArray& bytes, int folder, const QString& name, const QString& path,
+                     bool replace, Flush flush);
+
 // Writes the bytes to standard output whole, or fails with a platform::Failure.
 void writeToStandardOutput(const QByteArray& bytes);
 

@@ -132,10 +132,6 @@ the exit status is 1.</source>
         <translation>相対の出力名の基準のフォルダー。なければ作る（既定: 現在のフォルダー）。</translation>
     </message>
     <message>
-        <source>Let the CSV name outputs outside --out-dir (absolute or with ..).</source>
-        <translation>CSV が --out-dir の外（絶対パスや .. で上がる名前）に書くのを許す。</translation>
-    </message>
-    <message>
         <source>Format bmp or png (default: by the extension).</source>
         <translation>形式 bmp か png（既定: 拡張子による）。</translation>
     </message>
@@ -150,48 +146,6 @@ the exit status is 1.</source>
     <message>
         <source>Print nothing but errors: no progress, warnings or summary.</source>
         <translation>エラーのほかは何も表示しない（進み具合、警告、まとめを出さない）。</translation>
-    </message>
-    <message>
-        <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
-
-  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
-  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
-  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-
-An omitted text is the editor&apos;s default. The CSV is UTF-8 (BOM allowed) with a
-header row naming background,number,line1,line2,line3,output in any order
-(output required, the others default when left out). A line break inside
-quotes breaks the label&apos;s line. Outputs may name sub-folders, which are made
-as needed; they must lie inside --out-dir unless --allow-outside is given.
-
-The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
-texts are not cut: that label fails. -o - writes the label to standard output,
-which must not be a terminal. A text whose ink runs off its room on the
-artwork (the number past the stripes, a line past the bar) gives a warning;
-with --strict that label fails. A batch ends with a summary line.
-
-Exit status: 0 every label written; 1 some label could not be made or
-written; 2 usage error (unknown option, bad option value, unreadable CSV
-file or header).</source>
-        <translation>ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。
-
-  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
-  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
-  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-
-省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに
-background,number,line1,line2,line3,output を好きな順に書きます（output は必須、
-ほかの列は省くと既定）。引用符の中の改行はラベルの改行になります。output には
-サブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、
---out-dir の中でなければなりません。
-
-形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は
-切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には
-書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。
---strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
-
-終了コード: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、
-2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
     </message>
     <message>
         <source>give the file to write with -o FILE</source>
@@ -249,6 +203,54 @@ background,number,line1,line2,line3,output を好きな順に書きます（outp
         <source>(standard input)</source>
         <translation>（標準入力）</translation>
     </message>
+    <message>
+        <source>Let the CSV name outputs outside --out-dir (absolute, with .., or through a link that leads out).</source>
+        <translation>CSV が --out-dir の外（絶対パス、.. で上がる名前、外へ出るリンクの先）に書くのを許す。</translation>
+    </message>
+    <message>
+        <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
+
+  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
+  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
+
+An omitted text is the editor&apos;s default. The CSV is UTF-8 (BOM allowed) with a
+header row naming background,number,line1,line2,line3,output in any order
+(output required, the others default when left out). A line break inside
+quotes breaks the label&apos;s line. Outputs may name sub-folders, which are made
+as needed; they must lie inside --out-dir unless --allow-outside is given,
+and a symbolic link there that leads outside is refused.
+
+The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
+texts are not cut: that label fails. -o - writes the label to standard output,
+which must not be a terminal. A text whose ink runs off its room on the
+artwork (the number past the stripes, a line past the bar) gives a warning;
+with --strict that label fails. A batch ends with a summary line.
+
+Exit status: 0 every label written; 1 some label could not be made or
+written; 2 usage error (unknown option, bad option value, unreadable CSV
+file or header).</source>
+        <translation>ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。
+
+  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
+  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
+
+省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに
+background,number,line1,line2,line3,output を好きな順に書きます（output は必須、
+ほかの列は省くと既定）。引用符の中の改行はラベルの改行になります。output には
+サブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、
+--out-dir の中でなければならず、
+そこから外へ出るシンボリックリンクは断ります。
+
+形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は
+切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には
+書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。
+--strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
+
+終了コード: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、
+2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
+    </message>
 </context>
 <context>
     <name>Order</name>
@@ -295,6 +297,22 @@ background,number,line1,line2,line3,output を好きな順に書きます（outp
     <message>
         <source>the output name &apos;%1&apos; holds characters the system&apos;s character set cannot write; rename it</source>
         <translation>出力先の名前「%1」に、システムの文字コードで書けない文字があります。名前を変えてください。</translation>
+    </message>
+    <message>
+        <source>could not open the output folder &apos;%1&apos;</source>
+        <translation>出力フォルダー「%1」を開けませんでした</translation>
+    </message>
+    <message>
+        <source>could not open or create the folder &apos;%1&apos; (%2); check the names and the permissions above it</source>
+        <translation>フォルダー「%1」を開くことも作ることもできませんでした（%2）。名前と、その上のフォルダーの権限を確かめてください</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a symbolic link (to &apos;%2&apos;); this system cannot tell safely where links lead (no openat2), so no link below --out-dir is followed; give --allow-outside to follow it</source>
+        <translation>「%1」はシンボリックリンクです（リンク先「%2」）。このシステムにはリンクの行き先を安全に確かめる手段（openat2）がないため、--out-dir の下のリンクはたどりません。たどるには --allow-outside を付けてください</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a symbolic link to &apos;%2&apos;, which leads outside the output folder &apos;%3&apos;; give --allow-outside to write there</source>
+        <translation>「%1」は「%2」を指すシンボリックリンクで、出力フォルダー「%3」の外へ出ます。そこに書くには --allow-outside を付けてください</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 //   VELMORA_SHIM_WRITE_ERROR=N     writing to a file there fails with errno N (EDQUOT, say)
 //   VELMORA_SHIM_ON_WRITE=kill     the process is killed by SIGKILL after its first write there
 //   VELMORA_SHIM_ON_WRITE=hang     the first write there is made, then the thread sleeps for good
+//   VELMORA_SHIM_ON_WRITE=stop     the process stops (SIGSTOP) after its first write there
 //
 // Nothing else changes; every other call goes on to the C library.
 #include <cerrno>
@@ -166,6 +167,13 @@ ssize_t write(int fd, const void* data, size_t size) {
     const ssize_t written = real(fd, data, size);
     if (std::strcmp(onWrite, "kill") == 0) {
         raise(SIGKILL);
+    }
+    if (std::strcmp(onWrite, "stop") == 0) {
+        static bool stopped = false;
+        if (!stopped) {
+            stopped = true;
+            raise(SIGSTOP);
+        }
     }
     if (std::strcmp(onWrite, "hang") == 0) {
         for (;;) {
