@@ -35,8 +35,9 @@ struct LabelOrder {
 struct OutputRules {
     std::optional<Format> format; // from the file name when not forced
     bool replace = false;
-    QDir base;             // relative output names are taken from here
-    bool confined = false; // every output must lie below base
+    QDir base;               // relative output names are taken from here
+    bool confined = false;   // every output must lie below base
+    bool makeParents = true; // the folders above an output are made; else they must be there
     // Base held open while confined: outputs are found from it, and no link leads them out.
     std::shared_ptr<const FolderHandle> baseFolder;
     bool strict = false; // a text running off its room fails its label

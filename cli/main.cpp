@@ -121,6 +121,10 @@ struct Options {
         {"o", "output"},
         QCoreApplication::translate("Options", "File to write; - writes to standard output."),
         "FILE"};
+    QCommandLineOption parents{
+        {"p", "parents"},
+        QCoreApplication::translate("Options",
+                                    "Make the missing folders of -o FILE, as mkdir -p does.")};
     QCommandLineOption batch{
         "batch",
         QCoreApplication::translate(
@@ -221,11 +225,21 @@ cli::LabelOrder orderFromOptions(const QCommandLineParser& parser, const Options
     return order;
 }
 
+// -o names the user's own path: from the current folder whatever --out-dir says, into a folder
+// that must be there unless --parents is given.
+cli::OutputRules ownOutputRules(const QCommandLineParser& parser, const Options& options,
+                                cli::OutputRules rules) {
+    rules.base = QDir();
+    rules.makeParents = parser.isSet(options.parents);
+    return rules;
+}
+
 int makeOne(const QCommandLineParser& parser, const Options& options,
-            const cli::OutputRules& rules) {
+            const cli::OutputRules& batchRules) {
     if (!parser.isSet(options.output)) {
         return usage(QCoreApplication::translate("Options", "give the file to write with -o FILE"));
     }
+    const cli::OutputRules rules = ownOutputRules(parser, options, batchRules);
     const cli::LabelOrder order = orderFromOptions(parser, options);
     // What the options say is the user's to fix; what is in the way on disk is not.
     const std::variant<cli::CheckedLabel, QString> checked = cli::checkValues(order, rules);
@@ -362,7 +376,8 @@ void addOptions(QCommandLineParser& parser, const Options& options) {
     parser.addOptions({options.help, options.version});
     parser.addOptions(labelOptions(options));
     parser.addOptions({options.batch, options.outDir, options.allowOutside, options.jobs,
-                       options.format, options.force, options.strict, options.quiet});
+                       options.format, options.force, options.strict, options.quiet,
+                       options.parents});
 }
 
 int makeSheets(const QCommandLineParser& parser, const Options& options,
@@ -383,7 +398,11 @@ int makeSheets(const QCommandLineParser& parser, const Options& options,
             "Options", "will not write a picture to a terminal; redirect standard output to a "
                        "file or a pipe"));
     }
-    cli::SheetJob job{request, parser.value(options.output), rules, std::nullopt, {}};
+    cli::SheetJob job{request,
+                      parser.value(options.output),
+                      ownOutputRules(parser, options, rules),
+                      std::nullopt,
+                      {}};
     if (parser.isSet(options.batch)) {
         for (const QCommandLineOption* option : {&options.background, &options.number,
                                                  &options.line1, &options.line2, &options.line3}) {

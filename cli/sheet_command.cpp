@@ -1,6 +1,7 @@
 #include "sheet_command.h"
 
 #include "batch.h"
+#include "output_path.h"
 #include "progress.h"
 #include "sheet_batch.h"
 
@@ -42,6 +43,14 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job) {
     const QString path = toStandardOutput
                              ? job.output
                              : QDir::cleanPath(job.rules.base.absoluteFilePath(job.output));
+    if (!toStandardOutput) {
+        if (std::optional<QString> problem =
+                prepareOwnFolder(QFileInfo(path).path(), job.rules.makeParents)) {
+            SheetReport report;
+            report.problems.push_back(*std::move(problem));
+            return report;
+        }
+    }
     QString title = QFileInfo(path).completeBaseName();
     SheetSource rows;
     // The rows there will be, estimated from how much of the file they took so far.

@@ -251,6 +251,10 @@ background,number,line1,line2,line3,output を好きな順に書きます（outp
 終了コード: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、
 2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
     </message>
+    <message>
+        <source>Make the missing folders of -o FILE, as mkdir -p does.</source>
+        <translation>-o FILE のないフォルダーを mkdir -p と同じく作る。</translation>
+    </message>
 </context>
 <context>
     <name>Order</name>
@@ -313,6 +317,18 @@ background,number,line1,line2,line3,output を好きな順に書きます（outp
     <message>
         <source>&apos;%1&apos; is a symbolic link to &apos;%2&apos;, which leads outside the output folder &apos;%3&apos;; give --allow-outside to write there</source>
         <translation>「%1」は「%2」を指すシンボリックリンクで、出力フォルダー「%3」の外へ出ます。そこに書くには --allow-outside を付けてください</translation>
+    </message>
+    <message>
+        <source>%1 has %2 characters as the editor&apos;s box counts them: an emoji and other characters beyond the basic set count as two, and it has %4 of them; make it %3 at most (it was not cut, and this label was not made)</source>
+        <translation>%1 はエディターの入力欄の数え方で %2 文字です。絵文字など基本の範囲の外の文字は 2 文字と数え、そういう文字が %4 個あります。%3 文字以内にしてください（切り詰めず、このラベルは作りませんでした）</translation>
+    </message>
+    <message>
+        <source>the output name &apos;%1&apos; ends in &apos;/&apos;, so it names a folder; give the name of the file to write</source>
+        <translation>出力名「%1」は / で終わるのでフォルダーを指しています。書き出すファイルの名前を指定してください</translation>
+    </message>
+    <message>
+        <source>the folder &apos;%1&apos; does not exist; create it, or give --parents (-p) to have it made</source>
+        <translation>フォルダー「%1」がありません。作っておくか、--parents（-p）を付けて作らせてください</translation>
     </message>
 </context>
 <context>

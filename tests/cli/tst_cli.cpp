@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
 #include <QLineEdit>
@@ -780,6 +781,69 @@ private slots:
         const QString& stream = exitCode == 0 ? run.out : run.err;
         QVERIFY2(stream.contains(said), qPrintable(stream));
         QVERIFY(!dir_.exists("x.bmp"));
+    }
+
+    // -o is the user's own path, from the current folder in every mode, into a folder that
+    // must be there unless --parents is given; a CSV row's output is below --out-dir, whose
+    // sub-folders are made. A name ending in a slash names a folder, and a count in UTF-16
+    // units says so in words.
+    void outputNamesFollowOneRule_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("csv"); // labels.csv, when not empty
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");        // on standard error, when not empty
+        QTest::addColumn<QStringList>("present"); // and nothing else besides labels.csv
+        QTest::newRow("emoji counted as two")
+            << QStringList{"--number", "😀😀", "-o", "x.bmp"} << QByteArray() << 2
+            << "an emoji and other characters beyond the basic set count as two, and it has 2"
+            << QStringList{};
+        QTest::newRow("-o ending in a slash")
+            << QStringList{"-o", "a/"} << QByteArray() << 2 << "'a/' ends in '/'" << QStringList{};
+        QTest::newRow("row ending in a slash")
+            << QStringList{"--batch", "labels.csv"} << QByteArray("output\na/\nb.bmp\n") << 1
+            << "labels.csv:2: the output name 'a/' ends in '/'" << QStringList{"b.bmp"};
+        QTest::newRow("-o into a missing folder") << QStringList{"-o", "oz/x.bmp"} << QByteArray()
+                                                  << 1 << "/oz' does not exist" << QStringList{};
+        QTest::newRow("-o into a missing folder with --parents")
+            << QStringList{"-o", "oz/deep/x.bmp", "--parents"} << QByteArray() << 0 << QString()
+            << QStringList{"oz", "oz/deep", "oz/deep/x.bmp"};
+        QTest::newRow("-o from the current folder despite --out-dir")
+            << QStringList{"--out-dir", "d", "-o", "y.bmp"} << QByteArray() << 0 << QString()
+            << QStringList{"d", "y.bmp"};
+        QTest::newRow("sheet into a missing folder")
+            << QStringList{"--sheet", "A4", "-o", "oz/x.pdf"} << QByteArray() << 1
+            << "/oz' does not exist" << QStringList{};
+        QTest::newRow("sheet from the current folder despite --out-dir")
+            << QStringList{"--sheet", "A4", "--out-dir", "d", "-o", "oz/x.pdf", "-p"}
+            << QByteArray() << 0 << QString() << QStringList{"d", "oz", "oz/x.pdf"};
+        QTest::newRow("rows below --out-dir, folders made")
+            << QStringList{"--batch", "labels.csv", "--out-dir", "d"}
+            << QByteArray("output\nsub/deep/r.bmp\n") << 0 << QString()
+            << QStringList{"d", "d/sub", "d/sub/deep", "d/sub/deep/r.bmp"};
+    }
+    void outputNamesFollowOneRule() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, csv);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QFETCH(QStringList, present);
+        if (!csv.isEmpty()) {
+            writeFile(dir_.filePath("labels.csv"), csv);
+        }
+        const Run run = runProgram(arguments, dir_.path());
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+        QStringList found;
+        QDirIterator all(dir_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+        while (all.hasNext()) {
+            const QString name = dir_.relativeFilePath(all.next());
+            if (name != u"labels.csv") {
+                found << name;
+            }
+        }
+        found.sort();
+        QCOMPARE(found, present);
     }
 
     // Widths that need 3, 2, 1 and 0 bytes of row padding, a label's height and a single row.
