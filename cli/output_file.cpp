@@ -1,5 +1,7 @@
 #include "output_file.h"
 
+#include "save_explanation.h"
+
 #include <failure.h>
 
 #include <QCoreApplication>
@@ -23,12 +25,11 @@ QString reasonFor(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-[[noreturn]] void fail(const QString& path, const QString& reason) {
+[[noreturn]] void fail(const QString& path, int error) {
     throw platform::Failure(
         platform::Failure::PathAccess,
-        QCoreApplication::translate("Output", "could not save '%1'.\nReason: %2\nCheck the folder, "
-                                              "the free space and the permission to write.")
-            .arg(path, reason));
+        QCoreApplication::translate("Output", "could not save '%1'.\nReason: %2\n%3")
+            .arg(path, reasonFor(error), saveExplanation(error, QFileInfo(path).absolutePath())));
 }
 
 class FileDescriptor {
@@ -75,7 +76,7 @@ void reportWrite(int error, const QString& path) {
         throw platform::Failure(platform::Failure::PathAccess, alreadyThere(path));
     }
     if (error != 0) {
-        fail(path, reasonFor(error));
+        fail(path, error);
     }
 }
 

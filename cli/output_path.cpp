@@ -10,8 +10,13 @@
 namespace cli {
 
 std::optional<QString> prepareOwnFolder(const QString& folder, bool parents) {
-    if (QFileInfo(folder).isDir()) {
+    const QFileInfo info(folder);
+    if (info.isDir()) {
         return std::nullopt;
+    }
+    if (info.exists()) {
+        return QCoreApplication::translate("Order", "'%1' is a file, not a folder; check the path")
+            .arg(folder);
     }
     if (!parents) {
         return QCoreApplication::translate("Order",

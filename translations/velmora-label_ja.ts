@@ -330,17 +330,13 @@ background,number,line1,line2,line3,output を好きな順に書きます（outp
         <source>the folder &apos;%1&apos; does not exist; create it, or give --parents (-p) to have it made</source>
         <translation>フォルダー「%1」がありません。作っておくか、--parents（-p）を付けて作らせてください</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is a file, not a folder; check the path</source>
+        <translation>「%1」はフォルダーではなくファイルです。パスを確かめてください</translation>
+    </message>
 </context>
 <context>
     <name>Output</name>
-    <message>
-        <source>could not save &apos;%1&apos;.
-Reason: %2
-Check the folder, the free space and the permission to write.</source>
-        <translation>ファイル「%1」に保存できませんでした。
-理由: %2
-保存先のフォルダーと空き容量、書き込みの権限を確かめてください。</translation>
-    </message>
     <message>
         <source>&apos;%1&apos; already exists; give --force to replace it</source>
         <translation>「%1」は既にあります。置き換えるには --force を付けてください。</translation>
@@ -362,6 +358,14 @@ Check the free space and the state of the disk.</source>
 </source>
         <translation>velmora-label: シグナルで止められました。書きかけのラベルは消し、書き終えたラベルはそのまま残っています
 </translation>
+    </message>
+    <message>
+        <source>could not save &apos;%1&apos;.
+Reason: %2
+%3</source>
+        <translation>ファイル「%1」に保存できませんでした。
+理由: %2
+%3</translation>
     </message>
 </context>
 <context>
@@ -468,6 +472,65 @@ Check the free space and the state of the disk.</source>
     <message>
         <source>%1 runs %2</source>
         <translation>%1 が枠からはみ出しています（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>Save</name>
+    <message>
+        <source>The disk is full. Delete files you no longer need, or write somewhere else.</source>
+        <translation>ディスクの空き容量が足りません。要らないファイルを消すか、別の場所に書いてください。</translation>
+    </message>
+    <message>
+        <source>Your disk quota is used up. Delete files you no longer need, or ask the administrator for a larger quota.</source>
+        <translation>ディスクの使用量の上限（クォータ）に達しました。要らないファイルを消すか、管理者に上限を広げてもらってください。</translation>
+    </message>
+    <message>
+        <source>The file would be larger than this user or filesystem may write (a file-size limit, ulimit -f); raise the limit or write somewhere else.</source>
+        <translation>この利用者かファイルシステムが書けるファイルの大きさの上限（ulimit -f など）を超えます。上限を上げるか、別の場所に書いてください。</translation>
+    </message>
+    <message>
+        <source>The folder &apos;%1&apos; is on a read-only disk; write to a disk that can be written.</source>
+        <translation>フォルダー「%1」は読み取り専用のディスクにあります。書き込めるディスクに書いてください。</translation>
+    </message>
+    <message>
+        <source>You may not write in the folder &apos;%1&apos; or replace the file there; check the permissions, or write somewhere else.</source>
+        <translation>フォルダー「%1」に書く権限、またはそこのファイルを置き換える権限がありません。権限を確かめるか、別の場所に書いてください。</translation>
+    </message>
+    <message>
+        <source>The name is longer than the filesystem takes; give a shorter name.</source>
+        <translation>名前がファイルシステムの受け付ける長さを超えています。短い名前にしてください。</translation>
+    </message>
+    <message>
+        <source>The folder &apos;%1&apos; is not there (any more); create it, or give another one.</source>
+        <translation>フォルダー「%1」が（もう）ありません。作るか、別のフォルダーを指定してください。</translation>
+    </message>
+    <message>
+        <source>A part of the path &apos;%1&apos; is a file, not a folder; check the path.</source>
+        <translation>パス「%1」の途中がフォルダーではなくファイルです。パスを確かめてください。</translation>
+    </message>
+    <message>
+        <source>There is a folder under that name; give the name of a file.</source>
+        <translation>その名前のフォルダーがあります。ファイルの名前を指定してください。</translation>
+    </message>
+    <message>
+        <source>The disk reported an input/output error; check the disk and its cable or connection.</source>
+        <translation>ディスクが入出力エラーを返しました。ディスクと、そのケーブルや接続を確かめてください。</translation>
+    </message>
+    <message>
+        <source>Too many files are open; close other programs, or raise the limit on open files (ulimit -n).</source>
+        <translation>開いているファイルが多すぎます。ほかのプログラムを閉じるか、開けるファイル数の上限（ulimit -n）を上げてください。</translation>
+    </message>
+    <message>
+        <source>There is not enough memory; close other programs and try again.</source>
+        <translation>メモリーが足りません。ほかのプログラムを閉じてからやり直してください。</translation>
+    </message>
+    <message>
+        <source>The path goes through too many symbolic links, or in a circle; check the links.</source>
+        <translation>パスのシンボリックリンクが多すぎるか、循環しています。リンクを確かめてください。</translation>
+    </message>
+    <message>
+        <source>Check the folder, the free space and the permission to write.</source>
+        <translation>フォルダー、空き容量、書き込む権限を確かめてください。</translation>
     </message>
 </context>
 <context>
