@@ -99,6 +99,19 @@ bool writesInChosenFolder(int fd) {
     return inChosenFolder(AT_FDCWD, name.c_str());
 }
 
+// Fails the open as chosen, or passes it on to the C library's function of that name (the
+// ones whose name has "at" take the folder first).
+int checkedOpen(const char* name, int folder, const char* path, int flags, mode_t mode) {
+    if (const int error = openError(folder, path, flags); error != 0) {
+        errno = error;
+        return -1;
+    }
+    if (std::strstr(name, "at") != nullptr) {
+        return next<int (*)(int, const char*, int, ...)>(name)(folder, path, flags, mode);
+    }
+    return next<int (*)(const char*, int, ...)>(name)(path, flags, mode);
+}
+
 } // namespace
 
 extern "C" {
@@ -108,11 +121,7 @@ int open(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (const int error = openError(AT_FDCWD, path, flags); error != 0) {
-        errno = error;
-        return -1;
-    }
-    return next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+    return checkedOpen("open", AT_FDCWD, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -120,11 +129,7 @@ int open64(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (const int error = openError(AT_FDCWD, path, flags); error != 0) {
-        errno = error;
-        return -1;
-    }
-    return next<int (*)(const char*, int, ...)>("open64")(path, flags, mode);
+    return checkedOpen("open64", AT_FDCWD, path, flags, mode);
 }
 
 int openat(int folder, const char* path, int flags, ...) {
@@ -132,11 +137,7 @@ int openat(int folder, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (const int error = openError(folder, path, flags); error != 0) {
-        errno = error;
-        return -1;
-    }
-    return next<int (*)(int, const char*, int, ...)>("openat")(folder, path, flags, mode);
+    return checkedOpen("openat", folder, path, flags, mode);
 }
 
 int openat64(int folder, const char* path, int flags, ...) {
@@ -144,11 +145,7 @@ int openat64(int folder, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (const int error = openError(folder, path, flags); error != 0) {
-        errno = error;
-        return -1;
-    }
-    return next<int (*)(int, const char*, int, ...)>("openat64")(folder, path, flags, mode);
+    return checkedOpen("openat64", folder, path, flags, mode);
 }
 
 ssize_t write(int fd, const void* data, size_t size) {
