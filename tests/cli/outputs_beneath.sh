@@ -47,8 +47,8 @@ run "$program" --batch "$work/rows.csv" --out-dir "$work/out" --allow-outside 2>
 [ -f "$work/outside/b.bmp" ] || fail "with --allow-outside the link was not followed"
 
 # --- a folder swapped for a link while the batch runs -------------------------------------
-# The first write into out/sub is held (the shim stops the program), out/sub is then exchanged
-# for a link to the outside in one step, and the batch goes on.
+# The first write into out/sub is held by the shim, out/sub is then exchanged for a link to
+# the outside in one step, and the batch goes on.
 fresh
 mkdir "$work/out/sub"
 ln -s ../outside "$work/out/swap"
@@ -58,13 +58,15 @@ ln -s ../outside "$work/out/swap"
 } >"$work/rows.csv"
 QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 LC_ALL=C.UTF-8 \
     ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 LD_PRELOAD="$shim" \
-    VELMORA_SHIM_FOLDER="$work/out/sub" VELMORA_SHIM_ON_WRITE=stop "$program" --batch "$work/rows.csv" --out-dir "$work/out" --jobs 1 2>"$work/stderr" &
+    VELMORA_SHIM_FOLDER="$work/out/sub" VELMORA_SHIM_ON_WRITE=wait \
+    VELMORA_SHIM_RELEASE="$work/go" "$program" --batch "$work/rows.csv" --out-dir "$work/out" \
+    --jobs 1 2>"$work/stderr" &
 pid=$!
 for _ in $(seq 300); do
-    [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = T ] && break
+    [ -e "$work/go.held" ] && break
     sleep 0.1
 done
-[ "$(ps -o stat= -p "$pid" | cut -c1)" = T ] || { kill -KILL "$pid"; fail "the batch never wrote"; exit 1; }
+[ -e "$work/go.held" ] || { kill -KILL "$pid"; fail "the batch never wrote"; exit 1; }
 python3 - "$work/out/sub" "$work/out/swap" <<'PYTHON'
 import ctypes, os, sys
 libc = ctypes.CDLL(None, use_errno=True)
@@ -72,7 +74,7 @@ RENAME_EXCHANGE = 2
 if libc.renameat2(-100, sys.argv[1].encode(), -100, sys.argv[2].encode(), RENAME_EXCHANGE) != 0:
     sys.exit("renameat2: " + os.strerror(ctypes.get_errno()))
 PYTHON
-kill -CONT "$pid"
+touch "$work/go"
 result=0
 wait "$pid" || result=$?
 [ -z "$(ls -A "$work/outside")" ] ||

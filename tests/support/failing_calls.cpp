@@ -8,9 +8,12 @@
 //   VELMORA_SHIM_WRITE_ERROR=N     writing to a file there fails with errno N (EDQUOT, say)
 //   VELMORA_SHIM_ON_WRITE=kill     the process is killed by SIGKILL after its first write there
 //   VELMORA_SHIM_ON_WRITE=hang     the first write there is made, then the thread sleeps for good
-//   VELMORA_SHIM_ON_WRITE=stop     the process stops (SIGSTOP) after its first write there
+//   VELMORA_SHIM_ON_WRITE=wait     after the first write there, the file VELMORA_SHIM_RELEASE
+//                                  with ".held" added is made, and the write returns only once
+//                                  VELMORA_SHIM_RELEASE itself is there
 //
 // Nothing else changes; every other call goes on to the C library.
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -165,11 +168,13 @@ ssize_t write(int fd, const void* data, size_t size) {
     if (std::strcmp(onWrite, "kill") == 0) {
         raise(SIGKILL);
     }
-    if (std::strcmp(onWrite, "stop") == 0) {
-        static bool stopped = false;
-        if (!stopped) {
-            stopped = true;
-            raise(SIGSTOP);
+    static std::atomic<bool> held{false};
+    const char* release = std::getenv("VELMORA_SHIM_RELEASE");
+    if (std::strcmp(onWrite, "wait") == 0 && release != nullptr && !held.exchange(true)) {
+        const std::string mark = std::string(release) + ".held";
+        close(next<int (*)(const char*, int, ...)>("open")(mark.c_str(), O_WRONLY | O_CREAT, 0644));
+        while (access(release, F_OK) != 0) {
+            usleep(10000);
         }
     }
     if (std::strcmp(onWrite, "hang") == 0) {
