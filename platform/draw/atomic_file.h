@@ -33,6 +33,9 @@ enum class Existing {
 //
 // Errors are the system's error numbers, 0 for success. Once one step has failed, the later
 // ones fail with the same number and nothing is left behind.
+//
+// A writer that streams through a QIODevice (QPdfWriter, say) opens a QFile on descriptor()
+// with QFileDevice::DontCloseHandle, flushes and closes that QFile, then calls commit().
 class AtomicFile {
 public:
     // Starts the file `name` (one component, no slash) in the folder open at `folder` (any
