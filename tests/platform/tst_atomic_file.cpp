@@ -68,7 +68,13 @@ private slots:
         platform::AtomicFile file(folder.fd(), "sheet.pdf", platform::Existing::Keep);
         QCOMPARE(file.error(), 0);
         QCOMPARE(file.write("%PDF-1.7\n"), 0);
-        QCOMPARE(::write(file.descriptor(), "page\n", 5), ssize_t{5});
+        {
+            // As a QIODevice writer such as QPdfWriter would use it.
+            QFile device;
+            QVERIFY(
+                device.open(file.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle));
+            QCOMPARE(device.write("page\n"), qint64{5});
+        }
         QCOMPARE(file.write("%%EOF\n"), 0);
         const QStringList meanwhile = entries(dir_.path());
         if (namedScratch()) {
