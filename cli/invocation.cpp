@@ -1,5 +1,6 @@
 #include "invocation.h"
 
+#include "output_beneath.h"
 #include "print_options.h"
 
 #include <QCommandLineOption>
@@ -37,6 +38,10 @@ struct Options {
         {"o", "output"},
         QCoreApplication::translate("Options", "File to write; - writes to standard output."),
         "FILE"};
+    QCommandLineOption parents{
+        {"p", "parents"},
+        QCoreApplication::translate("Options",
+                                    "Make the missing folders of -o FILE, as mkdir -p does.")};
     QCommandLineOption batch{
         "batch",
         QCoreApplication::translate(
@@ -51,7 +56,8 @@ struct Options {
     QCommandLineOption allowOutside{
         "allow-outside",
         QCoreApplication::translate(
-            "Options", "Let the CSV name outputs outside --out-dir (absolute or with ..).")};
+            "Options", "Let the CSV name outputs outside --out-dir (absolute, with .., or "
+                       "through a link that leads out).")};
     QCommandLineOption jobs{
         {"j", "jobs"},
         QCoreApplication::translate("Options",
@@ -85,7 +91,8 @@ QString description() {
                "header row naming background,number,line1,line2,line3,output in any order\n"
                "(output required, the others default when left out). A line break inside\n"
                "quotes breaks the label's line. Outputs may name sub-folders, which are made\n"
-               "as needed; they must lie inside --out-dir unless --allow-outside is given.\n"
+               "as needed; they must lie inside --out-dir unless --allow-outside is given,\n"
+               "and a symbolic link there that leads outside is refused.\n"
                "\n"
                "The format follows the extension .bmp/.png (none: BMP) or --format. Over-long\n"
                "texts are not cut: that label fails. -o - writes the label to standard output,\n"
@@ -144,7 +151,8 @@ void addOptions(QCommandLineParser& parser, const Options& options) {
     parser.addOptions({options.help, options.version});
     parser.addOptions(labelOptions(options));
     parser.addOptions({options.batch, options.outDir, options.allowOutside, options.jobs,
-                       options.format, options.force, options.strict, options.quiet});
+                       options.format, options.force, options.strict, options.quiet,
+                       options.parents});
 }
 
 // The modes as a set.
@@ -288,6 +296,7 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
     if (run.mode == Mode::Batch) {
         // A CSV may come from anyone; what the user typed is theirs.
         run.rules.confined = !parser.isSet(options.allowOutside);
+        run.rules.baseFolder = FolderHandle::open(run.rules.base.absolutePath());
         run.jobs = QThread::idealThreadCount();
         if (parser.isSet(options.jobs)) {
             bool ok = false;
@@ -296,6 +305,12 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
                 return QCoreApplication::translate("Options", "--jobs takes a number of 1 or more");
             }
         }
+    }
+    if (run.mode != Mode::Batch) {
+        // -o names the user's own path: from the current folder whatever --out-dir says, into a
+        // folder that must be there unless --parents is given.
+        run.rules.base = QDir();
+        run.rules.makeParents = parser.isSet(options.parents);
     }
     if (run.mode == Mode::Label && !parser.isSet(options.output)) {
         return QCoreApplication::translate("Options", "give the file to write with -o FILE");

@@ -8,6 +8,7 @@
 #include "row_report.h"
 #include "row_source.h"
 #include "sheet_command.h"
+#include "stop_signals.h"
 
 #include <canvas.h>
 #include <failure.h>
@@ -291,6 +292,7 @@ int main(int argc, char** argv) {
                                                 .arg(platform::version::minor)
                                                 .arg(platform::version::revision));
     useTheUsersLanguage(app);
+    cli::removeScratchFilesOnStop();
     // The same faces as the editor's, or the pixels would differ.
     platform::fonts::installSubstitutions();
     const QByteArray outOfMemory = outOfMemoryLine();

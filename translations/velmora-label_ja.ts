@@ -132,10 +132,6 @@ the exit status is 1.</source>
         <translation>相対の出力名の基準のフォルダー。なければ作る（既定: 現在のフォルダー）。</translation>
     </message>
     <message>
-        <source>Let the CSV name outputs outside --out-dir (absolute or with ..).</source>
-        <translation>CSV が --out-dir の外（絶対パスや .. で上がる名前）に書くのを許す。</translation>
-    </message>
-    <message>
         <source>Format bmp or png (default: by the extension).</source>
         <translation>形式 bmp か png（既定: 拡張子による）。</translation>
     </message>
@@ -150,48 +146,6 @@ the exit status is 1.</source>
     <message>
         <source>Print nothing but errors: no progress, warnings or summary.</source>
         <translation>エラーのほかは何も表示しない（進み具合、警告、まとめを出さない）。</translation>
-    </message>
-    <message>
-        <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
-
-  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
-  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
-  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-
-An omitted text is the editor&apos;s default. The CSV is UTF-8 (BOM allowed) with a
-header row naming background,number,line1,line2,line3,output in any order
-(output required, the others default when left out). A line break inside
-quotes breaks the label&apos;s line. Outputs may name sub-folders, which are made
-as needed; they must lie inside --out-dir unless --allow-outside is given.
-
-The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
-texts are not cut: that label fails. -o - writes the label to standard output,
-which must not be a terminal. A text whose ink runs off its room on the
-artwork (the number past the stripes, a line past the bar) gives a warning;
-with --strict that label fails. A batch ends with a summary line.
-
-Exit status: 0 every label written; 1 some label could not be made or
-written; 2 usage error (unknown option, bad option value, unreadable CSV
-file or header).</source>
-        <translation>ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。
-
-  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
-  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
-  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-
-省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに
-background,number,line1,line2,line3,output を好きな順に書きます（output は必須、
-ほかの列は省くと既定）。引用符の中の改行はラベルの改行になります。output には
-サブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、
---out-dir の中でなければなりません。
-
-形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は
-切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には
-書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。
---strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
-
-終了コード: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、
-2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
     </message>
     <message>
         <source>give the file to write with -o FILE</source>
@@ -249,6 +203,58 @@ background,number,line1,line2,line3,output を好きな順に書きます（outp
         <source>(standard input)</source>
         <translation>（標準入力）</translation>
     </message>
+    <message>
+        <source>Let the CSV name outputs outside --out-dir (absolute, with .., or through a link that leads out).</source>
+        <translation>CSV が --out-dir の外（絶対パス、.. で上がる名前、外へ出るリンクの先）に書くのを許す。</translation>
+    </message>
+    <message>
+        <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
+
+  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
+  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
+
+An omitted text is the editor&apos;s default. The CSV is UTF-8 (BOM allowed) with a
+header row naming background,number,line1,line2,line3,output in any order
+(output required, the others default when left out). A line break inside
+quotes breaks the label&apos;s line. Outputs may name sub-folders, which are made
+as needed; they must lie inside --out-dir unless --allow-outside is given,
+and a symbolic link there that leads outside is refused.
+
+The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
+texts are not cut: that label fails. -o - writes the label to standard output,
+which must not be a terminal. A text whose ink runs off its room on the
+artwork (the number past the stripes, a line past the bar) gives a warning;
+with --strict that label fails. A batch ends with a summary line.
+
+Exit status: 0 every label written; 1 some label could not be made or
+written; 2 usage error (unknown option, bad option value, unreadable CSV
+file or header).</source>
+        <translation>ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。
+
+  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
+  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
+
+省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに
+background,number,line1,line2,line3,output を好きな順に書きます（output は必須、
+ほかの列は省くと既定）。引用符の中の改行はラベルの改行になります。output には
+サブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、
+--out-dir の中でなければならず、
+そこから外へ出るシンボリックリンクは断ります。
+
+形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は
+切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には
+書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。
+--strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
+
+終了コード: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、
+2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
+    </message>
+    <message>
+        <source>Make the missing folders of -o FILE, as mkdir -p does.</source>
+        <translation>-o FILE のないフォルダーを mkdir -p と同じく作る。</translation>
+    </message>
 </context>
 <context>
     <name>Order</name>
@@ -296,17 +302,41 @@ background,number,line1,line2,line3,output を好きな順に書きます（outp
         <source>the output name &apos;%1&apos; holds characters the system&apos;s character set cannot write; rename it</source>
         <translation>出力先の名前「%1」に、システムの文字コードで書けない文字があります。名前を変えてください。</translation>
     </message>
+    <message>
+        <source>could not open the output folder &apos;%1&apos;</source>
+        <translation>出力フォルダー「%1」を開けませんでした</translation>
+    </message>
+    <message>
+        <source>could not open or create the folder &apos;%1&apos; (%2); check the names and the permissions above it</source>
+        <translation>フォルダー「%1」を開くことも作ることもできませんでした（%2）。名前と、その上のフォルダーの権限を確かめてください</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a symbolic link (to &apos;%2&apos;); this system cannot tell safely where links lead (no openat2), so no link below --out-dir is followed; give --allow-outside to follow it</source>
+        <translation>「%1」はシンボリックリンクです（リンク先「%2」）。このシステムにはリンクの行き先を安全に確かめる手段（openat2）がないため、--out-dir の下のリンクはたどりません。たどるには --allow-outside を付けてください</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a symbolic link to &apos;%2&apos;, which leads outside the output folder &apos;%3&apos;; give --allow-outside to write there</source>
+        <translation>「%1」は「%2」を指すシンボリックリンクで、出力フォルダー「%3」の外へ出ます。そこに書くには --allow-outside を付けてください</translation>
+    </message>
+    <message>
+        <source>%1 has %2 characters as the editor&apos;s box counts them: an emoji and other characters beyond the basic set count as two, and it has %4 of them; make it %3 at most (it was not cut, and this label was not made)</source>
+        <translation>%1 はエディターの入力欄の数え方で %2 文字です。絵文字など基本の範囲の外の文字は 2 文字と数え、そういう文字が %4 個あります。%3 文字以内にしてください（切り詰めず、このラベルは作りませんでした）</translation>
+    </message>
+    <message>
+        <source>the output name &apos;%1&apos; ends in &apos;/&apos;, so it names a folder; give the name of the file to write</source>
+        <translation>出力名「%1」は / で終わるのでフォルダーを指しています。書き出すファイルの名前を指定してください</translation>
+    </message>
+    <message>
+        <source>the folder &apos;%1&apos; does not exist; create it, or give --parents (-p) to have it made</source>
+        <translation>フォルダー「%1」がありません。作っておくか、--parents（-p）を付けて作らせてください</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a file, not a folder; check the path</source>
+        <translation>「%1」はフォルダーではなくファイルです。パスを確かめてください</translation>
+    </message>
 </context>
 <context>
     <name>Output</name>
-    <message>
-        <source>could not save &apos;%1&apos;.
-Reason: %2
-Check the folder, the free space and the permission to write.</source>
-        <translation>ファイル「%1」に保存できませんでした。
-理由: %2
-保存先のフォルダーと空き容量、書き込みの権限を確かめてください。</translation>
-    </message>
     <message>
         <source>&apos;%1&apos; already exists; give --force to replace it</source>
         <translation>「%1」は既にあります。置き換えるには --force を付けてください。</translation>
@@ -322,6 +352,20 @@ Check the free space and the state of the disk.</source>
         <translation>フォルダー「%1」のラベルをディスクに書き終えられませんでした。
 理由: %2
 空き容量とディスクの状態を確かめてください。</translation>
+    </message>
+    <message>
+        <source>velmora-label: stopped by a signal; the labels being written were removed, those already written are whole
+</source>
+        <translation>velmora-label: シグナルで止められました。書きかけのラベルは消し、書き終えたラベルはそのまま残っています
+</translation>
+    </message>
+    <message>
+        <source>could not save &apos;%1&apos;.
+Reason: %2
+%3</source>
+        <translation>ファイル「%1」に保存できませんでした。
+理由: %2
+%3</translation>
     </message>
 </context>
 <context>
@@ -432,6 +476,65 @@ Check the free space and the state of the disk.</source>
     <message>
         <source>%1 runs %2</source>
         <translation>%1 が枠からはみ出しています（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>Save</name>
+    <message>
+        <source>The disk is full. Delete files you no longer need, or write somewhere else.</source>
+        <translation>ディスクの空き容量が足りません。要らないファイルを消すか、別の場所に書いてください。</translation>
+    </message>
+    <message>
+        <source>Your disk quota is used up. Delete files you no longer need, or ask the administrator for a larger quota.</source>
+        <translation>ディスクの使用量の上限（クォータ）に達しました。要らないファイルを消すか、管理者に上限を広げてもらってください。</translation>
+    </message>
+    <message>
+        <source>The file would be larger than this user or filesystem may write (a file-size limit, ulimit -f); raise the limit or write somewhere else.</source>
+        <translation>この利用者かファイルシステムが書けるファイルの大きさの上限（ulimit -f など）を超えます。上限を上げるか、別の場所に書いてください。</translation>
+    </message>
+    <message>
+        <source>The folder &apos;%1&apos; is on a read-only disk; write to a disk that can be written.</source>
+        <translation>フォルダー「%1」は読み取り専用のディスクにあります。書き込めるディスクに書いてください。</translation>
+    </message>
+    <message>
+        <source>You may not write in the folder &apos;%1&apos; or replace the file there; check the permissions, or write somewhere else.</source>
+        <translation>フォルダー「%1」に書く権限、またはそこのファイルを置き換える権限がありません。権限を確かめるか、別の場所に書いてください。</translation>
+    </message>
+    <message>
+        <source>The name is longer than the filesystem takes; give a shorter name.</source>
+        <translation>名前がファイルシステムの受け付ける長さを超えています。短い名前にしてください。</translation>
+    </message>
+    <message>
+        <source>The folder &apos;%1&apos; is not there (any more); create it, or give another one.</source>
+        <translation>フォルダー「%1」が（もう）ありません。作るか、別のフォルダーを指定してください。</translation>
+    </message>
+    <message>
+        <source>A part of the path &apos;%1&apos; is a file, not a folder; check the path.</source>
+        <translation>パス「%1」の途中がフォルダーではなくファイルです。パスを確かめてください。</translation>
+    </message>
+    <message>
+        <source>There is a folder under that name; give the name of a file.</source>
+        <translation>その名前のフォルダーがあります。ファイルの名前を指定してください。</translation>
+    </message>
+    <message>
+        <source>The disk reported an input/output error; check the disk and its cable or connection.</source>
+        <translation>ディスクが入出力エラーを返しました。ディスクと、そのケーブルや接続を確かめてください。</translation>
+    </message>
+    <message>
+        <source>Too many files are open; close other programs, or raise the limit on open files (ulimit -n).</source>
+        <translation>開いているファイルが多すぎます。ほかのプログラムを閉じるか、開けるファイル数の上限（ulimit -n）を上げてください。</translation>
+    </message>
+    <message>
+        <source>There is not enough memory; close other programs and try again.</source>
+        <translation>メモリーが足りません。ほかのプログラムを閉じてからやり直してください。</translation>
+    </message>
+    <message>
+        <source>The path goes through too many symbolic links, or in a circle; check the links.</source>
+        <translation>パスのシンボリックリンクが多すぎるか、循環しています。リンクを確かめてください。</translation>
+    </message>
+    <message>
+        <source>Check the folder, the free space and the permission to write.</source>
+        <translation>フォルダー、空き容量、書き込む権限を確かめてください。</translation>
     </message>
 </context>
 <context>

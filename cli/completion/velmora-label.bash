@@ -49,7 +49,7 @@ _velmora_label() {
         COMPREPLY=($(compgen -W '--help --version --background --number --line1 --line2
             --line3 --output --batch --out-dir --allow-outside --jobs --format --force
             --strict --quiet --sheet --landscape --margin --gap --crop-marks --scale-to
-            --scale' -- "$cur"))
+            --scale --parents' -- "$cur"))
         return
     fi
     _filedir

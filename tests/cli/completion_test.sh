@@ -48,6 +48,7 @@ expect "--force --format" --fo
 expect "--line1 --line2 --line3" --li
 expect "--out-dir --output" --ou
 expect "--quiet" --q
+expect "--parents" --pa
 expect "bmp png" --format ""
 expect "png" --format p
 expect "png" --format=p
