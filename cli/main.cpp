@@ -3,6 +3,7 @@
 #include "batch.h"
 #include "label_order.h"
 #include "output_file.h"
+#include "print_command.h"
 #include "print_options.h"
 #include "progress.h"
 #include "room_messages.h"
@@ -355,11 +356,15 @@ QList<QCommandLineOption> labelOptions(const Options& options) {
             options.line2,      options.line3,  options.output};
 }
 
+QList<QCommandLineOption> allOptions(const Options& options) {
+    return QList<QCommandLineOption>{options.help, options.version} + labelOptions(options) +
+           QList<QCommandLineOption>{options.batch,  options.outDir, options.allowOutside,
+                                     options.jobs,   options.format, options.force,
+                                     options.strict, options.quiet};
+}
+
 void addOptions(QCommandLineParser& parser, const Options& options) {
-    parser.addOptions({options.help, options.version});
-    parser.addOptions(labelOptions(options));
-    parser.addOptions({options.batch, options.outDir, options.allowOutside, options.jobs,
-                       options.format, options.force, options.strict, options.quiet});
+    parser.addOptions(allOptions(options));
 }
 
 int makeSheets(const QCommandLineParser& parser, const Options& options,
@@ -408,6 +413,71 @@ int makeSheets(const QCommandLineParser& parser, const Options& options,
     return report.allWritten ? allWritten : someFailed;
 }
 
+// Labels sent to a print server instead of written: no option that names or shapes a file goes
+// with it, so that a mistyped command sends nothing.
+int sendToPrinter(const QCommandLineParser& parser, const Options& options,
+                  const cli::PrintOptions& printOptions,
+                  const cli::PrintCommandOptions& printCommand) {
+    for (const QCommandLineOption* option :
+         {&options.output, &options.outDir, &options.force, &options.format, &options.allowOutside,
+          &options.jobs, &printOptions.scale}) {
+        if (parser.isSet(*option)) {
+            return usage(QCoreApplication::translate(
+                             "Print", "--%1 is for files and does not go with --print")
+                             .arg(option->names().constLast()));
+        }
+    }
+    std::optional<QString> csv;
+    if (parser.isSet(options.batch)) {
+        for (const QCommandLineOption& option : labelOptions(options)) {
+            if (parser.isSet(option)) {
+                return usage(QCoreApplication::translate(
+                                 "Options", "--%1 cannot go with --batch; use a CSV column")
+                                 .arg(option.names().constLast()));
+            }
+        }
+        csv = parser.value(options.batch);
+    }
+    const std::variant<std::optional<cli::SheetRequest>, QString> sheet =
+        cli::sheetRequest(parser, printOptions, QString());
+    if (const auto* problem = std::get_if<QString>(&sheet)) {
+        return usage(*problem);
+    }
+    std::variant<cli::PrintRun, QString> asked = cli::printRun(parser, printCommand, csv);
+    if (const auto* problem = std::get_if<QString>(&asked)) {
+        return usage(*problem);
+    }
+    auto& job = std::get<cli::PrintRun>(asked);
+    job.sheet = std::get<std::optional<cli::SheetRequest>>(sheet);
+    job.strict = parser.isSet(options.strict);
+    if (!csv) {
+        job.single = orderFromOptions(parser, options);
+        if (const auto problem = cli::checkDrawing(job.single);
+            std::holds_alternative<QString>(problem)) {
+            return usage(std::get<QString>(problem));
+        }
+    }
+    const bool quiet = parser.isSet(options.quiet);
+    cli::PrintVoice voice;
+    voice.error = say;
+    voice.warning = [quiet](const QString& line) {
+        if (!quiet) {
+            say(warning(line));
+        }
+    };
+    voice.summary = [quiet](const QString& line) {
+        if (!quiet) {
+            say(line);
+        }
+    };
+    voice.progress = !quiet && csv.has_value();
+    const std::variant<bool, QString> sent = cli::runPrint(job, voice);
+    if (const auto* problem = std::get_if<QString>(&sent)) {
+        return usage(*problem);
+    }
+    return std::get<bool>(sent) ? allWritten : someFailed;
+}
+
 int run(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(description() + QStringLiteral("\n\n") + durability());
@@ -415,8 +485,12 @@ int run(const QStringList& arguments) {
     addOptions(parser, options);
     const cli::PrintOptions printOptions;
     parser.addOptions(printOptions.all());
+    const cli::PrintCommandOptions printCommand;
+    parser.addOptions(printCommand.all());
 
-    if (!parser.parse(arguments)) {
+    const QList<QCommandLineOption> known =
+        allOptions(options) + printOptions.all() + printCommand.all();
+    if (!parser.parse(cli::withOptionalPrintValue(arguments, known))) {
         return usage(parser.errorText());
     }
     if (parser.isSet(options.help)) {
@@ -432,6 +506,15 @@ int run(const QStringList& arguments) {
         return usage(QCoreApplication::translate(
                          "Options", "unexpected argument '%1'; pass texts with --line1 etc.")
                          .arg(parser.positionalArguments().join(u' ')));
+    }
+    if (parser.isSet(printCommand.print)) {
+        return sendToPrinter(parser, options, printOptions, printCommand);
+    }
+    for (const QCommandLineOption& option : {printCommand.printOption, printCommand.title}) {
+        if (parser.isSet(option)) {
+            return usage(QCoreApplication::translate("Print", "--%1 goes with --print")
+                             .arg(option.names().constFirst()));
+        }
     }
 
     cli::OutputRules rules;

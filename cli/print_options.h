@@ -31,6 +31,7 @@ struct PrintOptions {
 struct SheetRequest {
     label::SheetGeometry geometry;
     bool cropMarks = false;
+    QString media; // the named sheet's paper name for a print server; empty for a size
 };
 
 inline constexpr int maxScale = 8;

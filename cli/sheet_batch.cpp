@@ -18,15 +18,9 @@ constexpr int reportEvery = 256;
 
 } // namespace
 
-SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, const QString& path,
-                         bool replace, const QString& title, const ProgressReport& progress) {
+SheetOutcome layOutSheets(const SheetSource& rows, const SheetRequest& request,
+                          const QString& title, const ProgressReport& progress, QByteArray& pdf) {
     SheetOutcome outcome;
-    const bool toStandardOutput = path == u"-";
-    // Before the drawing, not after it: a refusal should not cost the whole batch.
-    if (!toStandardOutput && !replace && QFileInfo::exists(path)) {
-        outcome.failure = alreadyThere(path);
-        return outcome;
-    }
     SheetWriter writer(request, title);
     qint64 done = 0;
     while (const std::optional<SheetEntry> row = rows()) {
@@ -50,10 +44,26 @@ SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, c
     progress(done, done);
     outcome.labels = writer.labels();
     outcome.sheets = writer.labels() == 0 ? 0 : writer.sheets();
-    const QByteArray bytes = writer.finish();
+    pdf = writer.finish();
     if (outcome.labels == 0) {
         outcome.failure = QCoreApplication::translate(
             "SheetBatch", "there is no label to print, so no PDF was written");
+    }
+    return outcome;
+}
+
+SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, const QString& path,
+                         bool replace, const QString& title, const ProgressReport& progress) {
+    const bool toStandardOutput = path == u"-";
+    // Before the drawing, not after it: a refusal should not cost the whole batch.
+    if (!toStandardOutput && !replace && QFileInfo::exists(path)) {
+        SheetOutcome refused;
+        refused.failure = alreadyThere(path);
+        return refused;
+    }
+    QByteArray bytes;
+    SheetOutcome outcome = layOutSheets(rows, request, title, progress, bytes);
+    if (!outcome.failure.isEmpty()) {
         return outcome;
     }
     if (toStandardOutput) {

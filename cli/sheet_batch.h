@@ -25,6 +25,11 @@ struct SheetOutcome {
     QString failure;              // why no PDF was written, when none was
 };
 
+// Lays every row out on sheets in the order given into one PDF in `pdf`, as writeSheets() does
+// without writing it anywhere; with no label to draw the outcome's failure says so.
+SheetOutcome layOutSheets(const SheetSource& rows, const SheetRequest& request,
+                          const QString& title, const ProgressReport& progress, QByteArray& pdf);
+
 // Lays every row out on sheets in the order given and writes one PDF to `path`, or to the
 // standard output for "-". A row that cannot be drawn leaves its place empty, so that every
 // other label keeps the place its row gives it, and the rest is still written. With no label
