@@ -85,27 +85,28 @@ QString interruptedMessage() {
     return tr("interrupted: nothing was printed");
 }
 
-// The CSV's bytes, given up when the run is interrupted.
+// The CSV's bytes, given up when the run is interrupted. The wait for input wakes now and then,
+// since a signal that came just before it began would otherwise not end it.
 CsvReader::Source interruptibleRead(int fd) {
     return [fd](char* buffer, qint64 size, QString& error) -> qint64 {
+        constexpr int wakeMs = 100;
         while (true) {
+            if (InterruptWatch::interrupted()) {
+                error = interruptedMessage();
+                return -1;
+            }
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, wakeMs) <= 0) {
+                continue; // nothing yet, or a signal: look at the flag again
+            }
             const ssize_t got = ::read(fd, buffer, static_cast<std::size_t>(size));
             if (got >= 0) {
                 return got;
             }
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (InterruptWatch::interrupted()) {
-                    error = interruptedMessage();
-                    return -1;
-                }
-                if (errno != EINTR) {
-                    pollfd ready{fd, POLLIN, 0};
-                    ::poll(&ready, 1, -1);
-                }
-                continue;
+            if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+                error = QString::fromLocal8Bit(std::strerror(errno));
+                return -1;
             }
-            error = QString::fromLocal8Bit(std::strerror(errno));
-            return -1;
         }
     };
 }

@@ -123,6 +123,8 @@ LogLevel warn
   Allow all
 </Location>
 <Policy default>
+  # Tests read every job's attributes (its name among them) without being its owner.
+  JobPrivateValues none
   <Limit All>
     Order allow,deny
     Allow all
