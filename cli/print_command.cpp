@@ -40,10 +40,6 @@ using platform::print::Queue;
 constexpr qint64 chunk = 64 * 1024;
 constexpr int reportEvery = 64;
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("Print", text);
-}
-
 // Set by the signal handler only; the main flow reads it between rows and chunks and cancels
 // the job itself, since nothing of the print server's library may run in a handler.
 volatile std::sig_atomic_t interruptedBy = 0;
@@ -82,7 +78,7 @@ private:
 };
 
 QString interruptedMessage() {
-    return tr("interrupted: nothing was printed");
+    return QCoreApplication::translate("Print", "interrupted: nothing was printed");
 }
 
 // The CSV's bytes, given up when the run is interrupted. The wait for input wakes now and then,
@@ -113,41 +109,51 @@ CsvReader::Source interruptibleRead(int fd) {
 
 // What the server said, in brackets, when it said anything.
 QString detailOf(const QString& detail) {
-    return detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail);
+    return detail.isEmpty() ? QString() : QCoreApplication::translate("Print", " (%1)").arg(detail);
 }
 
 QString describe(const JobError& error) {
     switch (error.kind) {
     case JobError::Kind::NoPrinter:
-        return tr("there is no printer on the print server; add one (lpadmin) or point "
-                  "CUPS_SERVER at the server that has it");
+        return QCoreApplication::translate(
+            "Print", "there is no printer on the print server; add one (lpadmin) or point "
+                     "CUPS_SERVER at the server that has it");
     case JobError::Kind::NoDefault:
-        return tr("there is no default printer; name one with --print=QUEUE (the server has "
-                  "%1) or set one with lpoptions -d QUEUE")
+        return QCoreApplication::translate(
+                   "Print",
+                   "there is no default printer; name one with --print=QUEUE (the server has "
+                   "%1) or set one with lpoptions -d QUEUE")
             .arg(error.detail);
     case JobError::Kind::UnknownQueue:
-        return tr("there is no printer '%1' on the print server%2; lpstat -p lists the "
-                  "printers")
+        return QCoreApplication::translate(
+                   "Print", "there is no printer '%1' on the print server%2; lpstat -p lists the "
+                            "printers")
             .arg(error.queue, detailOf(error.detail));
     case JobError::Kind::NotAccepting:
-        return tr("printer '%1' is not accepting jobs%2; cupsaccept %1 lets it take them "
-                  "again")
+        return QCoreApplication::translate(
+                   "Print", "printer '%1' is not accepting jobs%2; cupsaccept %1 lets it take them "
+                            "again")
             .arg(error.queue, detailOf(error.detail));
     case JobError::Kind::Unreachable:
-        return tr("cannot reach the print server %1; check that CUPS is running and what "
-                  "CUPS_SERVER names")
+        return QCoreApplication::translate(
+                   "Print", "cannot reach the print server %1; check that CUPS is running and what "
+                            "CUPS_SERVER names")
             .arg(error.detail);
     case JobError::Kind::Refused:
-        return tr("printer '%1' refused the job%2; check the --print-option values")
+        return QCoreApplication::translate(
+                   "Print", "printer '%1' refused the job%2; check the --print-option values")
             .arg(error.queue, detailOf(error.detail));
     case JobError::Kind::Lost:
-        return tr("the job for printer '%1' was cut off while it was sent%2 and was "
-                  "cancelled; run it again")
+        return QCoreApplication::translate(
+                   "Print", "the job for printer '%1' was cut off while it was sent%2 and was "
+                            "cancelled; run it again")
             .arg(error.queue, detailOf(error.detail));
     case JobError::Kind::Interrupted:
         break;
     }
-    return tr("interrupted: the job for printer '%1' was cancelled and nothing was printed")
+    return QCoreApplication::translate(
+               "Print",
+               "interrupted: the job for printer '%1' was cancelled and nothing was printed")
         .arg(error.queue);
 }
 
@@ -160,7 +166,8 @@ std::unique_ptr<platform::print::PrintJobs> loadPrintJobs(QString& problem) {
     QString reason;
     void* make = platform::printModuleEntry(path, platform::print::makePrintJobsSymbol, reason);
     if (make == nullptr) {
-        problem = tr("cannot load the print module %1 (%2); install velmora-label again")
+        problem = QCoreApplication::translate(
+                      "Print", "cannot load the print module %1 (%2); install velmora-label again")
                       .arg(path, reason);
         return nullptr;
     }
@@ -220,13 +227,19 @@ bool sameSize(QSizeF a, QSizeF b) {
 }
 
 QString queueState(const Queue& queue) {
-    return queue.reasons.isEmpty() ? tr("stopped") : tr("stopped: %1").arg(queue.reasons);
+    return queue.reasons.isEmpty()
+               ? QCoreApplication::translate("Print", "stopped")
+               : QCoreApplication::translate("Print", "stopped: %1").arg(queue.reasons);
 }
 
 QString labelsOnPages(qint64 labels, qint64 pages) {
-    const QString labelCount = labels == 1 ? tr("1 label") : tr("%1 labels").arg(labels);
-    const QString pageCount = pages == 1 ? tr("1 page") : tr("%1 pages").arg(pages);
-    return tr("%1 on %2").arg(labelCount, pageCount);
+    const QString labelCount = labels == 1
+                                   ? QCoreApplication::translate("Print", "1 label")
+                                   : QCoreApplication::translate("Print", "%1 labels").arg(labels);
+    const QString pageCount = pages == 1
+                                  ? QCoreApplication::translate("Print", "1 page")
+                                  : QCoreApplication::translate("Print", "%1 pages").arg(pages);
+    return QCoreApplication::translate("Print", "%1 on %2").arg(labelCount, pageCount);
 }
 
 // The rows as they come, interrupted or not.
@@ -274,10 +287,11 @@ struct Tally {
 };
 
 QString summaryOf(const Tally& tally, const QString& queue, int job) {
-    QString summary =
-        tr("%1 sent to %2 as job %3").arg(labelsOnPages(tally.labels, tally.pages), queue).arg(job);
+    QString summary = QCoreApplication::translate("Print", "%1 sent to %2 as job %3")
+                          .arg(labelsOnPages(tally.labels, tally.pages), queue)
+                          .arg(job);
     if (tally.failed > 0) {
-        summary += tr("; %1 rows failed").arg(tally.failed);
+        summary += QCoreApplication::translate("Print", "; %1 rows failed").arg(tally.failed);
     }
     return summary;
 }
@@ -456,8 +470,10 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
         const Queue queue = jobs->queue(run.queue);
         queueName = queue.name;
         if (queue.state == Queue::State::Stopped) {
-            voice.warning(tr("printer '%1' is %2: the job waits in its queue until the printer "
-                             "is started again (cupsenable %1)")
+            voice.warning(QCoreApplication::translate(
+                              "Print",
+                              "printer '%1' is %2: the job waits in its queue until the printer "
+                              "is started again (cupsenable %1)")
                               .arg(queue.name, queueState(queue)));
         }
         platform::print::JobRequest request{run.title, {}};
@@ -466,8 +482,10 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
             request.options = sheetOptions(*run.sheet);
             const QSizeF paper = run.sheet->geometry.sheet;
             if (!queue.defaultMediaMm.isEmpty() && !sameSize(queue.defaultMediaMm, paper)) {
-                voice.warning(tr("printer '%1' prints on %2 (%3 x %4 mm) unless told; this job "
-                                 "asks for its sheet's paper, %5")
+                voice.warning(QCoreApplication::translate(
+                                  "Print",
+                                  "printer '%1' prints on %2 (%3 x %4 mm) unless told; this job "
+                                  "asks for its sheet's paper, %5")
                                   .arg(queue.name, queue.defaultMedia)
                                   .arg(queue.defaultMediaMm.width())
                                   .arg(queue.defaultMediaMm.height())
@@ -522,7 +540,8 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
             const std::unique_ptr<Job> job = jobs->create(queue, request);
             tally = printLabels(rows, run, queue, *job, voice);
             if (tally.labels == 0) {
-                voice.error(tr("there is no label to print, so nothing was sent"));
+                voice.error(QCoreApplication::translate(
+                    "Print", "there is no label to print, so nothing was sent"));
                 return false; // the job goes unfinished, and so is cancelled
             }
             job->finish();

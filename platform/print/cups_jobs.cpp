@@ -184,10 +184,16 @@ public:
         if (option(*destination, "printer-is-accepting-jobs") == u"false") {
             fail(JobError::Kind::NotAccepting, queue.name, queue.reasons);
         }
-        addMedia(http.get(), destination.get(), queue);
         // The page the editor's 「印刷」 prints on, from the same source.
         const QPrinter printer(QPrinterInfo::printerInfo(queue.name), QPrinter::HighResolution);
         queue.pageLayout = printer.pageLayout();
+        addMedia(http.get(), destination.get(), queue);
+        // A queue without a description of its printer names no media: it prints on what the
+        // page layout says.
+        if (queue.defaultMedia.isEmpty()) {
+            queue.defaultMedia = queue.pageLayout.pageSize().name();
+            queue.defaultMediaMm = queue.pageLayout.pageSize().size(QPageSize::Millimeter);
+        }
         return queue;
     }
 
