@@ -2,6 +2,7 @@
 // this test alone; what the server receives is measured on the rendered page.
 
 #include "printed_pdf.h"
+#include "private_cups.h"
 #include "velmora_test.h"
 
 #include <form1.h>
@@ -22,6 +23,11 @@
 
 namespace {
 
+using private_cups::admin;
+using private_cups::environment;
+using private_cups::jobFiles;
+using private_cups::removeJobFiles;
+
 constexpr double mmPerInch = 25.4;
 constexpr double mmPerPoint = mmPerInch / 72.0;
 constexpr int rasterDpi = 300;
@@ -40,39 +46,7 @@ constexpr double labelWidthPoints = 213;
 constexpr double labelHeightPoints = 43.5;
 constexpr double marginPoints = 10;
 
-QString environment(const char* name) {
-    return qEnvironmentVariable(name);
-}
-
-// Server administration between cases; a failure here is a broken harness, not a result.
-void admin(const QStringList& command) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(command.first(), command.mid(1));
-    if (!process.waitForFinished() || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        qFatal("%s failed: %s", qPrintable(command.join(' ')),
-               qPrintable(QString::fromLocal8Bit(process.readAll())));
-    }
-}
-
 using printed_pdf::run;
-
-QStringList jobFiles() {
-    const QDir out(environment("VELMORA_CUPS_OUT"));
-    QStringList files;
-    for (const QString& name : out.entryList({"job-*.bin"}, QDir::Files, QDir::Name)) {
-        files.append(out.filePath(name));
-    }
-    return files;
-}
-
-void removeJobFiles() {
-    QDir out(environment("VELMORA_CUPS_OUT"));
-    for (const QString& name : out.entryList(QDir::Files)) {
-        out.remove(name);
-    }
-}
 
 // One job as the printer would put it on paper.
 struct PrintedJob {

@@ -3,6 +3,7 @@
 // and the files its backend writes.
 
 #include "printed_pdf.h"
+#include "private_cups.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,16 +20,16 @@
 
 namespace {
 
+using private_cups::admin;
+using private_cups::environment;
+using private_cups::jobFiles;
+
 constexpr int jobArrivalLimitMs = 30000;
 constexpr double labelWidthPoints = 213;
 constexpr double labelHeightPoints = 43.5;
 // A queue without a PPD gets A4 with Qt's 10 pt printable margins, as the editor prints.
 constexpr double marginPoints = 10;
 constexpr double devicePixelPoints = 72.0 / 600;
-
-QString environment(const char* name) {
-    return qEnvironmentVariable(name);
-}
 
 QString queue() {
     return environment("VELMORA_CUPS_QUEUE");
@@ -50,27 +51,8 @@ Ran velmora(const QStringList& arguments,
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
 }
 
-void admin(const QStringList& command) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(command.first(), command.mid(1));
-    if (!process.waitForFinished() || process.exitCode() != 0) {
-        qFatal("%s failed: %s", qPrintable(command.join(' ')),
-               qPrintable(QString::fromLocal8Bit(process.readAll())));
-    }
-}
-
 QString output(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(printed_pdf::run(program, arguments));
-}
-
-QStringList jobFiles() {
-    const QDir out(environment("VELMORA_CUPS_OUT"));
-    QStringList files;
-    for (const QString& name : out.entryList({"job-*.bin"}, QDir::Files, QDir::Name)) {
-        files.append(out.filePath(name));
-    }
-    return files;
 }
 
 // Jobs the server still has to print: pending, held or printing.
@@ -152,12 +134,7 @@ private slots:
         }
     }
 
-    void init() {
-        QDir out(environment("VELMORA_CUPS_OUT"));
-        for (const QString& name : out.entryList(QDir::Files)) {
-            out.remove(name);
-        }
-    }
+    void init() { private_cups::removeJobFiles(); }
 
     void cleanup() { QCOMPARE(unfinishedJobs(), QString()); }
 
