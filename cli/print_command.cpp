@@ -454,6 +454,10 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
     const InterruptWatch watch;
     QFile csv;
     std::variant<RowSource, QString> opened = openRows(run, csv);
+    if (InterruptWatch::interrupted()) {
+        voice.error(interruptedMessage()); // while the header was awaited: not a usage error
+        return false;
+    }
     if (const auto* problem = std::get_if<QString>(&opened)) {
         return *problem;
     }

@@ -246,6 +246,47 @@ private slots:
                  QString("velmora-label"));
     }
 
+    // Without a queue the job goes where lp would send it.
+    void defaultDestinationAsLpChoosesIt_data() {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("lpoptions");
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("the server's default") << QString() << QString() << queue();
+        QTest::newRow("LPDEST") << "LPDEST" << QString() << "second";
+        QTest::newRow("PRINTER") << "PRINTER" << QString() << "second";
+        QTest::newRow("the user's lpoptions") << QString() << "Default second\n"
+                                              << "second";
+    }
+
+    void defaultDestinationAsLpChoosesIt() {
+        QFETCH(const QString, variable);
+        QFETCH(const QString, lpoptions);
+        QFETCH(const QString, destination);
+        admin({"lpadmin", "-p", "second", "-E", "-v", environment("VELMORA_CUPS_DEVICE")});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!variable.isEmpty()) {
+            env.insert(variable, "second");
+        }
+        const QTemporaryDir home;
+        if (!lpoptions.isEmpty()) {
+            QVERIFY(QDir(home.path()).mkpath(".cups"));
+            QFile file(home.filePath(".cups/lpoptions"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(lpoptions.toUtf8());
+            env.insert("HOME", home.path());
+        }
+        const Ran sent = velmora({"--print"}, env);
+        // Printed before the queue goes, which would cancel its jobs.
+        const bool arrived =
+            sent.status == 0 &&
+            QTest::qWaitFor([] { return jobFiles().size() == 1; }, jobArrivalLimitMs);
+        admin({"lpadmin", "-x", "second"});
+        QCOMPARE(sent.status, 0);
+        QVERIFY2(sent.errors.contains(" sent to " + destination + " as job "),
+                 qPrintable(sent.errors));
+        QVERIFY(arrived);
+    }
+
     void quietLeavesOnlyErrors() {
         const Ran quiet = velmora({"--print", "--quiet", "--sheet", "Letter"});
         QCOMPARE(quiet.status, 0);
