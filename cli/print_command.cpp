@@ -1,13 +1,15 @@
 #include "print_command.h"
 
 #include "batch.h"
-#include "progress.h"
 #include "room_messages.h"
+#include "row_report.h"
+#include "row_source.h"
 #include "sheet_batch.h"
 
 #include <canvas.h>
 #include <label_renderer.h>
 #include <module_loader.h>
+#include <named_sheets.h>
 #include <print_jobs.h>
 #include <text_room.h>
 
@@ -242,42 +244,46 @@ QString labelsOnPages(qint64 labels, qint64 pages) {
     return QCoreApplication::translate("Print", "%1 on %2").arg(labelCount, pageCount);
 }
 
-// The rows as they come, interrupted or not.
+// The rows as they come, interrupted or not, and the file they come from.
 struct RowSource {
     std::function<std::optional<BatchRow>()> next;
     QString shownName;
+    std::function<qint64(qint64)> total = [](qint64 done) { return done; };
+    CsvInput csv;
 };
 
-std::variant<RowSource, QString> openRows(const PrintRun& run, QFile& csv) {
+std::variant<RowSource, QString> openRows(const PrintRun& run) {
     if (!run.csv) {
-        return RowSource{[one = std::optional<LabelOrder>(run.single)]() mutable {
-                             std::optional<BatchRow> row;
-                             if (one) {
-                                 row = *one;
-                                 one.reset();
-                             }
-                             return row;
-                         },
-                         QString()};
+        RowSource one;
+        one.next = [order = std::optional<LabelOrder>(run.single)]() mutable {
+            std::optional<BatchRow> row;
+            if (order) {
+                row = *order;
+                order.reset();
+            }
+            return row;
+        };
+        return one;
     }
-    const bool fromStandardInput = *run.csv == u"-";
-    const bool opened = fromStandardInput
-                            ? csv.open(stdin, QIODevice::ReadOnly)
-                            : (csv.setFileName(*run.csv), csv.open(QIODevice::ReadOnly));
-    if (!opened) {
-        return QCoreApplication::translate(
-                   "Options", "cannot open the CSV file '%1' (%2); check its name and permissions")
-            .arg(*run.csv, csv.errorString());
+    std::variant<CsvInput, QString> opened = openCsv(*run.csv);
+    if (const auto* problem = std::get_if<QString>(&opened)) {
+        return *problem;
     }
-    const QString shown =
-        fromStandardInput ? QCoreApplication::translate("Options", "(standard input)") : *run.csv;
+    RowSource rows;
+    rows.csv = std::get<CsvInput>(std::move(opened));
+    rows.shownName = rows.csv.shownName;
     // A CSV names a file for each label; printed, there is none to write.
     std::variant<BatchRows, QString> read =
-        readRows(interruptibleRead(csv.handle()), OutputColumn::Ignored);
+        readRows(interruptibleRead(rows.csv.file->handle()), OutputColumn::Ignored);
     if (const auto* problem = std::get_if<QString>(&read)) {
-        return QStringLiteral("%1: %2").arg(shown, *problem);
+        return QStringLiteral("%1: %2").arg(rows.shownName, *problem);
     }
-    return RowSource{std::get<BatchRows>(std::move(read)).next, shown};
+    BatchRows batch = std::get<BatchRows>(std::move(read));
+    rows.next = std::move(batch.next);
+    rows.total = [size = rows.csv.size, bytesRead = batch.bytesRead](qint64 done) {
+        return estimatedRows(done, size, bytesRead());
+    };
+    return rows;
 }
 
 struct Tally {
@@ -306,7 +312,7 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
     constexpr int resolution = 1200;
     writer.setResolution(resolution);
     writer.setCreator(QCoreApplication::applicationName());
-    writer.setTitle(run.title);
+    writer.setTitle(run.print.title);
     QPainter painter(&writer);
     painter.setRenderHint(QPainter::LosslessImageRendering);
     const Backgrounds backgrounds;
@@ -369,10 +375,23 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
     return tally;
 }
 
-std::vector<std::pair<QByteArray, QByteArray>> sheetOptions(const SheetRequest& sheet) {
-    const QByteArray media =
-        sheet.media.isEmpty() ? customMedia(sheet.geometry.sheet) : sheet.media.toLatin1();
-    return {{"media", media}, {"print-scaling", "none"}};
+// The paper a page is printed on: a named sheet's name, whichever way it lies, or its size.
+QByteArray mediaOf(QSizeF page) {
+    constexpr double slackMm = 0.01;
+    for (const label::NamedSheet& sheet : label::namedSheets()) {
+        const QSizeF named(sheet.width, sheet.height);
+        for (const QSizeF side : {named, named.transposed()}) {
+            if (std::abs(side.width() - page.width()) < slackMm &&
+                std::abs(side.height() - page.height()) < slackMm) {
+                return sheet.name;
+            }
+        }
+    }
+    return customMedia(page);
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> sheetOptions(const label::SheetRequest& sheet) {
+    return {{"media", mediaOf(sheet.page)}, {"print-scaling", "none"}};
 }
 
 } // namespace
@@ -424,11 +443,11 @@ QStringList withOptionalPrintValue(const QStringList& arguments,
     return result;
 }
 
-std::variant<PrintRun, QString> printRun(const QCommandLineParser& parser,
-                                         const PrintCommandOptions& options,
-                                         const std::optional<QString>& csv) {
-    PrintRun run;
-    run.queue = parser.value(options.print);
+std::variant<PrintSettings, QString> printSettings(const QCommandLineParser& parser,
+                                                   const PrintCommandOptions& options,
+                                                   const std::optional<QString>& csv) {
+    PrintSettings settings;
+    settings.queue = parser.value(options.print);
     for (const QString& option : parser.values(options.printOption)) {
         const qsizetype equals = option.indexOf(u'=');
         if (equals <= 0) {
@@ -437,23 +456,37 @@ std::variant<PrintRun, QString> printRun(const QCommandLineParser& parser,
                                 "\"%1\"")
                 .arg(option);
         }
-        run.options.emplace_back(option.left(equals).toUtf8(), option.mid(equals + 1).toUtf8());
+        settings.options.emplace_back(option.left(equals).toUtf8(),
+                                      option.mid(equals + 1).toUtf8());
     }
     if (parser.isSet(options.title)) {
-        run.title = parser.value(options.title);
+        settings.title = parser.value(options.title);
     } else if (csv && *csv != u"-") {
-        run.title = QFileInfo(*csv).fileName();
+        settings.title = QFileInfo(*csv).fileName();
     } else {
-        run.title = QCoreApplication::applicationName();
+        settings.title = QCoreApplication::applicationName();
     }
-    run.csv = csv;
+    return settings;
+}
+
+PrintRun printRunOf(const Invocation& invocation) {
+    PrintRun run;
+    run.print = invocation.print;
+    const Mode mode = invocation.mode;
+    if (mode == Mode::PrintSheet || mode == Mode::PrintSheetBatch) {
+        run.sheet = invocation.sheet;
+    }
+    if (mode == Mode::PrintBatch || mode == Mode::PrintSheetBatch) {
+        run.csv = invocation.csv;
+    }
+    run.single = invocation.single;
+    run.strict = invocation.rules.strict;
     return run;
 }
 
 std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voice) {
     const InterruptWatch watch;
-    QFile csv;
-    std::variant<RowSource, QString> opened = openRows(run, csv);
+    std::variant<RowSource, QString> opened = openRows(run);
     if (InterruptWatch::interrupted()) {
         voice.error(interruptedMessage()); // while the header was awaited: not a usage error
         return false;
@@ -469,9 +502,9 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
         voice.error(problem);
         return false;
     }
-    QString queueName = run.queue;
+    QString queueName = run.print.queue;
     try {
-        const Queue queue = jobs->queue(run.queue);
+        const Queue queue = jobs->queue(run.print.queue);
         queueName = queue.name;
         if (queue.state == Queue::State::Stopped) {
             voice.warning(QCoreApplication::translate(
@@ -480,11 +513,11 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
                               "is started again (cupsenable %1)")
                               .arg(queue.name, queueState(queue)));
         }
-        platform::print::JobRequest request{run.title, {}};
+        platform::print::JobRequest request{run.print.title, {}};
         Tally tally;
         if (run.sheet) {
             request.options = sheetOptions(*run.sheet);
-            const QSizeF paper = run.sheet->geometry.sheet;
+            const QSizeF paper = run.sheet->page;
             if (!queue.defaultMediaMm.isEmpty() && !sameSize(queue.defaultMediaMm, paper)) {
                 voice.warning(QCoreApplication::translate(
                                   "Print",
@@ -499,10 +532,9 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
             QByteArray pdf;
             SheetOutcome outcome;
             {
-                std::optional<ProgressBar> bar;
-                if (voice.progress) {
-                    bar.emplace(stderr);
-                }
+                RowReport report(rows.shownName, !voice.progress, voice.error);
+                OutputRules rules;
+                rules.strict = run.strict;
                 outcome = layOutSheets(
                     [&rows, &queue]() {
                         if (InterruptWatch::interrupted()) {
@@ -510,19 +542,8 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
                         }
                         return rows.next();
                     },
-                    *run.sheet, run.title,
-                    [&bar](qint64 done, qint64 all) {
-                        if (bar) {
-                            bar->show(done, all);
-                        }
-                    },
-                    pdf);
-            }
-            for (const RowError& error : outcome.errors) {
-                voice.error(QStringLiteral("%1:%2: %3")
-                                .arg(rows.shownName)
-                                .arg(error.line)
-                                .arg(error.message));
+                    *run.sheet, rules, run.print.title, report, rows.total, pdf);
+                report.end();
             }
             if (InterruptWatch::interrupted()) {
                 stopInterrupted(queue.name);
@@ -531,16 +552,16 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
                 voice.error(outcome.failure);
                 return false;
             }
-            for (const auto& option : run.options) {
+            for (const auto& option : run.print.options) {
                 request.options.push_back(option);
             }
             const std::unique_ptr<Job> job = jobs->create(queue, request);
             writeAll(*job, pdf, queue.name);
             job->finish();
-            tally = {outcome.labels, outcome.sheets, static_cast<qint64>(outcome.errors.size())};
+            tally = {outcome.labels, outcome.sheets, outcome.failed};
             voice.summary(summaryOf(tally, queue.name, job->id()));
         } else {
-            request.options = run.options;
+            request.options = run.print.options;
             const std::unique_ptr<Job> job = jobs->create(queue, request);
             tally = printLabels(rows, run, queue, *job, voice);
             if (tally.labels == 0) {

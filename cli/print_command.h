@@ -1,7 +1,9 @@
 #pragma once
 
+#include "invocation.h"
 #include "label_order.h"
-#include "print_options.h"
+
+#include <sheet_request.h>
 
 #include <QByteArray>
 #include <QCommandLineOption>
@@ -35,22 +37,23 @@ struct PrintCommandOptions {
 QStringList withOptionalPrintValue(const QStringList& arguments,
                                    const QList<QCommandLineOption>& options);
 
-// One print run as the command line asks for it.
+// Reads --print, --print-option and --title; the message of a usage error. `csv` names the
+// batch, for the default title.
+std::variant<PrintSettings, QString> printSettings(const QCommandLineParser& parser,
+                                                   const PrintCommandOptions& options,
+                                                   const std::optional<QString>& csv);
+
+// One print run: what to print and where.
 struct PrintRun {
-    QString queue; // empty: the default destination
-    std::vector<std::pair<QByteArray, QByteArray>> options;
-    QString title;
-    std::optional<SheetRequest> sheet; // none: labels at natural size, one a page
-    std::optional<QString> csv;        // "-" for the standard input
-    LabelOrder single;                 // when there is no CSV
+    PrintSettings print;
+    std::optional<label::SheetRequest> sheet; // none: labels at natural size, one a page
+    std::optional<QString> csv;               // "-" for the standard input
+    LabelOrder single;                        // when there is no CSV
     bool strict = false;
 };
 
-// Reads --print, --print-option and --title; the message of a usage error. `csv` names the
-// batch, for the default title.
-std::variant<PrintRun, QString> printRun(const QCommandLineParser& parser,
-                                         const PrintCommandOptions& options,
-                                         const std::optional<QString>& csv);
+// The run an invocation of one of the print modes asks for.
+PrintRun printRunOf(const Invocation& invocation);
 
 // Where the run's messages go as they arise; warnings and the summary may be dropped (--quiet).
 struct PrintVoice {

@@ -339,6 +339,10 @@ Check the free space and the state of the disk.</source>
         <translation>中断しました。何も印刷していません</translation>
     </message>
     <message>
+        <source> (%1)</source>
+        <translation>（%1）</translation>
+    </message>
+    <message>
         <source>there is no printer on the print server; add one (lpadmin) or point CUPS_SERVER at the server that has it</source>
         <translation>印刷サーバーにプリンターがありません。プリンターを追加する（lpadmin）か、CUPS_SERVER でプリンターのあるサーバーを指定してください</translation>
     </message>
@@ -442,10 +446,6 @@ Check the free space and the state of the disk.</source>
         <source>there is no label to print, so nothing was sent</source>
         <translation>印刷するラベルがないので、何も送りませんでした</translation>
     </message>
-    <message>
-        <source> (%1)</source>
-        <translation>（%1）</translation>
-    </message>
 </context>
 <context>
     <name>PrintOptions</name>
@@ -508,6 +508,10 @@ Check the free space and the state of the disk.</source>
     <message>
         <source>--scale takes a whole number from 1 to %1, not &quot;%2&quot;</source>
         <translation>--scale には 1 から %1 までの整数を指定してください（「%2」ではなく）</translation>
+    </message>
+    <message>
+        <source>labels of %1 x %2 mm make more than %3 to a sheet; use a larger --scale-to</source>
+        <translation>%1 x %2 mm のラベルは1枚に %3 枚を超えます。--scale-to を大きくしてください</translation>
     </message>
     <message>
         <source>Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in millimetres) and write one PDF, -o - for the standard output; an output named .pdf is laid out on A4 without it. SHEET label makes pages of one label each (plus --margin, default 0), for a roll of single labels. A CSV needs no output column; a row that cannot be drawn leaves its place empty.</source>
@@ -597,6 +601,61 @@ Check the free space and the state of the disk.</source>
     <message>
         <source>; %1 rows failed and their places were left empty</source>
         <translation>。%1 行は描けず、その場所を空けました</translation>
+    </message>
+</context>
+<context>
+    <name>SheetRequest</name>
+    <message>
+        <source>the %1 of a sheet layout must lie between 0 and %2 mm</source>
+        <translation>シートのレイアウトの%1は 0 から %2 mm の範囲にしてください</translation>
+    </message>
+    <message>
+        <source>a sheet layout needs from 1 to %1 columns and rows, not %2 x %3</source>
+        <translation>シートのレイアウトの列と行は 1 から %1 にしてください（%2 x %3 は使えません）</translation>
+    </message>
+    <message>
+        <source>first cell&apos;s corner</source>
+        <translation>最初の枠の角</translation>
+    </message>
+    <message>
+        <source>pitch</source>
+        <translation>間隔</translation>
+    </message>
+    <message>
+        <source>cell size</source>
+        <translation>枠の大きさ</translation>
+    </message>
+    <message>
+        <source>the markup margin of a sheet layout leaves no room for the label</source>
+        <translation>シートのレイアウトの余白が大きすぎて、ラベルを置く場所がありません</translation>
+    </message>
+    <message>
+        <source>page size</source>
+        <translation>用紙の大きさ</translation>
+    </message>
+    <message>
+        <source>a sheet needs at least one layout</source>
+        <translation>シートには少なくとも1つのレイアウトが必要です</translation>
+    </message>
+    <message>
+        <source>a sheet holds at most %1 labels a page</source>
+        <translation>シート1枚に置けるラベルは %1 枚までです</translation>
+    </message>
+    <message>
+        <source>a sheet holds at most %1 labels a page, not %2</source>
+        <translation>シート1枚に置けるラベルは %1 枚までです（%2 枚は置けません）</translation>
+    </message>
+    <message>
+        <source>the first position must be from 1 to %1, the labels a page</source>
+        <translation>開始位置は 1 から %1（1枚のラベル数）にしてください</translation>
+    </message>
+    <message>
+        <source>copies must be from 1 to %1</source>
+        <translation>部数は 1 から %1 にしてください</translation>
+    </message>
+    <message>
+        <source>the page offset must lie between -%1 and %1 mm</source>
+        <translation>用紙のずらし量は -%1 から %1 mm の範囲にしてください</translation>
     </message>
 </context>
 </TS>
