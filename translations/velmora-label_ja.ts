@@ -157,6 +157,7 @@ the exit status is 1.</source>
   %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
   %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
+  %1 --batch labels.csv [--sheet A4] --print[=QUEUE] [--print-option NAME=VALUE]
 
 An omitted text is the editor&apos;s default. The CSV is UTF-8 (BOM allowed) with a
 header row naming background,number,line1,line2,line3,output in any order
@@ -178,6 +179,7 @@ file or header).</source>
   %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
   %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
+  %1 --batch labels.csv [--sheet A4] --print[=QUEUE] [--print-option NAME=VALUE]
 
 省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに
 background,number,line1,line2,line3,output を好きな順に書きます（output は必須、

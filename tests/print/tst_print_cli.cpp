@@ -335,6 +335,12 @@ private slots:
         QTest::newRow("a file option")
             << none << none << QStringList{"--print", "-o", "label.png"} << QString() << 2
             << "--output is for files and does not go with --print";
+        QTest::newRow("a bitmap scale")
+            << none << none << QStringList{"--print", "--scale", "2"} << QString() << 2
+            << "--scale is for files and does not go with --print";
+        QTest::newRow("a sheet written as well")
+            << none << none << QStringList{"--print", "--sheet", "A4", "--force"} << QString() << 2
+            << "--force is for files and does not go with --print";
         QTest::newRow("an unreadable option")
             << none << none << QStringList{"--print", "--print-option", "media"} << QString() << 2
             << "--print-option takes NAME=VALUE";
