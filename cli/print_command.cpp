@@ -318,13 +318,25 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
     const Backgrounds backgrounds;
     platform::Canvas canvas;
     Tally tally;
+    // Rows of a CSV are told as the rows of every other output are; the label of the command
+    // line has no file or line to name.
+    std::optional<RowReport> report;
+    if (run.csv) {
+        report.emplace(rows.shownName, !voice.progress, voice.error);
+    }
     const auto rowFailed = [&](qint64 line, const QString& message) {
         ++tally.failed;
-        voice.error(rows.shownName.isEmpty()
-                        ? message
-                        : QStringLiteral("%1:%2: %3").arg(rows.shownName).arg(line).arg(message));
+        if (report) {
+            report->failed({line, message});
+        } else {
+            voice.error(message);
+        }
     };
+    qint64 done = 0;
     while (const std::optional<BatchRow> row = rows.next()) {
+        if (report && ++done % reportEvery == 0) {
+            report->progress(done, rows.total(done));
+        }
         if (InterruptWatch::interrupted()) {
             stopInterrupted(queue.name);
         }
@@ -347,10 +359,11 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
             continue;
         }
         for (const QString& overrun : overruns) {
-            voice.warning(
-                rows.shownName.isEmpty()
-                    ? overrun
-                    : QStringLiteral("%1:%2: %3").arg(rows.shownName).arg(order.line).arg(overrun));
+            if (report) {
+                report->warned({order.line, overrun});
+            } else {
+                voice.warning(overrun);
+            }
         }
         if (tally.labels > 0) {
             writer.newPage();
@@ -366,6 +379,10 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
     }
     if (InterruptWatch::interrupted()) {
         stopInterrupted(queue.name);
+    }
+    if (report) {
+        report->progress(done, done);
+        report->end();
     }
     painter.end();
     if (device.failure()) {

@@ -227,6 +227,38 @@ private slots:
         }
     }
 
+    // A text off its room is a warning, and with --strict a failed row that is not printed;
+    // the other rows are, in one job.
+    void strictFailsTheRowAndPrintsTheRest_data() {
+        QTest::addColumn<QStringList>("sheet");
+        QTest::addColumn<int>("loosePages");
+        QTest::addColumn<int>("strictPages");
+        QTest::newRow("labels") << QStringList() << 3 << 2;
+        QTest::newRow("a sheet") << QStringList{"--sheet", "A4"} << 1 << 1;
+    }
+
+    void strictFailsTheRowAndPrintsTheRest() {
+        QFETCH(const QStringList, sheet);
+        QFETCH(const int, loosePages);
+        QFETCH(const int, strictPages);
+        const QTemporaryDir dir;
+        const QString csv = writeCsv(dir, "rows.csv", "number\n1\nWWW\n3\n");
+        const Ran loose = velmora(QStringList{"--batch", csv, "--print"} + sheet);
+        QCOMPARE(loose.status, 0);
+        QVERIFY2(loose.errors.contains(" sent to ") &&
+                     (!sheet.isEmpty() || loose.errors.contains(":3: warning: number runs")),
+                 qPrintable(loose.errors));
+        const Ran strict = velmora(QStringList{"--batch", csv, "--print", "--strict"} + sheet);
+        QCOMPARE(strict.status, 1);
+        QVERIFY2(strict.errors.contains(":3: number runs") &&
+                     strict.errors.contains("2 labels on ") &&
+                     strict.errors.contains("; 1 rows failed"),
+                 qPrintable(strict.errors));
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 2, jobArrivalLimitMs);
+        QCOMPARE(pages(jobFiles()[0]), loosePages);
+        QCOMPARE(pages(jobFiles()[1]), strictPages);
+    }
+
     void optionsAndTitleReachTheJob() {
         const Ran sent =
             velmora({"--line1", "ONE", "--print=" + queue(), "--print-option", "media=Letter",
