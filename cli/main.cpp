@@ -4,6 +4,7 @@
 #include "invocation.h"
 #include "label_order.h"
 #include "output_file.h"
+#include "print_command.h"
 #include "room_messages.h"
 #include "row_report.h"
 #include "row_source.h"
@@ -203,6 +204,30 @@ int makeSheets(const cli::Invocation& run) {
     return report.allWritten ? allWritten : someFailed;
 }
 
+// Labels sent to a print server instead of written.
+int sendToPrinter(const cli::Invocation& run) {
+    const bool quiet = run.quiet;
+    cli::PrintVoice voice;
+    voice.error = say;
+    voice.warning = [quiet](const QString& line) {
+        if (!quiet) {
+            say(cli::warningLine(line));
+        }
+    };
+    voice.summary = [quiet](const QString& line) {
+        if (!quiet) {
+            say(line);
+        }
+    };
+    voice.progress =
+        !quiet && (run.mode == cli::Mode::PrintBatch || run.mode == cli::Mode::PrintSheetBatch);
+    const std::variant<bool, QString> sent = cli::runPrint(cli::printRunOf(run), voice);
+    if (const auto* problem = std::get_if<QString>(&sent)) {
+        return usage(*problem);
+    }
+    return std::get<bool>(sent) ? allWritten : someFailed;
+}
+
 int run(const QStringList& arguments) {
     const std::variant<cli::Invocation, cli::Printout, cli::UsageError> read =
         cli::readInvocation(arguments, ::isatty(STDOUT_FILENO) == 1);
@@ -222,6 +247,11 @@ int run(const QStringList& arguments) {
     case cli::Mode::Sheet:
     case cli::Mode::SheetBatch:
         return makeSheets(invocation);
+    case cli::Mode::PrintLabel:
+    case cli::Mode::PrintBatch:
+    case cli::Mode::PrintSheet:
+    case cli::Mode::PrintSheetBatch:
+        return sendToPrinter(invocation);
     }
     return usageError;
 }

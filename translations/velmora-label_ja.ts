@@ -208,11 +208,16 @@ the exit status is 1.</source>
         <translation>CSV が --out-dir の外（絶対パス、.. で上がる名前、外へ出るリンクの先）に書くのを許す。</translation>
     </message>
     <message>
+        <source>Make the missing folders of -o FILE, as mkdir -p does.</source>
+        <translation>-o FILE のないフォルダーを mkdir -p と同じく作る。</translation>
+    </message>
+    <message>
         <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
 
   %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
   %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
+  %1 --batch labels.csv [--sheet A4] --print[=QUEUE] [--print-option NAME=VALUE]
 
 An omitted text is the editor&apos;s default. The CSV is UTF-8 (BOM allowed) with a
 header row naming background,number,line1,line2,line3,output in any order
@@ -235,6 +240,7 @@ file or header).</source>
   %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
   %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
+  %1 --batch labels.csv [--sheet A4] --print[=QUEUE] [--print-option NAME=VALUE]
 
 省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに
 background,number,line1,line2,line3,output を好きな順に書きます（output は必須、
@@ -250,10 +256,6 @@ background,number,line1,line2,line3,output を好きな順に書きます（outp
 
 終了コード: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、
 2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
-    </message>
-    <message>
-        <source>Make the missing folders of -o FILE, as mkdir -p does.</source>
-        <translation>-o FILE のないフォルダーを mkdir -p と同じく作る。</translation>
     </message>
 </context>
 <context>
@@ -369,6 +371,129 @@ Reason: %2
     </message>
 </context>
 <context>
+    <name>Print</name>
+    <message>
+        <source>--%1 is for files and does not go with --print</source>
+        <translation>--%1 はファイルのためのオプションで、--print とは一緒に使えません</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --print</source>
+        <translation>--%1 は --print と一緒に使います</translation>
+    </message>
+    <message>
+        <source>interrupted: nothing was printed</source>
+        <translation>中断しました。何も印刷していません</translation>
+    </message>
+    <message>
+        <source> (%1)</source>
+        <translation>（%1）</translation>
+    </message>
+    <message>
+        <source>there is no printer on the print server; add one (lpadmin) or point CUPS_SERVER at the server that has it</source>
+        <translation>印刷サーバーにプリンターがありません。プリンターを追加する（lpadmin）か、CUPS_SERVER でプリンターのあるサーバーを指定してください</translation>
+    </message>
+    <message>
+        <source>there is no default printer; name one with --print=QUEUE (the server has %1) or set one with lpoptions -d QUEUE</source>
+        <translation>既定のプリンターがありません。--print=キュー で指定する（サーバーにあるのは %1）か、lpoptions -d キュー で既定のプリンターを決めてください</translation>
+    </message>
+    <message>
+        <source>there is no printer &apos;%1&apos; on the print server%2; lpstat -p lists the printers</source>
+        <translation>印刷サーバーにプリンター「%1」がありません%2。プリンターの一覧は lpstat -p で見られます</translation>
+    </message>
+    <message>
+        <source>printer &apos;%1&apos; is not accepting jobs%2; cupsaccept %1 lets it take them again</source>
+        <translation>プリンター「%1」はジョブを受け付けていません%2。cupsaccept %1 で受け付けるようにできます</translation>
+    </message>
+    <message>
+        <source>cannot reach the print server %1; check that CUPS is running and what CUPS_SERVER names</source>
+        <translation>印刷サーバー %1 に届きません。CUPS が動いているかと、CUPS_SERVER の指定を確かめてください</translation>
+    </message>
+    <message>
+        <source>printer &apos;%1&apos; refused the job%2; check the --print-option values</source>
+        <translation>プリンター「%1」がジョブを断りました%2。--print-option の値を確かめてください</translation>
+    </message>
+    <message>
+        <source>the job for printer &apos;%1&apos; was cut off while it was sent%2 and was cancelled; run it again</source>
+        <translation>プリンター「%1」へのジョブは送る途中で切れたため%2、取り消しました。もう一度実行してください</translation>
+    </message>
+    <message>
+        <source>interrupted: the job for printer &apos;%1&apos; was cancelled and nothing was printed</source>
+        <translation>中断しました。プリンター「%1」へのジョブは取り消し、何も印刷していません</translation>
+    </message>
+    <message>
+        <source>cannot load the print module %1 (%2); install velmora-label again</source>
+        <translation>印刷機能 %1 を読み込めません（%2）。velmora-label をインストールし直してください</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>停止中</translation>
+    </message>
+    <message>
+        <source>stopped: %1</source>
+        <translation>停止中（%1）</translation>
+    </message>
+    <message>
+        <source>1 label</source>
+        <translation>ラベル 1 枚</translation>
+    </message>
+    <message>
+        <source>%1 labels</source>
+        <translation>ラベル %1 枚</translation>
+    </message>
+    <message>
+        <source>1 page</source>
+        <translation>1 ページ</translation>
+    </message>
+    <message>
+        <source>%1 pages</source>
+        <translation>%1 ページ</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%1、%2</translation>
+    </message>
+    <message>
+        <source>%1 sent to %2 as job %3</source>
+        <translation>%1 を %2 にジョブ %3 として送りました</translation>
+    </message>
+    <message>
+        <source>; %1 rows failed</source>
+        <translation>。%1 行は失敗しました</translation>
+    </message>
+    <message>
+        <source>%1 (with --strict this label was not printed)</source>
+        <translation>%1（--strict のため、このラベルは印刷しませんでした）</translation>
+    </message>
+    <message>
+        <source>Send the labels to the printer QUEUE (default: the default printer, as lp chooses it) as one job instead of writing files: a sheet run as its PDF, other labels one a page of the printer&apos;s paper, at its printable corner (a batch of three rows is one job of three pages). Takes --print=QUEUE, not --print QUEUE. A CSV&apos;s output column is not used.</source>
+        <translation>ファイルを書く代わりに、ラベルをプリンター QUEUE（既定: lp と同じ決め方の既定のプリンター）に 1 つのジョブで送る。用紙に並べるときはその PDF を、ほかはプリンターの紙 1 ページに 1 枚ずつ、印刷できる範囲の角に置く（3 行の CSV なら 3 ページのジョブ 1 つ）。キューは --print=QUEUE と書く（--print QUEUE ではない）。CSV の output の列は使わない。</translation>
+    </message>
+    <message>
+        <source>An option of the job as lp -o takes it (media=A4, sides=two-sided-long-edge, copies=2 ...); may be given more than once.</source>
+        <translation>ジョブのオプションを lp -o と同じ形で渡す（media=A4、sides=two-sided-long-edge、copies=2 など）。何度でも指定できる。</translation>
+    </message>
+    <message>
+        <source>The job&apos;s name with --print (default: the CSV&apos;s file name, or velmora-label).</source>
+        <translation>--print のジョブの名前（既定: CSV のファイル名、なければ velmora-label）。</translation>
+    </message>
+    <message>
+        <source>--print-option takes NAME=VALUE (for example media=A4), not &quot;%1&quot;</source>
+        <translation>--print-option には 名前=値 を指定してください（例: media=A4。「%1」ではなく）</translation>
+    </message>
+    <message>
+        <source>printer &apos;%1&apos; is %2: the job waits in its queue until the printer is started again (cupsenable %1)</source>
+        <translation>プリンター「%1」は%2です。ジョブはプリンターが再開する（cupsenable %1）までキューで待ちます</translation>
+    </message>
+    <message>
+        <source>printer &apos;%1&apos; prints on %2 (%3 x %4 mm) unless told; this job asks for its sheet&apos;s paper, %5</source>
+        <translation>プリンター「%1」の既定の紙は %2（%3 × %4 mm）です。このジョブは用紙の紙 %5 を指定しています</translation>
+    </message>
+    <message>
+        <source>there is no label to print, so nothing was sent</source>
+        <translation>印刷するラベルがないので、何も送りませんでした</translation>
+    </message>
+</context>
+<context>
     <name>PrintOptions</name>
     <message>
         <source>unknown sheet &quot;%1&quot;: give one of %2, or the size in millimetres as WxH (for example 100x150)</source>
@@ -381,10 +506,6 @@ Reason: %2
     <message>
         <source>--%1 takes a length in millimetres from 0 to %2, not &quot;%3&quot;</source>
         <translation>--%1 には 0 から %2 までの長さをミリメートルで指定してください（「%3」ではなく）</translation>
-    </message>
-    <message>
-        <source>Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in millimetres) and write one PDF, -o - for the standard output; an output named .pdf is laid out on A4 without it. A CSV needs no output column; a row that cannot be drawn leaves its place empty.</source>
-        <translation>ラベルを用紙 SHEET（A4、A5、Letter、Legal か、ミリメートルで WxH）に並べて 1 つの PDF に書き出す。-o - で標準出力へ。出力名が .pdf なら、このオプションなしでも A4 に並べる。CSV に output の列は要らない。描けない行は、その場所を空けておく。</translation>
     </message>
     <message>
         <source>Turn the sheet to landscape.</source>
@@ -437,6 +558,14 @@ Reason: %2
     <message>
         <source>labels of %1 x %2 mm make more than %3 to a sheet; use a larger --scale-to</source>
         <translation>%1 x %2 mm のラベルは1枚に %3 枚を超えます。--scale-to を大きくしてください</translation>
+    </message>
+    <message>
+        <source>Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in millimetres) and write one PDF, -o - for the standard output; an output named .pdf is laid out on A4 without it. SHEET label makes pages of one label each (plus --margin, default 0), for a roll of single labels. A CSV needs no output column; a row that cannot be drawn leaves its place empty.</source>
+        <translation>ラベルを用紙 SHEET（A4、A5、Letter、Legal か、ミリメートルで WxH）に並べて 1 つの PDF に書き出す。-o - で標準出力へ。出力名が .pdf なら、このオプションなしでも A4 に並べる。CSV に output の列は要らない。描けない行は、その場所を空けておく。SHEET を label にすると、1 ページにラベル 1 枚（と --margin、既定 0）のページを作る（1 枚ずつのラベルのロール紙用）。</translation>
+    </message>
+    <message>
+        <source>--%1 does not go with --sheet label</source>
+        <translation>--%1 は --sheet label とは一緒に使えません</translation>
     </message>
 </context>
 <context>

@@ -59,11 +59,13 @@ expect "doors" --out-dir ""
 expect "doors labels.csv notes.txt old.bmp" -o ""
 expect "old.bmp" --force o
 expect "" --line1 ""
-expect "A4 A5 Legal Letter" --sheet ""
+expect "A4 A5 Legal Letter label" --sheet ""
 expect "Legal Letter" --sheet L
 expect "--scale --scale-to" --sca
 expect "1 2 3 4 5 6 7 8" --scale ""
 expect "" --margin ""
+expect "--print --print-option" --print
+expect "" --title ""
 
 if ! zsh -n "$zsh_completion_file"; then
     echo "FAIL: $zsh_completion_file does not parse"
