@@ -7,6 +7,7 @@
 #include "progress.h"
 #include "room_messages.h"
 #include "sheet_command.h"
+#include "start_up.h"
 
 #include <canvas.h>
 #include <failure.h>
@@ -550,6 +551,7 @@ int main(int argc, char** argv) {
     if (quietAsked(argc, argv)) {
         qInstallMessageHandler(onlyCritical);
     }
+    cli::prepareStart(argc, argv);
     // No display is needed to draw on an image; without this the toolkit would look for one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
