@@ -1,6 +1,7 @@
 // velmora-label: makes labels like the editor's 出力 without a window, one from options or many
 // from a CSV file.
 #include "batch.h"
+#include "default_jobs.h"
 #include "label_order.h"
 #include "output_file.h"
 #include "print_options.h"
@@ -138,8 +139,9 @@ struct Options {
             "Options", "Let the CSV name outputs outside --out-dir (absolute or with ..).")};
     QCommandLineOption jobs{
         {"j", "jobs"},
-        QCoreApplication::translate("Options",
-                                    "Labels made at once (default: number of CPUs; at most 64)."),
+        QCoreApplication::translate(
+            "Options",
+            "Labels made at once (default: the CPUs this run may use, at most 8; at most 64)."),
         "N"};
     QCommandLineOption format{
         "format",
@@ -275,7 +277,7 @@ int makeMany(const QCommandLineParser& parser, const Options& options,
              const cli::OutputRules& rules) {
     QElapsedTimer clock;
     clock.start();
-    int jobs = QThread::idealThreadCount();
+    int jobs = cli::defaultJobs();
     if (parser.isSet(options.jobs)) {
         bool ok = false;
         jobs = parser.value(options.jobs).toInt(&ok);
