@@ -157,6 +157,43 @@ std::optional<GlyphMasks::Placement> GlyphMasks::place(const QList<QGlyphRun>& r
     return placement;
 }
 
+std::optional<GlyphMasks::Placement> GlyphMasks::placeCaptured(const QList<QGlyphRun>& runs,
+                                                               QPointF origin) const {
+    Placement placement;
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const auto known = std::find(fonts_.begin(), fonts_.end(), font);
+        if (known == fonts_.end()) {
+            return std::nullopt;
+        }
+        const int fontId = static_cast<int>(known - fonts_.begin());
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QPointF at = origin + positions[i];
+            const int x = toFixed(at.x());
+            const int y = toFixed(at.y());
+            const auto entry = masks_.constFind({fontId, glyphs[i], x & 63, y & 63});
+            if (entry == masks_.constEnd() || !entry->captured || !entry->mask) {
+                return std::nullopt;
+            }
+            if (entry->mask->width > 0) {
+                placement.push_back({entry->mask, x >> 6, y >> 6});
+            }
+        }
+    }
+    return placement;
+}
+
+QRect GlyphMasks::covered(const Placement& placement) {
+    QRect pixels;
+    for (const Placed& placed : placement) {
+        const Mask& mask = *placed.mask;
+        pixels |= QRect(placed.x + mask.dx, placed.y + mask.dy, mask.width, mask.height);
+    }
+    return pixels;
+}
+
 namespace {
 
 // The blend above for a row of pixels: it needs no case for empty or full coverage, since
