@@ -53,19 +53,15 @@ QString environment(const char* name) {
 }
 
 // Every file and folder whose change could change fontconfig's answer: its configuration files
-// and the folders they lie in (a file dropped beside them), the user's configuration places,
-// every font folder and every cache folder.
+// and folders, the places a user's configuration would take, every font folder and every cache
+// folder. A missing one counts too: it may appear. Not the folders around them: a home folder
+// changes all the time.
 std::set<std::string> watchedPaths(FcConfig* config) {
     std::set<std::string> paths;
     addAll(paths, FcConfigGetConfigFiles(config));
     addAll(paths, FcConfigGetConfigDirs(config));
     addAll(paths, FcConfigGetFontDirs(config));
     addAll(paths, FcConfigGetCacheDirs(config));
-    std::set<std::string> parents;
-    for (const std::string& path : paths) {
-        parents.insert(parentOf(path));
-    }
-    paths.merge(parents);
     const QString home = QDir::homePath();
     QString configHome = environment("XDG_CONFIG_HOME");
     if (configHome.isEmpty()) {

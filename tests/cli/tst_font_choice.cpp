@@ -3,6 +3,7 @@
 // next, and what it draws is what the whole font configuration gives (a batch lists every face).
 #include "test_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,7 +146,16 @@ private slots:
         const QString config = configurationWithFolder();
         const QString cache = dir_.filePath("cache");
         const QByteArray before = single(config, cache);
-        QVERIFY(before == single(config, cache)); // from what the first run kept
+        const QString kept = QDir(cache + QStringLiteral("/velmora-label"))
+                                 .entryInfoList(QDir::Files)
+                                 .value(0)
+                                 .filePath();
+        QVERIFY(!kept.isEmpty());
+        const QDateTime keptAt = QFileInfo(kept).lastModified();
+        // From what the first run kept: the file written beside the configuration changes none
+        // of what fontconfig reads.
+        QVERIFY(before == single(config, cache));
+        QCOMPARE(QFileInfo(kept).lastModified(), keptAt);
         installStandIn();
         const QByteArray after = single(config, cache);
         QVERIFY(after != before);
