@@ -211,29 +211,36 @@ std::vector<std::string> faceFilesFor(FcConfig* config, const std::vector<QStrin
     std::set<std::string> files;
     Resolver resolver(config, files);
     const QByteArray desktop = defaultLanguage();
-    const QString fallback = defaultFamily(config, desktop);
-    if (!fallback.isEmpty()) {
-        resolver.keep(resolver.named(fallback));
-    }
     const std::vector<char32_t> characters = distinctCharacters(text);
     for (const QStringList& request : requests) {
-        QStringList primaries;
-        for (const QString& name : request) {
-            const Family& family = resolver.named(name);
-            resolver.keep(family);
-            if (primaries.isEmpty() && !family.faces.empty()) {
-                // The name asked for, and the name the toolkit files the face under.
-                primaries << name << firstFamily(family.faces.front());
-            }
+        // The toolkit draws with the first family of the request it finds, and tries the ones
+        // after it, then fontconfig's fallbacks for it, for a character that one lacks.
+        qsizetype first = 0;
+        while (first < request.size() && resolver.named(request[first]).faces.empty()) {
+            ++first;
         }
-        if (primaries.isEmpty()) {
-            primaries << request.value(0);
+        QStringList primaries;
+        if (first < request.size()) {
+            const Family& family = resolver.named(request[first]);
+            resolver.keep(family);
+            // The name asked for, and the name the toolkit files the face under.
+            primaries << request[first] << firstFamily(family.faces.front());
+        } else {
+            // None is installed: the toolkit takes its default family.
+            const QString fallback = defaultFamily(config, desktop);
+            resolver.keep(resolver.named(fallback));
+            primaries << request.value(0) << fallback;
         }
         for (const char32_t character : characters) {
-            const bool covered = std::any_of(request.begin(), request.end(), [&](const QString& n) {
-                return resolver.named(n).allHave(character);
-            });
-            if (covered) {
+            bool found = false;
+            for (qsizetype i = first; i < request.size() && !found; ++i) {
+                const Family& family = resolver.named(request[i]);
+                if (family.anyHas(character)) {
+                    resolver.keep(family);
+                }
+                found = family.allHave(character);
+            }
+            if (found) {
                 continue;
             }
             for (const QByteArray& language : languagesFor(character, desktop)) {
