@@ -24,6 +24,12 @@ echo
 echo
 echo "== sheets of labels as PDF, against glabels-3-batch =="
 "$here/compare_glabels.sh" "$build"
+echo
+echo "== what a batch costs beyond its files =="
+"$here/batch_cost.sh" "$build"
+echo
+echo "== start-up on this machine's fonts and on a desktop's =="
+"$here/font_sets.sh" "$build"
 if [ -x "$here/startup/startup.sh" ]; then
     echo
     echo "== start-up =="
