@@ -62,33 +62,46 @@ printf '%s\0' "$background" -density 96 -font "$font" -fill white -gravity North
     -pointsize 7 -annotate +67+27 "CAUTION: OBJECTS IN MIRROR ARE CLOSER THAN THEY APPEAR TO BE. A STITCH IN" \
     -pointsize 7 -annotate +67+37 "TIME SAVES NINE. IN SPACE, NO ONE CAN HEAR YOU SCREAM." \
     "BMP3:$scratch/imagemagick.bmp" >"$scratch/im.args"
-commands=()
+one_label() { # NAME SET: milliseconds a process, ten processes in a row
+    local start end i
+    local run=(env "FONTCONFIG_FILE=$sets/$2.conf" "${pin[@]}")
+    case $1 in
+        velmora-label) run+=("$build/cli/velmora-label" --force -o "$scratch/one.bmp") ;;
+        baseline) run+=("$baseline/cli/velmora-label" --force -o "$scratch/one.bmp") ;;
+        imagemagick) run+=(xargs -0 -a "$scratch/im.args" "$convert") ;;
+    esac
+    start=$(date +%s%N)
+    for i in 1 2 3 4 5 6 7 8 9 10; do "${run[@]}" 2>/dev/null; done
+    end=$(date +%s%N)
+    echo "$(((end - start) / 10000))" | awk '{printf "%.2f\n", $1 / 1000}'
+}
+labellers=(velmora-label imagemagick)
+[ -z "$baseline" ] || labellers+=(baseline)
 for set in machine desktop; do
-    env=(env "FONTCONFIG_FILE=$sets/$set.conf")
-    commands+=(-n "velmora-label $set" "${env[*]} ${pin[*]} $build/cli/velmora-label --force -o $scratch/one.bmp")
-    [ -z "$baseline" ] ||
-        commands+=(-n "baseline $set" "${env[*]} ${pin[*]} $baseline/cli/velmora-label --force -o $scratch/one.bmp")
-    commands+=(-n "imagemagick $set" "${env[*]} ${pin[*]} xargs -0 -a $scratch/im.args $convert")
+    for who in "${labellers[@]}"; do one_label "$who" "$set" >/dev/null; done
+done
+# Interleaved rounds, so that drift in the machine's load touches every command alike.
+for _ in $(seq "$runs"); do
+    for set in machine desktop; do
+        for who in "${labellers[@]}"; do one_label "$who" "$set" >>"$scratch/one-$set-$who"; done
+    done
 done
 echo
-echo "== one label, one process (hyperfine -N, mean of $((runs * 3)) runs${CORE:+, core $CORE}) =="
-hyperfine -N --warmup 5 --runs $((runs * 3)) --export-csv "$scratch/one.csv" "${commands[@]}" >/dev/null
-awk -F, 'NR > 1 {name = $1; gsub(/"/, "", name); mean[name] = $2 * 1e3; sd[name] = $3 * 1e3}
-    END {
-        for (s = 1; s <= 2; ++s) {
-            set = s == 1 ? "machine" : "desktop"
-            v = mean["velmora-label " set]; m = mean["imagemagick " set]
-            printf "%-8s velmora-label %6.1f ms ± %4.1f   imagemagick %6.1f ms ± %4.1f   ratio %.2f (target <= 1.3)\n",
-                set, v, sd["velmora-label " set], m, sd["imagemagick " set], v / m
-            if (("baseline " set) in mean)
-                printf "%-8s baseline      %6.1f ms ± %4.1f   ratio to imagemagick %.2f\n",
-                    set, mean["baseline " set], sd["baseline " set], mean["baseline " set] / m
-        }
-        printf "velmora-label desktop / machine: %.2f (target <= 1.10)\n",
-            mean["velmora-label desktop"] / mean["velmora-label machine"]
-        if ("baseline machine" in mean)
-            printf "baseline desktop / machine: %.2f\n", mean["baseline desktop"] / mean["baseline machine"]
-    }' "$scratch/one.csv"
+echo "== one label, one process (median of $runs rounds of 10 processes${CORE:+, core $CORE}) =="
+for set in machine desktop; do
+    v=$(median <"$scratch/one-$set-velmora-label")
+    m=$(median <"$scratch/one-$set-imagemagick")
+    printf '%-8s velmora-label %6.1f ms   imagemagick %6.1f ms   ratio %.2f (target <= 1.3)\n' \
+        "$set" "$v" "$m" "$(echo "$v / $m" | bc -l)"
+    if [ -n "$baseline" ]; then
+        p=$(median <"$scratch/one-$set-baseline")
+        printf '%-8s baseline      %6.1f ms   ratio to imagemagick %.2f\n' "$set" "$p" "$(echo "$p / $m" | bc -l)"
+    fi
+done
+for who in "${labellers[@]}"; do
+    printf '%s desktop / machine: %.2f\n' "$who" \
+        "$(echo "$(median <"$scratch/one-desktop-$who") / $(median <"$scratch/one-machine-$who")" | bc -l)"
+done
 
 echo
 echo "== editor start to mapped window (Xvfb, median of $runs, interleaved) =="
