@@ -256,7 +256,14 @@ void useOnlyFacesFor(const std::vector<QStringList>& requests, const QString& te
     if (!fresh || fresh->files.empty()) {
         return;
     }
-    if (QDir().mkpath(cacheFolder())) {
+    // The record has a line for each path; a path holding a line break cannot be kept in it.
+    const auto breaksALine = [](const std::string& file) {
+        return file.find('\n') != std::string::npos;
+    };
+    const bool keepable = std::none_of(fresh->files.begin(), fresh->files.end(), breaksALine) &&
+                          std::none_of(fresh->watched.begin(), fresh->watched.end(),
+                                       [&](const auto& entry) { return breaksALine(entry.first); });
+    if (keepable && QDir().mkpath(cacheFolder())) {
         QSaveFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(serialised(*fresh));
