@@ -1,5 +1,6 @@
 #include "invocation.h"
 
+#include "default_jobs.h"
 #include "output_beneath.h"
 #include "print_command.h"
 #include "print_options.h"
@@ -8,7 +9,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QThread>
 
 #include <array>
 #include <optional>
@@ -61,8 +61,9 @@ struct Options {
                        "through a link that leads out).")};
     QCommandLineOption jobs{
         {"j", "jobs"},
-        QCoreApplication::translate("Options",
-                                    "Labels made at once (default: number of CPUs; at most 64)."),
+        QCoreApplication::translate(
+            "Options",
+            "Labels made at once (default: the CPUs this run may use, at most 8; at most 64)."),
         "N"};
     QCommandLineOption format{
         "format",
@@ -347,7 +348,7 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
         // A CSV may come from anyone; what the user typed is theirs.
         run.rules.confined = !parser.isSet(options.allowOutside);
         run.rules.baseFolder = FolderHandle::open(run.rules.base.absolutePath());
-        run.jobs = QThread::idealThreadCount();
+        run.jobs = defaultJobs();
         if (parser.isSet(options.jobs)) {
             bool ok = false;
             run.jobs = parser.value(options.jobs).toInt(&ok);
