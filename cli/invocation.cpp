@@ -25,7 +25,8 @@ struct Options {
         {"v", "version"}, QCoreApplication::translate("Options", "Show the version and exit.")};
     QCommandLineOption background{
         {"b", "background"},
-        QCoreApplication::translate("Options", "Background number 0-4 (default 0)."),
+        QCoreApplication::translate("Options", "Background number 0-%1 (default 0).")
+            .arg(label::backgroundCount - 1),
         "N"};
     QCommandLineOption number{
         "number", QCoreApplication::translate("Options", "Number (up to 3 characters)."), "TEXT"};

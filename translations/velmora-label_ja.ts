@@ -104,8 +104,8 @@ the exit status is 1.</source>
         <translation>バージョンを表示して終わる。</translation>
     </message>
     <message>
-        <source>Background number 0-4 (default 0).</source>
-        <translation>背景の番号 0〜4（既定 0）。</translation>
+        <source>Background number 0-%1 (default 0).</source>
+        <translation>背景の番号 0〜%1（既定 0）。</translation>
     </message>
     <message>
         <source>Number (up to 3 characters).</source>
