@@ -1,5 +1,6 @@
 #include <form1.h>
 #include <runtime.h>
+#include <runtime_folder_notice.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    platform::dropRuntimeFolderNotice();
     // The editor takes nothing from its command line; argv goes to the toolkit alone.
     platform::Runtime runtime(argc, argv);
     label::Form1 form;

@@ -11,6 +11,7 @@
 #include <canvas.h>
 #include <failure.h>
 #include <fonts.h>
+#include <runtime_folder_notice.h>
 #include <version.h>
 
 #include <QCommandLineParser>
@@ -547,6 +548,7 @@ int main(int argc, char** argv) {
     if (::fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF) {
         ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     }
+    platform::dropRuntimeFolderNotice();
     if (quietAsked(argc, argv)) {
         qInstallMessageHandler(onlyCritical);
     }

@@ -782,6 +782,25 @@ private slots:
         QVERIFY(!dir_.exists("x.bmp"));
     }
 
+    // Run from cron, ssh or CI there is no XDG_RUNTIME_DIR; Qt's notice about it is not the
+    // program's to pass on, and the program says nothing but its own messages.
+    void noRuntimeFolderGivesNoNotice_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("version") << QStringList{"--version"};
+        QTest::newRow("a label") << QStringList{"--number", "7", "-o", "x.bmp"};
+        QTest::newRow("a sheet") << QStringList{"--number", "7", "-o", "x.pdf"};
+    }
+    void noRuntimeFolderGivesNoNotice() {
+        QFETCH(QStringList, arguments);
+        const Run run =
+            runProgram(arguments, dir_.path(), {.prefix = {"env", "-u", "XDG_RUNTIME_DIR"}});
+        QCOMPARE(run.exitCode, 0);
+        for (const QString& line : linesOf(run.err)) {
+            QVERIFY2(line.startsWith(u"velmora-label: "), qPrintable(run.err));
+        }
+        QVERIFY2(!run.err.contains(u"XDG_RUNTIME_DIR"), qPrintable(run.err));
+    }
+
     // Widths that need 3, 2, 1 and 0 bytes of row padding, a label's height and a single row.
     void bitmapReadsBackPixelExact_data() {
         QTest::addColumn<QSize>("size");
