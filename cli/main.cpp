@@ -2,6 +2,7 @@
 // from a CSV file.
 #include "batch.h"
 #include "label_order.h"
+#include "nearest_option.h"
 #include "output_file.h"
 #include "print_options.h"
 #include "progress.h"
@@ -356,11 +357,27 @@ QList<QCommandLineOption> labelOptions(const Options& options) {
             options.line2,      options.line3,  options.output};
 }
 
+QList<QCommandLineOption> everyOption(const Options& options) {
+    return QList<QCommandLineOption>{options.help, options.version} + labelOptions(options) +
+           QList<QCommandLineOption>{options.batch,  options.outDir, options.allowOutside,
+                                     options.jobs,   options.format, options.force,
+                                     options.strict, options.quiet};
+}
+
 void addOptions(QCommandLineParser& parser, const Options& options) {
-    parser.addOptions({options.help, options.version});
-    parser.addOptions(labelOptions(options));
-    parser.addOptions({options.batch, options.outDir, options.allowOutside, options.jobs,
-                       options.format, options.force, options.strict, options.quiet});
+    parser.addOptions(everyOption(options));
+}
+
+// Qt's own message names no option the user may have meant.
+QString parseProblem(const QCommandLineParser& parser, const QList<QCommandLineOption>& known) {
+    if (parser.unknownOptionNames().isEmpty()) {
+        return parser.errorText();
+    }
+    QStringList names;
+    for (const QCommandLineOption& option : known) {
+        names << option.names();
+    }
+    return cli::unknownOptionMessage(parser.unknownOptionNames().constFirst(), names);
 }
 
 int makeSheets(const QCommandLineParser& parser, const Options& options,
@@ -418,7 +435,7 @@ int run(const QStringList& arguments) {
     parser.addOptions(printOptions.all());
 
     if (!parser.parse(arguments)) {
-        return usage(parser.errorText());
+        return usage(parseProblem(parser, everyOption(options) + printOptions.all()));
     }
     if (parser.isSet(options.help)) {
         std::fputs(parser.helpText().toUtf8().constData(), stdout);

@@ -249,6 +249,18 @@ background,number,line1,line2,line3,output を好きな順に書きます（outp
         <source>(standard input)</source>
         <translation>（標準入力）</translation>
     </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>%1 というオプションはありません。</translation>
+    </message>
+    <message>
+        <source>unknown option %1; did you mean %2?</source>
+        <translation>%1 というオプションはありません。%2 のことですか？</translation>
+    </message>
+    <message>
+        <source>unknown option %1; did you mean one of %2?</source>
+        <translation>%1 というオプションはありません。%2 のどれかのことですか？</translation>
+    </message>
 </context>
 <context>
     <name>Order</name>

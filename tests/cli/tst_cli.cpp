@@ -782,6 +782,46 @@ private slots:
         QVERIFY(!dir_.exists("x.bmp"));
     }
 
+    // A slip of the keyboard is answered with the option meant, in the program's own style and
+    // the user's language; a name near none is only called unknown.
+    void misspeltOptionsNameTheNearest_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("said"); // the first line on standard error
+        QTest::newRow("a letter left out")
+            << QStringList{"--bakground", "2", "-o", "x.bmp"} << "C"
+            << "velmora-label: unknown option --bakground; did you mean --background?";
+        QTest::newRow("two letters swapped, with its value joined")
+            << QStringList{"--ouptut=x.bmp"} << "C"
+            << "velmora-label: unknown option --ouptut; did you mean --output?";
+        QTest::newRow("a letter changed, in Japanese")
+            << QStringList{"--crop-marts", "--sheet", "A4", "-o", "x.pdf"} << "ja_JP.UTF-8"
+            << "velmora-label: --crop-marts というオプションはありません。--crop-marks "
+               "のことですか？";
+        QTest::newRow("case aside")
+            << QStringList{"--Quiet", "-o", "x.bmp"} << "C"
+            << "velmora-label: unknown option --Quiet; did you mean --quiet?";
+        QTest::newRow("equally near ones all named")
+            << QStringList{"--line", "A", "-o", "x.bmp"} << "C"
+            << "velmora-label: unknown option --line; did you mean one of --line1, --line2, "
+               "--line3?";
+        QTest::newRow("near none") << QStringList{"--colour", "-o", "x.bmp"} << "C"
+                                   << "velmora-label: unknown option --colour";
+        QTest::newRow("a single letter is not guessed at")
+            << QStringList{"-x", "-o", "x.bmp"} << "C"
+            << "velmora-label: unknown option -x";
+    }
+    void misspeltOptionsNameTheNearest() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, lang);
+        QFETCH(QString, said);
+        const Run run = runProgram(arguments, dir_.path(), {.lang = lang});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(linesOf(run.err).constFirst(), said);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(dir_.isEmpty());
+    }
+
     // Run from cron, ssh or CI there is no XDG_RUNTIME_DIR; Qt's notice about it is not the
     // program's to pass on, and the program says nothing but its own messages.
     void noRuntimeFolderGivesNoNotice_data() {
@@ -950,7 +990,7 @@ private slots:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QStringList>("said"); // in --help, a usage error, a row, the summary
         QTest::addColumn<QString>("otherLanguage");
-        const QStringList english{"Exit status: 0", "Unknown option 'bogus'.",
+        const QStringList english{"Exit status: 0", "unknown option --bogus",
                                   "labels.csv:3: background '9' does not exist",
                                   "velmora-label: 1 written, 1 failed, "};
         const QString kanaOrKanji = QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]");
@@ -958,7 +998,7 @@ private slots:
         QTest::newRow("en_US.UTF-8") << "en_US.UTF-8" << english << kanaOrKanji;
         QTest::newRow("ja_JP.UTF-8")
             << "ja_JP.UTF-8"
-            << QStringList{"終了コード: 0", "'bogus' は未知のオプションです。",
+            << QStringList{"終了コード: 0", "--bogus というオプションはありません。",
                            "labels.csv:3: 背景「9」はありません",
                            "velmora-label: 1 枚を書き出し、1 行は失敗、"}
             << "Exit status|Unknown option|--help for usage| written, |Options:|Show this";
