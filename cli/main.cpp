@@ -1,6 +1,7 @@
 // velmora-label: makes labels like the editor's 出力 without a window, one from options or many
 // from a CSV file.
 #include "batch.h"
+#include "help_columns.h"
 #include "label_order.h"
 #include "nearest_option.h"
 #include "output_file.h"
@@ -162,7 +163,7 @@ QString description() {
                "Options",
                "Makes 284x58 labels with the same pixels as the editor's export.\n"
                "\n"
-               "  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE\n"
+               "  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE\n"
                "  %1 --batch labels.csv [--out-dir DIR] [--jobs N]\n"
                "  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf\n"
                "\n"
@@ -187,10 +188,10 @@ QString description() {
 QString durability() {
     return QCoreApplication::translate(
         "Options",
-        "Exit status 0 means every label written is on the disk, contents and name: a single\n"
-        "label is flushed with its folder before the program ends, a batch with one flush of\n"
-        "each filesystem it wrote to. A label that could not be made durable is named and\n"
-        "the exit status is 1.");
+        "Exit status 0 means every label written is on the disk, contents and name: a\n"
+        "single label is flushed with its folder before the program ends, a batch with\n"
+        "one flush of each filesystem it wrote to. A label that could not be made\n"
+        "durable is named and the exit status is 1.");
 }
 
 std::optional<cli::Format> parseFormat(const QString& text) {
@@ -438,7 +439,7 @@ int run(const QStringList& arguments) {
         return usage(parseProblem(parser, everyOption(options) + printOptions.all()));
     }
     if (parser.isSet(options.help)) {
-        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        std::fputs(cli::fitToColumns(parser.helpText(), 80).toUtf8().constData(), stdout);
         return allWritten;
     }
     if (parser.isSet(options.version)) {

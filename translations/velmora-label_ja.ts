@@ -78,14 +78,11 @@
 <context>
     <name>Options</name>
     <message>
-        <source>Exit status 0 means every label written is on the disk, contents and name: a single
-label is flushed with its folder before the program ends, a batch with one flush of
-each filesystem it wrote to. A label that could not be made durable is named and
-the exit status is 1.</source>
-        <translation>終了ステータス 0 は、書き出したラベルがすべて中身も名前もディスクにあることを表します。
-1 枚のときはそのファイルとフォルダーを、まとめて作るときは書き出した先のファイルシステムごとに
-1 回ずつ、終わる前にディスクへ書き込みます。ディスクに書き込めなかったラベルは名前を知らせ、
-終了ステータスを 1 にします。</translation>
+        <source>Exit status 0 means every label written is on the disk, contents and name: a
+single label is flushed with its folder before the program ends, a batch with
+one flush of each filesystem it wrote to. A label that could not be made
+durable is named and the exit status is 1.</source>
+        <translation>終了ステータス 0 は、書き出したラベルがすべて中身も名前もディスクにあることを表します。1 枚のときはそのファイルとフォルダーを、まとめて作るときは書き出した先のファイルシステムごとに 1 回ずつ、終わる前にディスクへ書き込みます。ディスクに書き込めなかったラベルは名前を知らせ、終了ステータスを 1 にします。</translation>
     </message>
     <message>
         <source>warning: %1</source>
@@ -154,7 +151,7 @@ the exit status is 1.</source>
     <message>
         <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
 
-  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
   %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
 
@@ -175,23 +172,15 @@ written; 2 usage error (unknown option, bad option value, unreadable CSV
 file or header).</source>
         <translation>ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。
 
-  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
   %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
 
-省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに
-background,number,line1,line2,line3,output を好きな順に書きます（output は必須、
-ほかの列は省くと既定）。引用符の中の改行はラベルの改行になります。output には
-サブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、
---out-dir の中でなければなりません。
+省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに background,number,line1,line2,line3,output を好きな順に書きます（output は必須、ほかの列は省くと既定）。引用符の中の改行はラベルの改行になります。output にはサブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、--out-dir の中でなければなりません。
 
-形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は
-切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には
-書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。
---strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
+形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。--strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
 
-終了コード: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、
-2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
+終了ステータス: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
     </message>
     <message>
         <source>give the file to write with -o FILE</source>

@@ -998,7 +998,7 @@ private slots:
         QTest::newRow("en_US.UTF-8") << "en_US.UTF-8" << english << kanaOrKanji;
         QTest::newRow("ja_JP.UTF-8")
             << "ja_JP.UTF-8"
-            << QStringList{"終了コード: 0", "--bogus というオプションはありません。",
+            << QStringList{"終了ステータス: 0", "--bogus というオプションはありません。",
                            "labels.csv:3: 背景「9」はありません",
                            "velmora-label: 1 枚を書き出し、1 行は失敗、"}
             << "Exit status|Unknown option|--help for usage| written, |Options:|Show this";
