@@ -74,6 +74,14 @@
         <source>parts of the row are not UTF-8; save the file again as UTF-8</source>
         <translation>この行に UTF-8 の文字として読めないところがあります。ファイルを UTF-8 で保存し直してください。</translation>
     </message>
+    <message>
+        <source>parts of the row are not %1 text; name the file&apos;s encoding with --encoding, or save the file again as UTF-8</source>
+        <translation>行の一部が %1 の文字として読めません。--encoding でファイルの文字コードを指定するか、ファイルを UTF-8 で保存し直してください。</translation>
+    </message>
+    <message>
+        <source>parts of the row are not UTF-8 but read as CP932 (Shift_JIS), as Japanese spreadsheets save CSV files; run again with --encoding cp932</source>
+        <translation>行の一部が UTF-8 ではありませんが、日本語の表計算ソフトが CSV を保存するときの CP932（Shift_JIS）としては読めます。--encoding cp932 を付けてもう一度実行してください。</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -945,6 +946,62 @@ private slots:
                 QCOMPARE(byteByByte[i].error, whole[i].error);
             }
         }
+    }
+
+    // A Japanese spreadsheet's CSV is CP932: named so, it gives its UTF-8 twin's records, read
+    // by bytes one at a time too; read as UTF-8, each row with Japanese in it is refused with a
+    // hint at --encoding cp932. A byte-order mark means UTF-8 whatever is named.
+    void csvReaderReadsTheNamedEncoding() {
+        const QString text = QStringLiteral("number,line1,line2\n47,ENGINE,\"x, y\"\n"
+                                            "48,機関室,\"第 12 デッキ\r\n左舷\"\n"
+                                            "49,ＳＩＣＫ　ＢＡＹ～①,\"\"\"ソ\"\"\"\n");
+        QStringEncoder toCp932("cp932");
+        const QByteArray cp932 = toCp932.encode(text);
+        QVERIFY(!toCp932.hasError());
+        const QByteArray utf8 = text.toUtf8();
+        QVERIFY(cp932 != utf8);
+        const auto readAll = [](const QByteArray& bytes, const QString& encoding, qint64 largest) {
+            qsizetype offered = 0;
+            cli::CsvReader reader(
+                [&](char* buffer, qint64 size, QString&) -> qint64 {
+                    const qint64 n = std::min({size, largest, bytes.size() - offered});
+                    std::copy_n(bytes.constData() + offered, n, buffer);
+                    offered += n;
+                    return n;
+                },
+                {}, cli::knownEncoding(encoding).value());
+            QList<QStringList> fields;
+            QStringList errors;
+            while (std::optional<cli::CsvRecord> record = reader.next()) {
+                fields << record->fields;
+                errors << record->error;
+            }
+            return std::pair{fields, errors};
+        };
+        const auto twin = readAll(utf8, "utf-8", utf8.size());
+        QCOMPARE(twin.first.size(), 4);
+        QCOMPARE(twin.first[2][1], QStringLiteral("機関室"));
+        for (const char* name : {"cp932", "Shift_JIS", "windows-31j"}) {
+            QCOMPARE(readAll(cp932, name, cp932.size()), twin);
+            QCOMPARE(readAll(cp932, name, 1), twin);
+        }
+        QCOMPARE(readAll("\xEF\xBB\xBF" + utf8, "cp932", 2), twin);
+
+        const auto [fields, errors] = readAll(cp932, "UTF-8", cp932.size());
+        QCOMPARE(fields.mid(0, 2), twin.first.mid(0, 2));
+        for (const qsizetype row : {2, 3}) {
+            QVERIFY(fields[row].isEmpty());
+            QVERIFY2(errors[row].contains(u"run again with --encoding cp932"),
+                     qPrintable(errors[row]));
+        }
+        // Bytes that are text in neither get the plain advice.
+        const auto neither = readAll("a\n\xFF\xFE\xFD\n", "UTF-8", 16);
+        QCOMPARE(neither.second[1],
+                 QStringLiteral("parts of the row are not UTF-8; save the file again as UTF-8"));
+
+        QVERIFY(!cli::knownEncoding("no-such-encoding"));
+        QVERIFY(!cli::knownEncoding(""));
+        QCOMPARE(cli::knownEncoding("UTF8"), QByteArray());
     }
 
     void csvReaderFollowsTheUsualRules_data() {
