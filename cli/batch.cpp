@@ -507,20 +507,15 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
     sinceReport.start();
     qint64 reportedErrors = 0;
     constexpr int reportEveryMs = 100;
-    const auto estimatedTotal = [this] {
-        const qint64 read = reader_.bytesRead();
-        if (inputSize_ <= 0 || read <= 0 || readingDone_) {
-            return rows_;
-        }
-        return std::max(rows_, static_cast<qint64>(static_cast<double>(rows_) *
-                                                   static_cast<double>(inputSize_) /
-                                                   static_cast<double>(read)));
+    // With the lock held. The rows are counted once the reader has reached the end.
+    const auto whereItIs = [this] {
+        return BatchProgress{finishedRows_, reader_.bytesRead(), inputSize_,
+                             readingDone_ ? std::optional<qint64>(rows_) : std::nullopt};
     };
     try {
         while (true) {
             std::vector<Note> notes;
-            qint64 done = 0;
-            qint64 total = 0;
+            BatchProgress progress;
             bool over = false;
             {
                 std::unique_lock lock(mutex_);
@@ -538,8 +533,7 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
                     readerWaiting_ = false;
                     readerMayGo_.notify_one();
                 }
-                done = finishedRows_;
-                total = estimatedTotal();
+                progress = whereItIs();
                 over = finished();
                 lock.unlock();
                 if (notes.empty() && !over) {
@@ -555,7 +549,7 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
                 break;
             }
             if (sinceReport.elapsed() >= reportEveryMs) {
-                report.progress(done, total);
+                report.progress(progress);
                 sinceReport.restart();
             }
         }
@@ -567,7 +561,7 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
         endReading();
     }
     threads.clear(); // joins them
-    report.progress(finishedRows_, finishedRows_);
+    report.progress(whereItIs());
     reportedErrors += tell(pendingErrors_, report);
 
     BatchResult result;

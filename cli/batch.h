@@ -2,6 +2,7 @@
 
 #include "csv.h"
 #include "label_order.h"
+#include "progress.h"
 
 #include <QString>
 
@@ -54,7 +55,7 @@ struct BatchReport {
     std::function<void(const RowError&)> rowFailed;
     // Now and then while labels are made, and once at the end. The total is an estimate while
     // the file is still being read.
-    std::function<void(qint64 done, qint64 total)> progress;
+    std::function<void(const BatchProgress&)> progress;
     // Called at once, from whichever thread it was, when memory runs out. The toolkit's state
     // cannot be trusted after an allocation failed inside it (another thread may wait forever
     // on a lock it held), so the program ends here, with a message that needs no memory. When

@@ -279,6 +279,7 @@ QString CsvReader::undecodedMessage(const QByteArray& undecoded) const {
 std::optional<CsvRecord> CsvReader::next() {
     while (true) {
         std::optional<CsvRecord> record = readRecord();
+        given_.store(consumed_ + pos_, std::memory_order_relaxed);
         if (!record || !isEmptyLine(*record)) {
             return record;
         }

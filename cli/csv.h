@@ -51,8 +51,8 @@ public:
     const QString& failure() const { return failure_; }
     // The line the reading has reached.
     qint64 line() const { return line_; }
-    // How much of the input has been read so far, for progress; from any thread.
-    qint64 bytesRead() const { return consumed_.load(std::memory_order_relaxed); }
+    // How much of the input the records given so far took, for progress; from any thread.
+    qint64 bytesRead() const { return given_.load(std::memory_order_relaxed); }
 
 private:
     enum class Take { Byte, End, Failed };
@@ -71,7 +71,8 @@ private:
     FieldDecoder decoder_;
     QByteArray buffer_;
     qsizetype pos_ = 0;
-    std::atomic<qint64> consumed_ = 0; // bytes taken from the input before buffer_
+    qint64 consumed_ = 0;           // bytes taken from the input before buffer_
+    std::atomic<qint64> given_ = 0; // bytes up to the end of the last record given
     qint64 line_ = 1;
     bool started_ = false;
     bool ended_ = false;

@@ -323,9 +323,9 @@ int makeMany(const QCommandLineParser& parser, const Options& options,
                 sayRow(room, warning(room.message));
             };
         }
-        report.progress = [&bar](qint64 done, qint64 total) {
+        report.progress = [&bar](const cli::BatchProgress& progress) {
             if (bar) {
-                bar->show(done, total);
+                bar->show(progress);
             }
         };
         const QByteArray outOfMemory = outOfMemoryLine();

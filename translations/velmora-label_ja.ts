@@ -403,8 +403,24 @@ Check the free space and the state of the disk.</source>
 <context>
     <name>Progress</name>
     <message>
-        <source>%1/%2 rows  %3 labels/s  %4 left</source>
-        <translation>%1/%2 行  %3 枚/秒  残り %4</translation>
+        <source>%1/%2 rows</source>
+        <translation>%1/%2 行</translation>
+    </message>
+    <message>
+        <source>%1 rows</source>
+        <translation>%1 行</translation>
+    </message>
+    <message>
+        <source>%1 labels/s</source>
+        <translation>%1 枚/秒</translation>
+    </message>
+    <message>
+        <source>%1% read</source>
+        <translation>%1% 読み込み済み</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>残り %1</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include <output_file.h>
 #include <picturebox.h>
 #include <pictures.h>
+#include <progress.h>
 #include <seen_outputs.h>
 
 #include <QBuffer>
@@ -711,7 +712,7 @@ private slots:
         int told = 0;
         const auto outcome = cli::runBatch(
             source, -1, rules, 2,
-            {[](const cli::RowError&) {}, [](qint64, qint64) {}, [&told] { ++told; }});
+            {[](const cli::RowError&) {}, [](const cli::BatchProgress&) {}, [&told] { ++told; }});
         QCOMPARE(told, 1);
         QVERIFY(std::holds_alternative<cli::BatchResult>(outcome));
         QVERIFY(std::get<cli::BatchResult>(outcome).stopped.contains("memory"));
@@ -781,6 +782,44 @@ private slots:
         const QString& stream = exitCode == 0 ? run.out : run.err;
         QVERIFY2(stream.contains(said), qPrintable(stream));
         QVERIFY(!dir_.exists("x.bmp"));
+    }
+
+    // The progress line never guesses at the rows to come: a pipe gives rows and rate alone, a
+    // file the share of its bytes read too, and the total appears once the end is reached. The
+    // time left needs something to reckon from, something left, and a rate measured for a
+    // second.
+    void progressLineSaysOnlyWhatIsKnown_data() {
+        QTest::addColumn<qint64>("done");
+        QTest::addColumn<qint64>("bytesRead");
+        QTest::addColumn<qint64>("inputSize");
+        QTest::addColumn<qint64>("total"); // -1: the end not reached yet
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a pipe") << qint64(100) << qint64(5000) << qint64(-1) << qint64(-1) << 5.0
+                                << "100 rows  20 labels/s";
+        QTest::newRow("half a file")
+            << qint64(100) << qint64(5000) << qint64(10000) << qint64(-1) << 2.0
+            << "[###############---------------] 100 rows  50 labels/s  50% read  0:02 left";
+        QTest::newRow("a file just begun")
+            << qint64(3) << qint64(100) << qint64(10000) << qint64(-1) << 0.5
+            << "[------------------------------] 3 rows  6 labels/s  1% read";
+        QTest::newRow("the rows counted")
+            << qint64(100) << qint64(9000) << qint64(9000) << qint64(400) << 2.0
+            << "[#######-----------------------] 100/400 rows  50 labels/s  0:06 left";
+        QTest::newRow("a pipe read to its end")
+            << qint64(400) << qint64(9000) << qint64(-1) << qint64(400) << 8.0
+            << "[##############################] 400/400 rows  50 labels/s";
+    }
+    void progressLineSaysOnlyWhatIsKnown() {
+        QFETCH(qint64, done);
+        QFETCH(qint64, bytesRead);
+        QFETCH(qint64, inputSize);
+        QFETCH(qint64, total);
+        QFETCH(double, seconds);
+        QFETCH(QString, line);
+        const cli::BatchProgress progress{done, bytesRead, inputSize,
+                                          total < 0 ? std::nullopt : std::optional(total)};
+        QCOMPARE(cli::progressText(progress, seconds), line);
     }
 
     // A slip of the keyboard is answered with the option meant, in the program's own style and
