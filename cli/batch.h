@@ -3,6 +3,7 @@
 #include "csv.h"
 #include "label_order.h"
 #include "progress.h"
+#include "row_source.h"
 
 #include <QString>
 
@@ -13,34 +14,9 @@
 
 namespace cli {
 
-struct RowError {
-    qint64 line = 0;
-    QString message;
-};
-
-// Whether the rows name a file each: labels laid out on sheets need none.
-enum class OutputColumn { Required, Ignored };
-
-// One row of a CSV file: what to draw, or why its row cannot be drawn.
-using BatchRow = std::variant<LabelOrder, RowError>;
-
-// The rows of a CSV file in the file's order, read one at a time as they are asked for.
-struct BatchRows {
-    // The next row, nothing once they are all given. Input that cannot be read on ends the
-    // rows with one error saying why.
-    std::function<std::optional<BatchRow>()> next;
-    // How much of the input has been read, for progress.
-    std::function<qint64()> bytesRead;
-};
-
-// Reads the header row, which names the columns: a column left out takes what the command
-// line would (the editor's default text, background 0); output must be there unless it is
-// ignored. The message, when the header cannot be used, says why.
-std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn output);
-
-// Now and then while labels are made, and once at the end; the total is 0 or an estimate while
-// the input is still being read.
-using ProgressReport = std::function<void(qint64 done, qint64 total)>;
+// Now and then while labels are made, and once at the end: the rows done and how much of the
+// input was read, and the row total once the input has been read to its end.
+using ProgressReport = std::function<void(const BatchProgress&)>;
 
 struct BatchResult {
     qint64 written = 0;
@@ -53,9 +29,8 @@ struct BatchResult {
 // freely.
 struct BatchReport {
     std::function<void(const RowError&)> rowFailed;
-    // Now and then while labels are made, and once at the end. The total is an estimate while
-    // the file is still being read.
-    std::function<void(const BatchProgress&)> progress;
+    // Now and then while labels are made, and once at the end.
+    ProgressReport progress;
     // Called at once, from whichever thread it was, when memory runs out. The toolkit's state
     // cannot be trusted after an allocation failed inside it (another thread may wait forever
     // on a lock it held), so the program ends here, with a message that needs no memory. When
@@ -82,7 +57,7 @@ constexpr int maxJobs = 64;
 // its labels is written, and the labels are made durable together once all are written.
 // Errors and warnings are reported as the rows are done, not in the file's order.
 //
-// `inputSize` is the file's length when known (for the progress estimate), otherwise -1.
+// `inputSize` is the file's length when known (for the share of it read), otherwise -1.
 std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inputSize,
                                             const OutputRules& rules, int jobs,
                                             const BatchReport& report);

@@ -1,5 +1,7 @@
 #include "print_options.h"
 
+#include <named_sheets.h>
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
@@ -11,31 +13,9 @@ namespace cli {
 
 namespace {
 
-struct NamedSheet {
-    const char* name;
-    double width;
-    double height;
-};
-
-// Portrait, in millimetres.
-constexpr std::array namedSheets{
-    NamedSheet{"A4", 210, 297},
-    NamedSheet{"A5", 148, 210},
-    NamedSheet{"Letter", 215.9, 279.4},
-    NamedSheet{"Legal", 215.9, 355.6},
-};
-
 // The largest page a PDF reader is required to show, 200 inches.
-constexpr double largestSheet = 5080;
+constexpr double largestSheet = label::largestLength;
 constexpr double largestSpace = 1000; // margin or gap
-
-QString sheetNames() {
-    QStringList names;
-    for (const NamedSheet& sheet : namedSheets) {
-        names << QString::fromLatin1(sheet.name);
-    }
-    return names.join(u'|');
-}
 
 // A length in millimetres, written with or without "mm".
 std::optional<double> millimetres(QString text) {
@@ -56,17 +36,15 @@ QString mm(double value) {
 }
 
 std::variant<QSizeF, QString> sheetSize(const QString& text) {
-    for (const NamedSheet& sheet : namedSheets) {
-        if (text.compare(QLatin1String(sheet.name), Qt::CaseInsensitive) == 0) {
-            return QSizeF(sheet.width, sheet.height);
-        }
+    if (const std::optional<QSizeF> named = label::namedSheetSize(text)) {
+        return *named;
     }
     const QString unknown =
         QCoreApplication::translate(
             "PrintOptions",
             "unknown sheet \"%1\": give one of %2, or the size in millimetres as WxH "
             "(for example 100x150)")
-            .arg(text, sheetNames());
+            .arg(text, label::namedSheetList());
     const QStringList sides = text.split(QRegularExpression(QStringLiteral("[xX×]")));
     if (sides.size() != 2) {
         return unknown;
@@ -140,41 +118,25 @@ QList<QCommandLineOption> PrintOptions::all() const {
     return {sheet, landscape, margin, gap, cropMarks, scaleTo, scale};
 }
 
-std::variant<std::optional<SheetRequest>, QString>
-sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, const QString& output) {
-    const bool pdf = output.endsWith(u".pdf", Qt::CaseInsensitive);
-    if (!parser.isSet(options.sheet) && !pdf) {
-        for (const QCommandLineOption& option :
-             {options.landscape, options.margin, options.gap, options.cropMarks, options.scaleTo}) {
-            if (parser.isSet(option)) {
-                return QCoreApplication::translate("PrintOptions",
-                                                   "--%1 goes with --sheet or a PDF output")
-                    .arg(option.names().constFirst());
-            }
-        }
-        return std::optional<SheetRequest>();
-    }
-    if (parser.isSet(options.scale)) {
-        return QCoreApplication::translate(
-            "PrintOptions",
-            "--scale is for bitmaps; to print sheets of larger labels use --scale-to");
-    }
-    SheetRequest request;
+std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser& parser,
+                                                        const PrintOptions& options) {
+    label::SheetRequest request;
+    label::SheetGeometry geometry;
     const std::variant<QSizeF, QString> size =
         sheetSize(parser.isSet(options.sheet) ? parser.value(options.sheet) : QStringLiteral("A4"));
     if (const auto* problem = std::get_if<QString>(&size)) {
         return *problem;
     }
-    request.geometry.sheet = std::get<QSizeF>(size);
+    geometry.sheet = std::get<QSizeF>(size);
     if (parser.isSet(options.landscape)) {
-        request.geometry.sheet.transpose();
+        geometry.sheet.transpose();
     }
     if (parser.isSet(options.margin)) {
         const auto margin = space(QStringLiteral("margin"), parser.value(options.margin));
         if (const auto* problem = std::get_if<QString>(&margin)) {
             return *problem;
         }
-        request.geometry.margin = std::get<double>(margin);
+        geometry.margin = std::get<double>(margin);
     }
     if (parser.isSet(options.gap)) {
         const QStringList parts = parser.value(options.gap).split(u',');
@@ -190,7 +152,7 @@ sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, cons
                 return *problem;
             }
         }
-        request.geometry.gap = QSizeF(std::get<double>(across), std::get<double>(down));
+        geometry.gap = QSizeF(std::get<double>(across), std::get<double>(down));
     }
     if (parser.isSet(options.scaleTo)) {
         const std::optional<double> width = millimetres(parser.value(options.scaleTo));
@@ -202,21 +164,32 @@ sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, cons
                 .arg(largestSheet)
                 .arg(parser.value(options.scaleTo));
         }
-        request.geometry.labelWidth = *width;
+        geometry.labelWidth = *width;
     }
     request.cropMarks = parser.isSet(options.cropMarks);
 
-    const label::SheetLayout layout(request.geometry);
-    if (layout.perSheet() == 0) {
+    const label::SheetGrid grid = label::marginGrid(geometry);
+    if (grid.cells() == 0) {
         return QCoreApplication::translate(
                    "PrintOptions",
                    "a sheet of %1 x %2 mm has no room for one label of %3 x %4 mm inside "
                    "margins of %5 mm; use a larger sheet, a smaller --margin or --scale-to")
-            .arg(mm(request.geometry.sheet.width()), mm(request.geometry.sheet.height()),
-                 mm(layout.labelSize().width()), mm(layout.labelSize().height()),
-                 mm(request.geometry.margin));
+            .arg(mm(geometry.sheet.width()), mm(geometry.sheet.height()), mm(grid.cell.width()),
+                 mm(grid.cell.height()), mm(geometry.margin));
     }
-    return std::optional<SheetRequest>(request);
+    if (grid.cells() > label::mostCellsPerPage) {
+        return QCoreApplication::translate(
+                   "PrintOptions",
+                   "labels of %1 x %2 mm make more than %3 to a sheet; use a larger --scale-to")
+            .arg(mm(grid.cell.width()), mm(grid.cell.height()))
+            .arg(label::mostCellsPerPage);
+    }
+    request.page = geometry.sheet;
+    request.layouts = {grid};
+    if (const std::optional<QString> problem = label::requestProblem(request)) {
+        return *problem;
+    }
+    return request;
 }
 
 std::variant<int, QString> bitmapScale(const QCommandLineParser& parser,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sheet_layout.h>
+#include <sheet_request.h>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -28,18 +28,14 @@ struct PrintOptions {
     QList<QCommandLineOption> all() const;
 };
 
-struct SheetRequest {
-    label::SheetGeometry geometry;
-    bool cropMarks = false;
-};
-
 inline constexpr int maxScale = 8;
 
-// What the sheet options ask for, or the message of a usage error: nothing without --sheet
-// unless the output is a .pdf file, which is laid out on A4. A sheet that has no room for one
-// label is refused here, before anything is drawn.
-std::variant<std::optional<SheetRequest>, QString>
-sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, const QString& output);
+// What the sheet options ask for, or the message of a usage error: A4 unless --sheet names
+// another. A sheet that has no room for one label, or one past the limits of a layout, is
+// refused here, before anything is drawn. Which options go with a sheet at all is the
+// invocation's to check.
+std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser& parser,
+                                                        const PrintOptions& options);
 
 // The bitmap scale, 1 unless --scale is given, or the message of a usage error.
 std::variant<int, QString> bitmapScale(const QCommandLineParser& parser,

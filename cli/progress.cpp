@@ -62,12 +62,6 @@ QString progressText(const BatchProgress& progress, double seconds) {
     return progress.total || sized ? bar(share) + u' ' + text : text;
 }
 
-// Until the batch reports in full: the count it gives is taken as the rows done, with nothing
-// else known.
-void ProgressBar::show(qint64 done, qint64 /*estimate*/) {
-    show(BatchProgress{done, 0, -1, std::nullopt});
-}
-
 ProgressBar::ProgressBar(std::FILE* stream)
     : stream_(stream), enabled_(::isatty(::fileno(stream)) == 1) {
     clock_.start();

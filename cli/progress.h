@@ -35,7 +35,6 @@ public:
     ProgressBar& operator=(const ProgressBar&) = delete;
 
     void show(const BatchProgress& progress);
-    void show(qint64 done, qint64 estimate);
     // Clears the bar so that a message can take the line; the next show draws it again.
     void interrupt();
 

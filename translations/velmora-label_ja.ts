@@ -399,6 +399,10 @@ Check the free space and the state of the disk.</source>
         <source>--scale takes a whole number from 1 to %1, not &quot;%2&quot;</source>
         <translation>--scale には 1 から %1 までの整数を指定してください（「%2」ではなく）</translation>
     </message>
+    <message>
+        <source>labels of %1 x %2 mm make more than %3 to a sheet; use a larger --scale-to</source>
+        <translation>%1 x %2 mm のラベルは1枚に %3 枚を超えます。--scale-to を大きくしてください</translation>
+    </message>
 </context>
 <context>
     <name>Progress</name>
@@ -495,6 +499,61 @@ Check the free space and the state of the disk.</source>
     <message>
         <source>; %1 rows failed and their places were left empty</source>
         <translation>。%1 行は描けず、その場所を空けました</translation>
+    </message>
+</context>
+<context>
+    <name>SheetRequest</name>
+    <message>
+        <source>the %1 of a sheet layout must lie between 0 and %2 mm</source>
+        <translation>シートのレイアウトの%1は 0 から %2 mm の範囲にしてください</translation>
+    </message>
+    <message>
+        <source>a sheet layout needs from 1 to %1 columns and rows, not %2 x %3</source>
+        <translation>シートのレイアウトの列と行は 1 から %1 にしてください（%2 x %3 は使えません）</translation>
+    </message>
+    <message>
+        <source>first cell&apos;s corner</source>
+        <translation>最初の枠の角</translation>
+    </message>
+    <message>
+        <source>pitch</source>
+        <translation>間隔</translation>
+    </message>
+    <message>
+        <source>cell size</source>
+        <translation>枠の大きさ</translation>
+    </message>
+    <message>
+        <source>the markup margin of a sheet layout leaves no room for the label</source>
+        <translation>シートのレイアウトの余白が大きすぎて、ラベルを置く場所がありません</translation>
+    </message>
+    <message>
+        <source>page size</source>
+        <translation>用紙の大きさ</translation>
+    </message>
+    <message>
+        <source>a sheet needs at least one layout</source>
+        <translation>シートには少なくとも1つのレイアウトが必要です</translation>
+    </message>
+    <message>
+        <source>a sheet holds at most %1 labels a page</source>
+        <translation>シート1枚に置けるラベルは %1 枚までです</translation>
+    </message>
+    <message>
+        <source>a sheet holds at most %1 labels a page, not %2</source>
+        <translation>シート1枚に置けるラベルは %1 枚までです（%2 枚は置けません）</translation>
+    </message>
+    <message>
+        <source>the first position must be from 1 to %1, the labels a page</source>
+        <translation>開始位置は 1 から %1（1枚のラベル数）にしてください</translation>
+    </message>
+    <message>
+        <source>copies must be from 1 to %1</source>
+        <translation>部数は 1 から %1 にしてください</translation>
+    </message>
+    <message>
+        <source>the page offset must lie between -%1 and %1 mm</source>
+        <translation>用紙のずらし量は -%1 から %1 mm の範囲にしてください</translation>
     </message>
 </context>
 </TS>

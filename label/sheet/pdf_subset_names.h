@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-namespace cli {
+namespace label {
 
 // The toolkit embeds only the glyphs a PDF uses and tags the subset's name in its font
 // descriptor ("ABCDEF+Face"), but leaves the fonts' base names untagged, so readers take the
@@ -10,4 +10,4 @@ namespace cli {
 // cross-reference table to match. A file laid out other than expected is returned unchanged.
 QByteArray withSubsetBaseFonts(const QByteArray& pdf);
 
-} // namespace cli
+} // namespace label

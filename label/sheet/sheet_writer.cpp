@@ -1,34 +1,31 @@
 #include "sheet_writer.h"
 
+#include "page_painter.h"
 #include "pdf_subset_names.h"
-
-#include <background_shape.h>
-#include <vector_label.h>
 
 #include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
 
-namespace cli {
+namespace label {
 
 namespace {
 
 // Fine enough that no length of the layout moves by rounding: a unit is 1/1200 inch.
 constexpr int resolution = 1200;
 constexpr double unitsPerMm = resolution / 25.4;
-constexpr double markWidthMm = 0.1;
 
 } // namespace
 
 SheetWriter::SheetWriter(const SheetRequest& request, const QString& title)
-    : layout_(request.geometry), cropMarks_(request.cropMarks), device_(&bytes_) {
+    : request_(request), cells_(pageCells(request)), device_(&bytes_) {
     device_.open(QIODevice::WriteOnly);
     writer_ = std::make_unique<QPdfWriter>(&device_);
     writer_->setResolution(resolution);
     writer_->setCreator(QCoreApplication::applicationName());
     writer_->setTitle(title);
     writer_->setPageLayout(QPageLayout(
-        QPageSize(layout_.sheet(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+        QPageSize(request_.page, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
         QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
     painter_.begin(writer_.get());
     painter_.setRenderHint(QPainter::Antialiasing, true);
@@ -43,31 +40,21 @@ SheetWriter::~SheetWriter() {
 }
 
 void SheetWriter::skip() {
-    ++next_;
+    next_ += request_.copies;
 }
 
-void SheetWriter::add(int background, const label::LabelTexts& texts) {
-    const int sheet = next_ / layout_.perSheet();
-    const int cell = next_ % layout_.perSheet();
-    ++next_;
-    while (sheet_ < sheet) {
-        writer_->newPage();
-        ++sheet_;
+void SheetWriter::add(int background, const LabelTexts& texts) {
+    const auto perPage = static_cast<qint64>(cells_.size());
+    for (int copy = 0; copy < request_.copies; ++copy) {
+        const SheetPlace place = placeOf(request_, perPage, next_++);
+        while (sheet_ < place.page) {
+            writer_->newPage();
+            ++sheet_;
+        }
+        paintCell(painter_, request_, cells_[static_cast<std::size_t>(place.cell)], background,
+                  texts);
+        ++labels_;
     }
-    const QRectF place = layout_.labelRect(cell);
-    painter_.save();
-    painter_.translate(place.topLeft());
-    painter_.scale(place.width() / label::background::width,
-                   place.height() / label::background::height);
-    label::paintLabel(painter_, background, texts);
-    painter_.restore();
-    if (cropMarks_) {
-        painter_.save();
-        painter_.setPen(QPen(Qt::black, markWidthMm, Qt::SolidLine, Qt::FlatCap));
-        painter_.drawLines(layout_.cropMarks(cell));
-        painter_.restore();
-    }
-    ++labels_;
 }
 
 QByteArray SheetWriter::finish() {
@@ -77,4 +64,4 @@ QByteArray SheetWriter::finish() {
     return withSubsetBaseFonts(bytes_);
 }
 
-} // namespace cli
+} // namespace label

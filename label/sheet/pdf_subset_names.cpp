@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace cli {
+namespace label {
 
 namespace {
 
@@ -155,4 +155,4 @@ QByteArray withSubsetBaseFonts(const QByteArray& pdf) {
     return result;
 }
 
-} // namespace cli
+} // namespace label
