@@ -79,9 +79,9 @@ struct Note {
 // calling thread between its reports, so a batch always ends.
 class Pipeline {
 public:
-    Pipeline(CsvReader& reader, const CsvHeader& header, qint64 inputSize, const OutputRules& rules,
-             int workers)
-        : reader_(reader), header_(header), inputSize_(inputSize), rules_(rules),
+    Pipeline(CsvReader& reader, const CsvHeader& header, const label::LabelTexts& leftOut,
+             qint64 inputSize, const OutputRules& rules, int workers)
+        : reader_(reader), header_(header), leftOut_(leftOut), inputSize_(inputSize), rules_(rules),
           queueLimit_(static_cast<std::size_t>(workers) * 8 + 64) {
         checking_ = rules_;
         // A file that is there is not looked for ahead: the write refuses a name that is taken,
@@ -112,6 +112,7 @@ private:
 
     CsvReader& reader_;
     const CsvHeader& header_;
+    const label::LabelTexts& leftOut_;
     const qint64 inputSize_;
     const OutputRules& rules_;
     OutputRules checking_;
@@ -221,7 +222,7 @@ bool Pipeline::readOne() {
         const std::lock_guard lock(mutex_);
         ++rows_;
     }
-    std::variant<LabelOrder, QString> order = orderFrom(*record, header_);
+    std::variant<LabelOrder, QString> order = orderFrom(*record, header_, leftOut_);
     if (auto* problem = std::get_if<QString>(&order)) {
         failRow(record->line, std::move(*problem));
         return true;
@@ -460,15 +461,16 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
 } // namespace
 
 std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inputSize,
-                                            const OutputRules& rules, int jobs,
-                                            const BatchReport& report) {
-    CsvReader reader(std::move(input));
+                                            const CsvReading& reading, const OutputRules& rules,
+                                            int jobs, const BatchReport& report) {
+    CsvReader reader(std::move(input), CsvLimits{}, reading.encoding);
     const std::variant<CsvHeader, QString> header = readHeader(reader, OutputColumn::Required);
     if (const auto* problem = std::get_if<QString>(&header)) {
         return *problem;
     }
     const int workers = std::clamp(jobs, 1, maxJobs);
-    Pipeline pipeline(reader, std::get<CsvHeader>(header), inputSize, rules, workers);
+    Pipeline pipeline(reader, std::get<CsvHeader>(header), reading.leftOut, inputSize, rules,
+                      workers);
     pipeline.setOutOfMemory(report.outOfMemory);
     return pipeline.run(workers, report);
 }

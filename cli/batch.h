@@ -44,10 +44,10 @@ struct BatchReport {
 // and every thread holds fonts and a canvas of its own.
 constexpr int maxJobs = 64;
 
-// Makes one label per row of a CSV file whose header row names the columns. A column left out
-// of the header takes what the command line would (the editor's default text, background 0);
-// output must be there. When the header cannot be used, nothing is made and the message says
-// why.
+// Makes one label per row of a CSV file whose header row names the columns, read as `reading`
+// says. A column left out of the header takes what the command line would (an empty text, or
+// the editor's with --editor-texts; background 0); output must be there. When the header cannot be
+// used, nothing is made and the message says why.
 //
 // The file is read, checked and drawn as a stream: one thread reads and checks rows into a
 // short queue while the others draw and write them, so memory does not grow with the file. A
@@ -59,7 +59,7 @@ constexpr int maxJobs = 64;
 //
 // `inputSize` is the file's length when known (for the share of it read), otherwise -1.
 std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inputSize,
-                                            const OutputRules& rules, int jobs,
-                                            const BatchReport& report);
+                                            const CsvReading& reading, const OutputRules& rules,
+                                            int jobs, const BatchReport& report);
 
 } // namespace cli

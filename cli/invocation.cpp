@@ -35,6 +35,10 @@ struct Options {
         "line2", QCoreApplication::translate("Options", "Line 2 (up to 75 characters)."), "TEXT"};
     QCommandLineOption line3{
         "line3", QCoreApplication::translate("Options", "Line 3 (up to 75 characters)."), "TEXT"};
+    QCommandLineOption editorTexts{
+        "editor-texts", QCoreApplication::translate(
+                            "Options", "Fill the texts left out (options not given, columns the "
+                                       "CSV lacks) with the editor's start-up texts.")};
     QCommandLineOption output{
         {"o", "output"},
         QCoreApplication::translate("Options", "File to write; - writes to standard output."),
@@ -54,6 +58,13 @@ struct Options {
         "allow-outside",
         QCoreApplication::translate(
             "Options", "Let the CSV name outputs outside --out-dir (absolute or with ..).")};
+    QCommandLineOption encoding{
+        "encoding",
+        QCoreApplication::translate("Options",
+                                    "Character set of the CSV file, such as cp932 (Shift_JIS) "
+                                    "from a Japanese spreadsheet (default: UTF-8; a BOM means "
+                                    "UTF-8)."),
+        "NAME"};
     QCommandLineOption jobs{
         {"j", "jobs"},
         QCoreApplication::translate("Options",
@@ -83,11 +94,14 @@ QString description() {
                "  %1 --batch labels.csv [--out-dir DIR] [--jobs N]\n"
                "  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf\n"
                "\n"
-               "An omitted text is the editor's default. The CSV is UTF-8 (BOM allowed) with a\n"
-               "header row naming background,number,line1,line2,line3,output in any order\n"
-               "(output required, the others default when left out). A line break inside\n"
-               "quotes breaks the label's line. Outputs may name sub-folders, which are made\n"
-               "as needed; they must lie inside --out-dir unless --allow-outside is given.\n"
+               "An omitted text is empty, so -o FILE alone draws the bare background;\n"
+               "--editor-texts fills omitted texts with the editor's start-up texts. The CSV\n"
+               "is UTF-8 (BOM allowed; --encoding cp932 reads a Japanese spreadsheet's) with\n"
+               "a header row naming background,number,line1,line2,line3,output in any order\n"
+               "(output required; a text column left out is an omitted text, an empty cell\n"
+               "an empty text). A line break inside quotes breaks the label's line. Outputs\n"
+               "may name sub-folders, which are made as needed; they must lie inside\n"
+               "--out-dir unless --allow-outside is given.\n"
                "\n"
                "The format follows the extension .bmp/.png (none: BMP) or --format. Over-long\n"
                "texts are not cut: that label fails. -o - writes the label to standard output,\n"
@@ -122,6 +136,7 @@ std::optional<Format> parseFormat(const QString& text) {
 // The one label the command line describes.
 LabelOrder orderFromOptions(const QCommandLineParser& parser, const Options& options) {
     LabelOrder order;
+    order.texts = textsLeftOut(parser.isSet(options.editorTexts));
     order.output = parser.value(options.output);
     if (parser.isSet(options.background)) {
         order.background = parser.value(options.background);
@@ -137,15 +152,15 @@ LabelOrder orderFromOptions(const QCommandLineParser& parser, const Options& opt
 }
 
 QList<QCommandLineOption> labelOptions(const Options& options) {
-    return {options.background, options.number, options.line1,
-            options.line2,      options.line3,  options.output};
+    return {options.background, options.number,      options.line1, options.line2,
+            options.line3,      options.editorTexts, options.output};
 }
 
 QList<QCommandLineOption> everyOption(const Options& options) {
     return QList<QCommandLineOption>{options.help, options.version} + labelOptions(options) +
-           QList<QCommandLineOption>{options.batch,  options.outDir, options.allowOutside,
-                                     options.jobs,   options.format, options.force,
-                                     options.strict, options.quiet};
+           QList<QCommandLineOption>{options.batch,    options.outDir, options.allowOutside,
+                                     options.encoding, options.jobs,   options.format,
+                                     options.force,    options.strict, options.quiet};
 }
 
 void addOptions(QCommandLineParser& parser, const Options& options) {
@@ -180,7 +195,7 @@ constexpr Modes sheets = modes({Mode::Sheet, Mode::SheetBatch});
 constexpr Modes fromCsv = modes({Mode::Batch, Mode::SheetBatch});
 
 // Why an option is refused in a mode that does not take it.
-enum class Refusal { CsvColumn, NotOnSheet, OnlyInBatch, OnlyOnSheet, ScaleOnSheet };
+enum class Refusal { CsvColumn, NotOnSheet, OnlyInBatch, OnlyOnSheet, ScaleOnSheet, OnlyFromCsv };
 
 // An option and the modes that refuse it; an option without a row is taken in every mode.
 struct OptionRule {
@@ -208,6 +223,7 @@ std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& 
         {&options.line3, fromCsv, Refusal::CsvColumn},
         {&options.output, modes({Mode::Batch}), Refusal::CsvColumn},
         {&options.jobs, modes({Mode::Label}), Refusal::OnlyInBatch},
+        {&options.encoding, modes({Mode::Label, Mode::Sheet}), Refusal::OnlyFromCsv},
     };
 }
 
@@ -224,6 +240,9 @@ QString refusalMessage(const QCommandLineOption& option, Refusal why) {
         return QCoreApplication::translate("Options", "--jobs goes with --batch");
     case Refusal::OnlyOnSheet:
         return QCoreApplication::translate("PrintOptions", "--%1 goes with --sheet or a PDF output")
+            .arg(option.names().constFirst());
+    case Refusal::OnlyFromCsv:
+        return QCoreApplication::translate("Options", "--%1 goes with --batch")
             .arg(option.names().constFirst());
     case Refusal::ScaleOnSheet:
         return QCoreApplication::translate(
@@ -262,6 +281,17 @@ std::optional<QString> readRules(const QCommandLineParser& parser, const Options
     run.rules.strict = parser.isSet(options.strict);
     run.quiet = parser.isSet(options.quiet);
     run.output = parser.value(options.output);
+    run.reading.leftOut = textsLeftOut(parser.isSet(options.editorTexts));
+    if (parser.isSet(options.encoding)) {
+        const std::optional<QByteArray> encoding = knownEncoding(parser.value(options.encoding));
+        if (!encoding) {
+            return QCoreApplication::translate(
+                       "Options", "--encoding: no character set is called '%1'; give utf-8, or "
+                                  "cp932 for a CSV file from a Japanese spreadsheet")
+                .arg(parser.value(options.encoding));
+        }
+        run.reading.encoding = *encoding;
+    }
     if (parser.isSet(options.format)) {
         run.rules.format = parseFormat(parser.value(options.format));
         if (!run.rules.format) {

@@ -161,7 +161,7 @@ int makeMany(const cli::Invocation& run) {
         report.progress = [&rows](const cli::BatchProgress& progress) { rows.progress(progress); };
         const QByteArray outOfMemory = outOfMemoryLine();
         report.outOfMemory = [&outOfMemory] { endOutOfMemory(outOfMemory); };
-        outcome = cli::runBatch(csv.source(), csv.size, run.rules, run.jobs, report);
+        outcome = cli::runBatch(csv.source(), csv.size, run.reading, run.rules, run.jobs, report);
     }
     if (const auto* problem = std::get_if<QString>(&outcome)) {
         return usage(QStringLiteral("%1: %2").arg(shownName, *problem));
@@ -185,7 +185,8 @@ int makeMany(const cli::Invocation& run) {
 }
 
 int makeSheets(const cli::Invocation& run) {
-    cli::SheetJob job{run.sheet, run.output, run.rules, std::nullopt, run.single, run.quiet};
+    cli::SheetJob job{run.sheet,  run.output, run.rules,  std::nullopt,
+                      run.single, run.quiet,  run.reading};
     if (run.mode == cli::Mode::SheetBatch) {
         job.csv = run.csv;
     }

@@ -34,9 +34,10 @@ struct BatchRows {
 };
 
 // Reads the header row, which names the columns: a column left out takes what the command
-// line would (the editor's default text, background 0); output must be there unless it is
-// ignored. The message, when the header cannot be used, says why.
-std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn output);
+// line would (an empty text, or the editor's with --editor-texts; background 0); output must be
+// there unless it is ignored. The message, when the header cannot be used, says why.
+std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn output,
+                                          const CsvReading& reading);
 
 // A CSV file opened for reading: a path, or "-" for standard input.
 struct CsvInput {

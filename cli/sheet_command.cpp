@@ -54,7 +54,8 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
             return *problem;
         }
         csv = std::get<CsvInput>(std::move(opened));
-        std::variant<BatchRows, QString> read = readRows(csv->source(), OutputColumn::Ignored);
+        std::variant<BatchRows, QString> read =
+            readRows(csv->source(), OutputColumn::Ignored, job.reading);
         if (const auto* problem = std::get_if<QString>(&read)) {
             return QStringLiteral("%1: %2").arg(csv->shownName, *problem);
         }

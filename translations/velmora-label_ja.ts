@@ -157,40 +157,6 @@ durable is named and the exit status is 1.</source>
         <translation>エラーのほかは何も表示しない（進み具合、警告、まとめを出さない）。</translation>
     </message>
     <message>
-        <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
-
-  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
-  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
-  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-
-An omitted text is the editor&apos;s default. The CSV is UTF-8 (BOM allowed) with a
-header row naming background,number,line1,line2,line3,output in any order
-(output required, the others default when left out). A line break inside
-quotes breaks the label&apos;s line. Outputs may name sub-folders, which are made
-as needed; they must lie inside --out-dir unless --allow-outside is given.
-
-The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
-texts are not cut: that label fails. -o - writes the label to standard output,
-which must not be a terminal. A text whose ink runs off its room on the
-artwork (the number past the stripes, a line past the bar) gives a warning;
-with --strict that label fails. A batch ends with a summary line.
-
-Exit status: 0 every label written; 1 some label could not be made or
-written; 2 usage error (unknown option, bad option value, unreadable CSV
-file or header).</source>
-        <translation>ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。
-
-  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
-  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
-  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-
-省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに background,number,line1,line2,line3,output を好きな順に書きます（output は必須、ほかの列は省くと既定）。引用符の中の改行はラベルの改行になります。output にはサブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、--out-dir の中でなければなりません。
-
-形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。--strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
-
-終了ステータス: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
-    </message>
-    <message>
         <source>give the file to write with -o FILE</source>
         <translation>保存するファイルを -o FILE で指定してください。</translation>
     </message>
@@ -257,6 +223,59 @@ file or header).</source>
     <message>
         <source>unknown option %1; did you mean one of %2?</source>
         <translation>%1 というオプションはありません。%2 のどれかのことですか？</translation>
+    </message>
+    <message>
+        <source>Fill the texts left out (options not given, columns the CSV lacks) with the editor&apos;s start-up texts.</source>
+        <translation>省いた文字（付けなかったオプション、CSV にない列）をエディターの起動時の文字にする。</translation>
+    </message>
+    <message>
+        <source>Character set of the CSV file, such as cp932 (Shift_JIS) from a Japanese spreadsheet (default: UTF-8; a BOM means UTF-8).</source>
+        <translation>CSV ファイルの文字コード。日本語の表計算ソフトの cp932（Shift_JIS）など（既定: UTF-8。BOM があれば UTF-8）。</translation>
+    </message>
+    <message>
+        <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
+
+  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
+  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
+
+An omitted text is empty, so -o FILE alone draws the bare background;
+--editor-texts fills omitted texts with the editor&apos;s start-up texts. The CSV
+is UTF-8 (BOM allowed; --encoding cp932 reads a Japanese spreadsheet&apos;s) with
+a header row naming background,number,line1,line2,line3,output in any order
+(output required; a text column left out is an omitted text, an empty cell
+an empty text). A line break inside quotes breaks the label&apos;s line. Outputs
+may name sub-folders, which are made as needed; they must lie inside
+--out-dir unless --allow-outside is given.
+
+The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
+texts are not cut: that label fails. -o - writes the label to standard output,
+which must not be a terminal. A text whose ink runs off its room on the
+artwork (the number past the stripes, a line past the bar) gives a warning;
+with --strict that label fails. A batch ends with a summary line.
+
+Exit status: 0 every label written; 1 some label could not be made or
+written; 2 usage error (unknown option, bad option value, unreadable CSV
+file or header).</source>
+        <translation>ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。
+
+  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
+  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
+
+省いた文字は空になるので、-o FILE だけなら文字のない背景を描きます。--editor-texts を付けると、省いた文字はエディターの起動時の文字になります。CSV は UTF-8（BOM 可。日本語の表計算ソフトのものは --encoding cp932 で読めます）で、1 行目の見出しに background,number,line1,line2,line3,output を好きな順に書きます（output は必須。文字の列を省くと省いた文字と同じ、空の欄は空の文字）。引用符の中の改行はラベルの改行になります。output にはサブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、--out-dir の中でなければなりません。
+
+形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。--strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
+
+終了ステータス: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --batch</source>
+        <translation>--%1 は --batch と一緒に使います。</translation>
+    </message>
+    <message>
+        <source>--encoding: no character set is called &apos;%1&apos;; give utf-8, or cp932 for a CSV file from a Japanese spreadsheet</source>
+        <translation>--encoding: 「%1」という文字コードはありません。utf-8 か、日本語の表計算ソフトの CSV ファイルなら cp932 を指定してください。</translation>
     </message>
 </context>
 <context>

@@ -51,6 +51,8 @@ expect "--quiet" --q
 expect "bmp png" --format ""
 expect "png" --format p
 expect "png" --format=p
+expect "cp932 utf-8" --encoding ""
+expect "--editor-texts --encoding" --e
 expect "0 1 2 3 4" -b ""
 expect "doors labels.csv" --batch ""
 expect "-" --batch -

@@ -144,6 +144,25 @@ QByteArray editorsFile(int background, const LabelTexts& texts, const QString& p
     return contents(path);
 }
 
+// The texts the editor's boxes hold as it opens.
+LabelTexts editorsStartupTexts() {
+    label::Form1 form;
+    LabelTexts held;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        held[i] = form.findChild<QLineEdit*>(QStringLiteral("Text%1").arg(i + 1))->text();
+    }
+    return held;
+}
+
+// What the editor's 出力 writes when the user only presses 更新 once it has opened.
+QByteArray editorsStartupFile(const QString& path) {
+    label::Form1 form;
+    form.Show();
+    form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    platform::savePicture(form.findChild<platform::PictureBox*>("Picture1(5)")->image(), path);
+    return contents(path);
+}
+
 // The same drawing and writer without the window, for rows the editor cannot take (line breaks).
 QByteArray rendererFile(int background, const LabelTexts& texts, const QString& path) {
     platform::Canvas canvas;
@@ -159,6 +178,13 @@ LabelTexts texts(const QString& number, const QString& line1, const QString& lin
 
 LabelTexts defaultsWith(label::TextItem item, const QString& text) {
     LabelTexts result = label::defaultTexts();
+    label::textOf(result, item) = text;
+    return result;
+}
+
+// One text given, the others left out, which makes them empty.
+LabelTexts onlyWith(label::TextItem item, const QString& text) {
+    LabelTexts result{};
     label::textOf(result, item) = text;
     return result;
 }
@@ -297,7 +323,7 @@ class CliTest : public QObject {
         QTest::addColumn<LabelTexts>("texts");
         QTest::addColumn<bool>("omitTexts");
         using label::TextItem;
-        QTest::newRow("defaults, nothing given") << 0 << label::defaultTexts() << true;
+        QTest::newRow("nothing given: the bare background") << 0 << texts("", "", "", "") << true;
         QTest::newRow("all empty") << 0 << texts("", "", "", "") << false;
         for (int i = 0; i < label::backgroundCount; ++i) {
             QTest::addRow("background %d", i)
@@ -329,6 +355,121 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(!editor.isEmpty());
         QVERIFY(contents(dir_.filePath("cli.bmp")) == editor);
+    }
+
+    // Left out means empty, as in every merge tool: an option not given, a column the file does
+    // not have and an empty cell each give an empty text. --editor-texts fills what is left out,
+    // never an empty cell, with the texts the editor starts with, and alone it gives the label
+    // the editor shows when it opens.
+    void leftOutTextsAreEmptyOrTheEditors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("csv"); // empty: the options make the label
+        QTest::addColumn<LabelTexts>("shown");
+        QTest::addColumn<bool>("asTheEditorOpens");
+        const LabelTexts startup = editorsStartupTexts();
+        QVERIFY(!startup[1].isEmpty() && !startup[2].isEmpty() && !startup[3].isEmpty());
+        const auto startupWith = [&startup](const QString& number, const QString& line1) {
+            return texts(number, line1, startup[2], startup[3]);
+        };
+        const QStringList bitmap{"-o", "out/x.bmp"};
+        const QStringList batch{"--batch", "labels.csv", "--out-dir", "out"};
+        QTest::newRow("options not given")
+            << QStringList{"--number", "47", "--line1", "DECK 12"} + bitmap << QByteArray()
+            << texts("47", "DECK 12", "", "") << false;
+        QTest::newRow("no text option: the bare background")
+            << bitmap << QByteArray() << texts("", "", "", "") << false;
+        QTest::newRow("columns the file does not have")
+            << batch << QByteArray("number,line1,output\n47,DECK 12,x.bmp\n")
+            << texts("47", "DECK 12", "", "") << false;
+        QTest::newRow("empty cells")
+            << batch << QByteArray("number,line1,line2,line3,output\n47,,,,x.bmp\n")
+            << texts("47", "", "", "") << false;
+        QTest::newRow("--editor-texts fills the options not given")
+            << QStringList{"--editor-texts", "--number", "47"} + bitmap << QByteArray()
+            << startupWith("47", startup[1]) << false;
+        QTest::newRow("--editor-texts fills the columns the file does not have")
+            << batch + QStringList{"--editor-texts"} << QByteArray("number,output\n47,x.bmp\n")
+            << startupWith("47", startup[1]) << false;
+        QTest::newRow("--editor-texts leaves an empty cell empty")
+            << batch + QStringList{"--editor-texts"}
+            << QByteArray("number,line1,output\n47,,x.bmp\n") << startupWith("47", "") << false;
+        QTest::newRow("--editor-texts alone: the editor's label as it opens")
+            << QStringList{"--editor-texts"} + bitmap << QByteArray() << startup << true;
+    }
+    void leftOutTextsAreEmptyOrTheEditors() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, csv);
+        QFETCH(LabelTexts, shown);
+        QFETCH(bool, asTheEditorOpens);
+        if (!csv.isEmpty()) {
+            writeFile(dir_.filePath("labels.csv"), csv);
+        }
+        const Run run = runProgram(arguments, dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QByteArray editor = editorsFile(0, shown, dir_.filePath("editor.bmp"));
+        QVERIFY(contents(dir_.filePath("out/x.bmp")) == editor);
+        if (asTheEditorOpens) {
+            QVERIFY(editorsStartupFile(dir_.filePath("opened.bmp")) == editor);
+        }
+    }
+
+    // A Japanese spreadsheet saves CSV as CP932: read with --encoding cp932 it gives the labels
+    // of its UTF-8 twin, read without it each Japanese row says to give that option, and a
+    // byte-order mark means UTF-8 whatever is named.
+    void cp932FileGivesItsUtf8TwinsLabels() {
+        const QString text = QStringLiteral("number,line1,line2,line3,output\n"
+                                            "47,ENGINE ROOM,,,a.bmp\n"
+                                            "48,機関室,\"第 12 デッキ、左舷\",～①,b.bmp\n"
+                                            "49,ＳＩＣＫ　ＢＡＹ,医務室,,c.bmp\n");
+        QStringEncoder toCp932("cp932");
+        writeFile(dir_.filePath("utf8.csv"), text.toUtf8());
+        writeFile(dir_.filePath("cp932.csv"), toCp932.encode(text));
+        writeFile(dir_.filePath("bom.csv"), "\xEF\xBB\xBF" + text.toUtf8());
+        QVERIFY(!toCp932.hasError());
+
+        const Run utf8 = runProgram({"--batch", "utf8.csv", "--out-dir", "utf8"}, dir_.path());
+        QVERIFY2(utf8.exitCode == 0, qPrintable(utf8.err));
+        for (const QString name : {"cp932", "bom"}) {
+            const Run twin = runProgram(
+                {"--batch", name + ".csv", "--encoding", "cp932", "--out-dir", name}, dir_.path());
+            QVERIFY2(twin.exitCode == 0, qPrintable(twin.err));
+            for (const char* label : {"a.bmp", "b.bmp", "c.bmp"}) {
+                QVERIFY2(contents(dir_.filePath(name + '/' + label)) ==
+                             contents(dir_.filePath(QStringLiteral("utf8/") + label)),
+                         qPrintable(name + '/' + label));
+            }
+        }
+        QVERIFY(contents(dir_.filePath("utf8/b.bmp")) ==
+                rendererFile(0, texts("48", "機関室", "第 12 デッキ、左舷", "～①"),
+                             dir_.filePath("reference.bmp")));
+
+        const Run unnamed =
+            runProgram({"--batch", "cp932.csv", "--out-dir", "unnamed"}, dir_.path());
+        QCOMPARE(unnamed.exitCode, 1);
+        const QRegularExpression hint(
+            QStringLiteral("^velmora-label: cp932\\.csv:[34]: .*run again with --encoding cp932$"));
+        QCOMPARE(linesOf(unnamed.err).filter(hint).size(), 2);
+        QCOMPARE(linesOf(unnamed.err).filter(QStringLiteral("cp932.csv:")).size(), 2);
+        QVERIFY(dir_.exists("unnamed/a.bmp"));
+    }
+
+    void encodingIsForACsvFileAndMustBeKnown_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no CSV file") << QStringList{"--encoding", "cp932", "-o", "x.bmp"}
+                                     << "velmora-label: --encoding goes with --batch";
+        QTest::newRow("an unknown name")
+            << QStringList{"--batch", "x.csv", "--encoding", "klingon"}
+            << "velmora-label: --encoding: no character set is called 'klingon'";
+    }
+    void encodingIsForACsvFileAndMustBeKnown() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        writeFile(dir_.filePath("x.csv"), "output\nx.bmp\n");
+        const Run run = runProgram(arguments, dir_.path());
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.startsWith(said), qPrintable(run.err));
+        QVERIFY(!dir_.exists("x.bmp"));
     }
 
     // Many threads at once must draw each label exactly as the editor does.
@@ -377,7 +518,7 @@ private slots:
         QTest::addColumn<ExpectedFiles>("written");
         QTest::addColumn<std::set<int>>("failed");
         const QByteArray header = "background,number,line1,line2,line3,output\n";
-        const LabelTexts defaults = label::defaultTexts();
+        const LabelTexts leftOut = texts("", "", "", "");
         const QStringList none;
         QTest::newRow("quoted comma, quote and line break; lines counted across it")
             << header + "1,\"9,9\",\"SAY \"\"HI\"\"\",\"TWO\nLINES\",,a.bmp\n"
@@ -385,9 +526,9 @@ private slots:
             << none << 1
             << ExpectedFiles{{"a.bmp", 1, texts("9,9", "SAY \"HI\"", "TWO\r\nLINES", "")}}
             << std::set<int>{4};
-        QTest::newRow("BOM, CR LF, columns in any order, left-out columns default")
+        QTest::newRow("BOM, CR LF, columns in any order, left-out columns empty")
             << QByteArray("\xEF\xBB\xBFoutput,line3,background\r\nb.png,HELLO,2\r\n\r\n") << none
-            << 0 << ExpectedFiles{{"b.png", 2, defaultsWith(label::TextItem::Line3, "HELLO")}}
+            << 0 << ExpectedFiles{{"b.png", 2, onlyWith(label::TextItem::Line3, "HELLO")}}
             << std::set<int>{};
         QTest::newRow("row missing a column")
             << header + "0,1,A,B,C,good.bmp\n0,1,A,B,short.bmp\n"
@@ -422,7 +563,7 @@ private slots:
             << std::set<int>{2, 3};
         QTest::newRow("forced format wins over the extension")
             << QByteArray("output\nd.bmp\n") << QStringList{"--format", "png"} << 0
-            << ExpectedFiles{{"d.bmp", 0, defaults}} << std::set<int>{};
+            << ExpectedFiles{{"d.bmp", 0, leftOut}} << std::set<int>{};
         QTest::newRow("unclosed quote fails from its row on")
             << header + "0,1,A,B,C,e.bmp\n0,\"1,A,B,C,f.bmp\n0,1,A,B,C,g.bmp\n"
             << none << 1 << ExpectedFiles{{"e.bmp", 0, texts("1", "A", "B", "C")}}
@@ -745,7 +886,7 @@ private slots:
         rules.base = dir_;
         int told = 0;
         const auto outcome = cli::runBatch(
-            source, -1, rules, 2,
+            source, -1, {}, rules, 2,
             {[](const cli::RowError&) {}, [](const cli::BatchProgress&) {}, [&told] { ++told; }});
         QCOMPARE(told, 1);
         QVERIFY(std::holds_alternative<cli::BatchResult>(outcome));
@@ -1175,7 +1316,8 @@ private slots:
         QFETCH(bool, runsOff);
         const auto textItem = static_cast<label::TextItem>(item);
         const QString key = cli::itemKey(textItem);
-        // Row 2 has the default texts, row 3 the text under test.
+        // Row 2 has the editor's default text for the item, row 3 the text under test; the other
+        // texts are left out, so empty.
         writeFile(dir_.filePath("labels.csv"),
                   "output," + key.toUtf8() + "\nfit.bmp," +
                       csvField(label::textOf(label::defaultTexts(), textItem)) + "\ntext.bmp," +
@@ -1190,7 +1332,7 @@ private slots:
                                  : QStringList{});
         QTemporaryDir reference;
         const QByteArray drawn =
-            rendererFile(0, defaultsWith(textItem, text), reference.filePath("text.bmp"));
+            rendererFile(0, onlyWith(textItem, text), reference.filePath("text.bmp"));
         QVERIFY(contents(dir_.filePath("loose/text.bmp")) == drawn);
 
         const Run strict =
@@ -1241,7 +1383,7 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QTemporaryDir reference;
         QVERIFY(contents(dir_.filePath(writtenAt)) ==
-                rendererFile(0, label::defaultTexts(), reference.filePath("x.bmp")));
+                rendererFile(0, texts("", "", "", ""), reference.filePath("x.bmp")));
         if (!writtenAt.contains(u'/')) {
             return;
         }
@@ -1307,7 +1449,7 @@ private slots:
     // --quiet nothing but errors.
     void pipesQuietRunsAndTheSummary() {
         QTemporaryDir reference;
-        const LabelTexts seven = defaultsWith(label::TextItem::Number, "7");
+        const LabelTexts seven = onlyWith(label::TextItem::Number, "7");
         const Run piped = runProgram({"--number", "7", "-o", "-", "-q"}, dir_.path());
         QVERIFY2(piped.exitCode == 0, qPrintable(piped.err));
         QVERIFY(piped.outBytes == rendererFile(0, seven, reference.filePath("7.bmp")));
