@@ -24,6 +24,8 @@ echo
 echo
 echo "== sheets of labels as PDF, against glabels-3-batch =="
 "$here/compare_glabels.sh" "$build"
+echo
+"$here/print_sheet.sh" "$build" 2>&1 | grep -v '^W \['
 if [ -x "$here/startup/startup.sh" ]; then
     echo
     echo "== start-up =="

@@ -2,6 +2,8 @@
 
 #include "help_columns.h"
 #include "nearest_option.h"
+#include "output_beneath.h"
+#include "print_command.h"
 #include "print_options.h"
 
 #include <QCommandLineOption>
@@ -43,6 +45,10 @@ struct Options {
         {"o", "output"},
         QCoreApplication::translate("Options", "File to write; - writes to standard output."),
         "FILE"};
+    QCommandLineOption parents{
+        {"p", "parents"},
+        QCoreApplication::translate("Options",
+                                    "Make the missing folders of -o FILE, as mkdir -p does.")};
     QCommandLineOption batch{
         "batch",
         QCoreApplication::translate(
@@ -57,7 +63,8 @@ struct Options {
     QCommandLineOption allowOutside{
         "allow-outside",
         QCoreApplication::translate(
-            "Options", "Let the CSV name outputs outside --out-dir (absolute or with ..).")};
+            "Options", "Let the CSV name outputs outside --out-dir (absolute, with .., or "
+                       "through a link that leads out).")};
     QCommandLineOption encoding{
         "encoding",
         QCoreApplication::translate("Options",
@@ -93,6 +100,8 @@ QString description() {
                "  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE\n"
                "  %1 --batch labels.csv [--out-dir DIR] [--jobs N]\n"
                "  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf\n"
+               "  %1 --batch labels.csv [--sheet A4] --print[=QUEUE]\n"
+               "      [--print-option NAME=VALUE]\n"
                "\n"
                "An omitted text is empty, so -o FILE alone draws the bare background;\n"
                "--editor-texts fills omitted texts with the editor's start-up texts. The CSV\n"
@@ -101,7 +110,8 @@ QString description() {
                "(output required; a text column left out is an omitted text, an empty cell\n"
                "an empty text). A line break inside quotes breaks the label's line. Outputs\n"
                "may name sub-folders, which are made as needed; they must lie inside\n"
-               "--out-dir unless --allow-outside is given.\n"
+               "--out-dir unless --allow-outside is given, and a symbolic link there that\n"
+               "leads outside is refused.\n"
                "\n"
                "The format follows the extension .bmp/.png (none: BMP) or --format. Over-long\n"
                "texts are not cut: that label fails. -o - writes the label to standard output,\n"
@@ -156,15 +166,16 @@ QList<QCommandLineOption> labelOptions(const Options& options) {
             options.line3,      options.editorTexts, options.output};
 }
 
-QList<QCommandLineOption> everyOption(const Options& options) {
+QList<QCommandLineOption> allOptions(const Options& options) {
     return QList<QCommandLineOption>{options.help, options.version} + labelOptions(options) +
            QList<QCommandLineOption>{options.batch,    options.outDir, options.allowOutside,
                                      options.encoding, options.jobs,   options.format,
-                                     options.force,    options.strict, options.quiet};
+                                     options.force,    options.strict, options.quiet,
+                                     options.parents};
 }
 
 void addOptions(QCommandLineParser& parser, const Options& options) {
-    parser.addOptions(everyOption(options));
+    parser.addOptions(allOptions(options));
 }
 
 // Qt's own message names no option the user may have meant.
@@ -190,12 +201,30 @@ constexpr Modes modes(std::initializer_list<Mode> list) {
     return set;
 }
 
-constexpr Modes bitmaps = modes({Mode::Label, Mode::Batch});
-constexpr Modes sheets = modes({Mode::Sheet, Mode::SheetBatch});
-constexpr Modes fromCsv = modes({Mode::Batch, Mode::SheetBatch});
+constexpr Modes bitmaps = modes({Mode::Label, Mode::Batch, Mode::PrintLabel, Mode::PrintBatch});
+constexpr Modes sheets =
+    modes({Mode::Sheet, Mode::SheetBatch, Mode::PrintSheet, Mode::PrintSheetBatch});
+constexpr Modes fromCsv =
+    modes({Mode::Batch, Mode::SheetBatch, Mode::PrintBatch, Mode::PrintSheetBatch});
+constexpr Modes printing =
+    modes({Mode::PrintLabel, Mode::PrintBatch, Mode::PrintSheet, Mode::PrintSheetBatch});
+constexpr Modes writing = modes({Mode::Label, Mode::Batch, Mode::Sheet, Mode::SheetBatch});
+
+bool isPrinting(Mode mode) {
+    return (modes({mode}) & printing) != 0;
+}
 
 // Why an option is refused in a mode that does not take it.
-enum class Refusal { CsvColumn, NotOnSheet, OnlyInBatch, OnlyOnSheet, ScaleOnSheet, OnlyFromCsv };
+enum class Refusal {
+    CsvColumn,
+    NotOnSheet,
+    OnlyInBatch,
+    OnlyOnSheet,
+    ScaleOnSheet,
+    ForFiles,
+    OnlyWithPrint,
+    OnlyFromCsv
+};
 
 // An option and the modes that refuse it; an option without a row is taken in every mode.
 struct OptionRule {
@@ -206,8 +235,20 @@ struct OptionRule {
 
 // Which options each mode takes, in the order they are checked: the first option refused is
 // the one named.
-std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& print) {
+std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& print,
+                                    const PrintCommandOptions& printer) {
     return {
+        // A mistyped command sends nothing: no option that names or shapes a file goes with
+        // --print.
+        {&options.output, printing, Refusal::ForFiles},
+        {&options.outDir, printing, Refusal::ForFiles},
+        {&options.allowOutside, printing, Refusal::ForFiles},
+        {&options.force, printing, Refusal::ForFiles},
+        {&options.format, printing, Refusal::ForFiles},
+        {&options.jobs, printing, Refusal::ForFiles},
+        {&print.scale, printing, Refusal::ForFiles},
+        {&printer.printOption, writing, Refusal::OnlyWithPrint},
+        {&printer.title, writing, Refusal::OnlyWithPrint},
         {&print.landscape, bitmaps, Refusal::OnlyOnSheet},
         {&print.margin, bitmaps, Refusal::OnlyOnSheet},
         {&print.gap, bitmaps, Refusal::OnlyOnSheet},
@@ -223,7 +264,8 @@ std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& 
         {&options.line3, fromCsv, Refusal::CsvColumn},
         {&options.output, modes({Mode::Batch}), Refusal::CsvColumn},
         {&options.jobs, modes({Mode::Label}), Refusal::OnlyInBatch},
-        {&options.encoding, modes({Mode::Label, Mode::Sheet}), Refusal::OnlyFromCsv},
+        {&options.encoding, modes({Mode::Label, Mode::Sheet, Mode::PrintLabel, Mode::PrintSheet}),
+         Refusal::OnlyFromCsv},
     };
 }
 
@@ -243,6 +285,13 @@ QString refusalMessage(const QCommandLineOption& option, Refusal why) {
             .arg(option.names().constFirst());
     case Refusal::OnlyFromCsv:
         return QCoreApplication::translate("Options", "--%1 goes with --batch")
+            .arg(option.names().constFirst());
+    case Refusal::ForFiles:
+        return QCoreApplication::translate("Print",
+                                           "--%1 is for files and does not go with --print")
+            .arg(option.names().constLast());
+    case Refusal::OnlyWithPrint:
+        return QCoreApplication::translate("Print", "--%1 goes with --print")
             .arg(option.names().constFirst());
     case Refusal::ScaleOnSheet:
         return QCoreApplication::translate(
@@ -264,10 +313,17 @@ std::optional<QString> refusedOption(const QCommandLineParser& parser,
     return std::nullopt;
 }
 
-Mode modeOf(const QCommandLineParser& parser, const Options& options, const PrintOptions& print) {
+Mode modeOf(const QCommandLineParser& parser, const Options& options, const PrintOptions& print,
+            const PrintCommandOptions& printer) {
     const bool sheet = parser.isSet(print.sheet) ||
                        parser.value(options.output).endsWith(u".pdf", Qt::CaseInsensitive);
     const bool batch = parser.isSet(options.batch);
+    if (parser.isSet(printer.print)) {
+        if (sheet) {
+            return batch ? Mode::PrintSheetBatch : Mode::PrintSheet;
+        }
+        return batch ? Mode::PrintBatch : Mode::PrintLabel;
+    }
     if (sheet) {
         return batch ? Mode::SheetBatch : Mode::Sheet;
     }
@@ -313,14 +369,16 @@ std::optional<QString> readRules(const QCommandLineParser& parser, const Options
 
 // What only some modes need.
 std::optional<QString> readModeSettings(const QCommandLineParser& parser, const Options& options,
-                                        const PrintOptions& print, Invocation& run) {
-    if (run.mode == Mode::Sheet || run.mode == Mode::SheetBatch) {
+                                        const PrintOptions& print,
+                                        const PrintCommandOptions& printer, Invocation& run) {
+    const bool printed = isPrinting(run.mode);
+    if ((modes({run.mode}) & sheets) != 0) {
         std::variant<label::SheetRequest, QString> request = sheetRequest(parser, print);
         if (const auto* problem = std::get_if<QString>(&request)) {
             return *problem;
         }
         run.sheet = std::get<label::SheetRequest>(std::move(request));
-        if (run.output.isEmpty()) {
+        if (!printed && run.output.isEmpty()) {
             return QCoreApplication::translate(
                 "SheetCommand",
                 "give the PDF to write with -o FILE, or -o - for the standard output");
@@ -335,6 +393,7 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
     if (run.mode == Mode::Batch) {
         // A CSV may come from anyone; what the user typed is theirs.
         run.rules.confined = !parser.isSet(options.allowOutside);
+        run.rules.baseFolder = FolderHandle::open(run.rules.base.absolutePath());
         run.jobs = QThread::idealThreadCount();
         if (parser.isSet(options.jobs)) {
             bool ok = false;
@@ -344,13 +403,35 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
             }
         }
     }
+    if (run.mode != Mode::Batch) {
+        // -o names the user's own path: from the current folder whatever --out-dir says, into a
+        // folder that must be there unless --parents is given.
+        run.rules.base = QDir();
+        run.rules.makeParents = parser.isSet(options.parents);
+    }
     if (run.mode == Mode::Label && !parser.isSet(options.output)) {
         return QCoreApplication::translate("Options", "give the file to write with -o FILE");
     }
-    if (run.mode == Mode::Batch || run.mode == Mode::SheetBatch) {
+    if ((modes({run.mode}) & fromCsv) != 0) {
         run.csv = parser.value(options.batch);
     } else {
         run.single = orderFromOptions(parser, options);
+    }
+    if (printed) {
+        std::variant<PrintSettings, QString> settings = printSettings(
+            parser, printer,
+            (modes({run.mode}) & fromCsv) != 0 ? std::optional<QString>(run.csv) : std::nullopt);
+        if (const auto* problem = std::get_if<QString>(&settings)) {
+            return *problem;
+        }
+        run.print = std::get<PrintSettings>(std::move(settings));
+        // A label the editor could not have drawn is the user's to fix before anything is sent.
+        if (run.mode == Mode::PrintLabel || run.mode == Mode::PrintSheet) {
+            const std::variant<int, QString> drawable = checkDrawing(run.single);
+            if (const auto* problem = std::get_if<QString>(&drawable)) {
+                return *problem;
+            }
+        }
     }
     return std::nullopt;
 }
@@ -365,9 +446,12 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
     addOptions(parser, options);
     const PrintOptions print;
     parser.addOptions(print.all());
+    const PrintCommandOptions printer;
+    parser.addOptions(printer.all());
 
-    if (!parser.parse(arguments)) {
-        return UsageError{parseProblem(parser, everyOption(options) + print.all())};
+    const QList<QCommandLineOption> known = allOptions(options) + print.all() + printer.all();
+    if (!parser.parse(withOptionalPrintValue(arguments, known))) {
+        return UsageError{parseProblem(parser, known)};
     }
     if (parser.isSet(options.help)) {
         return Printout{fitToColumns(parser.helpText(), 80)};
@@ -382,15 +466,15 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
                               .arg(parser.positionalArguments().join(u' '))};
     }
     Invocation run;
-    run.mode = modeOf(parser, options, print);
+    run.mode = modeOf(parser, options, print, printer);
     if (std::optional<QString> refused =
-            refusedOption(parser, optionRules(options, print), run.mode)) {
+            refusedOption(parser, optionRules(options, print, printer), run.mode)) {
         return UsageError{*refused};
     }
     if (std::optional<QString> problem = readRules(parser, options, run)) {
         return UsageError{*problem};
     }
-    if (std::optional<QString> problem = readModeSettings(parser, options, print, run)) {
+    if (std::optional<QString> problem = readModeSettings(parser, options, print, printer, run)) {
         return UsageError{*problem};
     }
     if (run.mode != Mode::Batch && run.output == u"-" && outputIsTerminal) {

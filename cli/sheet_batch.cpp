@@ -37,16 +37,10 @@ std::optional<QString> roomProblem(std::optional<platform::Canvas>& canvas,
 
 } // namespace
 
-SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
-                         const QString& path, const OutputRules& rules, const QString& title,
-                         RowReport& report, const std::function<BatchProgress(qint64)>& read) {
+SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
+                          const OutputRules& rules, const QString& title, RowReport& report,
+                          const std::function<BatchProgress(qint64)>& read, QByteArray& pdf) {
     SheetOutcome outcome;
-    const bool toStandardOutput = path == u"-";
-    // Before the drawing, not after it: a refusal should not cost the whole batch.
-    if (!toStandardOutput && !rules.replace && QFileInfo::exists(path)) {
-        outcome.failure = alreadyThere(path);
-        return outcome;
-    }
     label::SheetWriter writer(request, title);
     // Measures the texts against their rooms, on the label's own size: a canvas without a
     // picture has no pixels to measure on.
@@ -84,10 +78,27 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
     report.progress(end);
     outcome.labels = writer.labels();
     outcome.sheets = writer.labels() == 0 ? 0 : writer.sheets();
-    const QByteArray bytes = writer.finish();
+    pdf = writer.finish();
     if (outcome.labels == 0) {
         outcome.failure = QCoreApplication::translate(
             "SheetBatch", "there is no label to print, so no PDF was written");
+    }
+    return outcome;
+}
+
+SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
+                         const QString& path, const OutputRules& rules, const QString& title,
+                         RowReport& report, const std::function<BatchProgress(qint64)>& read) {
+    const bool toStandardOutput = path == u"-";
+    // Before the drawing, not after it: a refusal should not cost the whole batch.
+    if (!toStandardOutput && !rules.replace && QFileInfo::exists(path)) {
+        SheetOutcome refused;
+        refused.failure = alreadyThere(path);
+        return refused;
+    }
+    QByteArray bytes;
+    SheetOutcome outcome = layOutSheets(rows, request, rules, title, report, read, bytes);
+    if (!outcome.failure.isEmpty()) {
         return outcome;
     }
     if (toStandardOutput) {

@@ -26,6 +26,12 @@ struct SheetOutcome {
     QString failure;   // why no PDF was written, when none was
 };
 
+// Lays every row out on sheets in the order given into one PDF in `pdf`, as writeSheets() does
+// without writing it anywhere; with no label to draw the outcome's failure says so.
+SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
+                          const OutputRules& rules, const QString& title, RowReport& report,
+                          const std::function<BatchProgress(qint64)>& read, QByteArray& pdf);
+
 // Lays every row out on sheets in the order given and writes one PDF to `path`, or to the
 // standard output for "-". A row that cannot be drawn, or under strict rules one whose text
 // runs off its room, leaves its place empty, so that every other label keeps the place its row

@@ -13,7 +13,7 @@ _velmora_label() {
             return
             ;;
         --sheet)
-            COMPREPLY=($(compgen -W 'A4 A5 Letter Legal' -- "$cur"))
+            COMPREPLY=($(compgen -W 'A4 A5 Letter Legal label' -- "$cur"))
             return
             ;;
         --scale)
@@ -42,6 +42,16 @@ _velmora_label() {
             _filedir -d
             return
             ;;
+        --print)
+            # Only --print=QUEUE takes a queue; the word after a bare --print is not one.
+            if $split; then
+                COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
+                return
+            fi
+            ;;
+        --print-option | --title)
+            return
+            ;;
         --number | --line1 | --line2 | --line3 | -j | --jobs | --margin | --gap | --scale-to)
             # Free text and numbers: nothing to offer.
             return
@@ -53,7 +63,8 @@ _velmora_label() {
         COMPREPLY=($(compgen -W '--help --version --background --number --line1 --line2
             --line3 --output --batch --out-dir --allow-outside --jobs --format --force
             --strict --quiet --sheet --landscape --margin --gap --crop-marks --scale-to
-            --scale --editor-texts --encoding' -- "$cur"))
+            --scale --parents --print --print-option --title --editor-texts
+            --encoding' -- "$cur"))
         return
     fi
     _filedir
