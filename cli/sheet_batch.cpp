@@ -39,7 +39,7 @@ std::optional<QString> roomProblem(std::optional<platform::Canvas>& canvas,
 
 SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
                           const OutputRules& rules, const QString& title, RowReport& report,
-                          const std::function<qint64(qint64)>& total, QByteArray& pdf) {
+                          const std::function<BatchProgress(qint64)>& read, QByteArray& pdf) {
     SheetOutcome outcome;
     label::SheetWriter writer(request, title);
     // Measures the texts against their rooms, on the label's own size: a canvas without a
@@ -70,10 +70,12 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
             }
         }
         if (++done % reportEvery == 0) {
-            report.progress(done, total(done));
+            report.progress(read(done));
         }
     }
-    report.progress(done, done);
+    BatchProgress end = read(done);
+    end.total = done;
+    report.progress(end);
     outcome.labels = writer.labels();
     outcome.sheets = writer.labels() == 0 ? 0 : writer.sheets();
     pdf = writer.finish();
@@ -86,7 +88,7 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
 
 SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
                          const QString& path, const OutputRules& rules, const QString& title,
-                         RowReport& report, const std::function<qint64(qint64)>& total) {
+                         RowReport& report, const std::function<BatchProgress(qint64)>& read) {
     const bool toStandardOutput = path == u"-";
     // Before the drawing, not after it: a refusal should not cost the whole batch.
     if (!toStandardOutput && !rules.replace && QFileInfo::exists(path)) {
@@ -95,7 +97,7 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
         return refused;
     }
     QByteArray bytes;
-    SheetOutcome outcome = layOutSheets(rows, request, rules, title, report, total, bytes);
+    SheetOutcome outcome = layOutSheets(rows, request, rules, title, report, read, bytes);
     if (!outcome.failure.isEmpty()) {
         return outcome;
     }

@@ -30,17 +30,17 @@ struct SheetOutcome {
 // without writing it anywhere; with no label to draw the outcome's failure says so.
 SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
                           const OutputRules& rules, const QString& title, RowReport& report,
-                          const std::function<qint64(qint64)>& total, QByteArray& pdf);
+                          const std::function<BatchProgress(qint64)>& read, QByteArray& pdf);
 
 // Lays every row out on sheets in the order given and writes one PDF to `path`, or to the
 // standard output for "-". A row that cannot be drawn, or under strict rules one whose text
 // runs off its room, leaves its place empty, so that every other label keeps the place its row
 // gives it, and the rest is still written; the report hears of it at once. With no label to draw
-// nothing is written. The report's progress hears the rows done so far with an estimate of all of
-// them, and once more at the end with both equal. The rows are read as they are laid out; only the
+// nothing is written. The report's progress hears where `read` says the rows done so far have got
+// to, and once more at the end with the total. The rows are read as they are laid out; only the
 // PDF being made is held.
 SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
                          const QString& path, const OutputRules& rules, const QString& title,
-                         RowReport& report, const std::function<qint64(qint64)>& total);
+                         RowReport& report, const std::function<BatchProgress(qint64)>& read);
 
 } // namespace cli

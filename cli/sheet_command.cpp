@@ -52,8 +52,10 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
     }
     QString title = QFileInfo(path).completeBaseName();
     SheetSource rows;
-    // The rows there will be, estimated from how much of the file they took so far.
-    std::function<qint64(qint64)> total = [](qint64) { return 1; };
+    // How far the input has been read when so many rows are done; the total is not guessed.
+    std::function<BatchProgress(qint64)> whereItIs = [](qint64 done) {
+        return BatchProgress{done, 0, -1, std::nullopt};
+    };
     std::optional<CsvInput> csv;
     if (job.csv) {
         std::variant<CsvInput, QString> opened = openCsv(*job.csv);
@@ -61,14 +63,15 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
             return *problem;
         }
         csv = std::get<CsvInput>(std::move(opened));
-        std::variant<BatchRows, QString> read = readRows(csv->source(), OutputColumn::Ignored);
+        std::variant<BatchRows, QString> read =
+            readRows(csv->source(), OutputColumn::Ignored, job.reading);
         if (const auto* problem = std::get_if<QString>(&read)) {
             return QStringLiteral("%1: %2").arg(csv->shownName, *problem);
         }
         const BatchRows batch = std::get<BatchRows>(std::move(read));
         rows = batch.next;
-        total = [size = csv->size, bytesRead = batch.bytesRead](qint64 done) {
-            return estimatedRows(done, size, bytesRead());
+        whereItIs = [size = csv->size, bytesRead = batch.bytesRead](qint64 done) {
+            return BatchProgress{done, bytesRead(), size, std::nullopt};
         };
         if (!csv->standardInput) {
             title = QFileInfo(*job.csv).completeBaseName();
@@ -86,7 +89,7 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
 
     RowReport report(csv ? csv->shownName : QString(), job.quiet, say);
     const SheetOutcome outcome =
-        writeSheets(rows, job.request, path, job.rules, title, report, total);
+        writeSheets(rows, job.request, path, job.rules, title, report, whereItIs);
     report.end();
     SheetReport result;
     if (!outcome.failure.isEmpty()) {

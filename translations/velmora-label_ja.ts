@@ -74,19 +74,17 @@
         <source>parts of the row are not UTF-8; save the file again as UTF-8</source>
         <translation>この行に UTF-8 の文字として読めないところがあります。ファイルを UTF-8 で保存し直してください。</translation>
     </message>
+    <message>
+        <source>parts of the row are not %1 text; name the file&apos;s encoding with --encoding, or save the file again as UTF-8</source>
+        <translation>行の一部が %1 の文字として読めません。--encoding でファイルの文字コードを指定するか、ファイルを UTF-8 で保存し直してください。</translation>
+    </message>
+    <message>
+        <source>parts of the row are not UTF-8 but read as CP932 (Shift_JIS), as Japanese spreadsheets save CSV files; run again with --encoding cp932</source>
+        <translation>行の一部が UTF-8 ではありませんが、日本語の表計算ソフトが CSV を保存するときの CP932（Shift_JIS）としては読めます。--encoding cp932 を付けてもう一度実行してください。</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>
-    <message>
-        <source>Exit status 0 means every label written is on the disk, contents and name: a single
-label is flushed with its folder before the program ends, a batch with one flush of
-each filesystem it wrote to. A label that could not be made durable is named and
-the exit status is 1.</source>
-        <translation>終了ステータス 0 は、書き出したラベルがすべて中身も名前もディスクにあることを表します。
-1 枚のときはそのファイルとフォルダーを、まとめて作るときは書き出した先のファイルシステムごとに
-1 回ずつ、終わる前にディスクへ書き込みます。ディスクに書き込めなかったラベルは名前を知らせ、
-終了ステータスを 1 にします。</translation>
-    </message>
     <message>
         <source>warning: %1</source>
         <translation>警告: %1</translation>
@@ -212,19 +210,31 @@ the exit status is 1.</source>
         <translation>-o FILE のないフォルダーを mkdir -p と同じく作る。</translation>
     </message>
     <message>
+        <source>Fill the texts left out (options not given, columns the CSV lacks) with the editor&apos;s start-up texts.</source>
+        <translation>省いた文字（付けなかったオプション、CSV にない列）をエディターの起動時の文字にする。</translation>
+    </message>
+    <message>
+        <source>Character set of the CSV file, such as cp932 (Shift_JIS) from a Japanese spreadsheet (default: UTF-8; a BOM means UTF-8).</source>
+        <translation>CSV ファイルの文字コード。日本語の表計算ソフトの cp932（Shift_JIS）など（既定: UTF-8。BOM があれば UTF-8）。</translation>
+    </message>
+    <message>
         <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
 
-  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
   %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-  %1 --batch labels.csv [--sheet A4] --print[=QUEUE] [--print-option NAME=VALUE]
+  %1 --batch labels.csv [--sheet A4] --print[=QUEUE]
+      [--print-option NAME=VALUE]
 
-An omitted text is the editor&apos;s default. The CSV is UTF-8 (BOM allowed) with a
-header row naming background,number,line1,line2,line3,output in any order
-(output required, the others default when left out). A line break inside
-quotes breaks the label&apos;s line. Outputs may name sub-folders, which are made
-as needed; they must lie inside --out-dir unless --allow-outside is given,
-and a symbolic link there that leads outside is refused.
+An omitted text is empty, so -o FILE alone draws the bare background;
+--editor-texts fills omitted texts with the editor&apos;s start-up texts. The CSV
+is UTF-8 (BOM allowed; --encoding cp932 reads a Japanese spreadsheet&apos;s) with
+a header row naming background,number,line1,line2,line3,output in any order
+(output required; a text column left out is an omitted text, an empty cell
+an empty text). A line break inside quotes breaks the label&apos;s line. Outputs
+may name sub-folders, which are made as needed; they must lie inside
+--out-dir unless --allow-outside is given, and a symbolic link there that
+leads outside is refused.
 
 The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
 texts are not cut: that label fails. -o - writes the label to standard output,
@@ -237,25 +247,44 @@ written; 2 usage error (unknown option, bad option value, unreadable CSV
 file or header).</source>
         <translation>ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。
 
-  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
   %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-  %1 --batch labels.csv [--sheet A4] --print[=QUEUE] [--print-option NAME=VALUE]
+  %1 --batch labels.csv [--sheet A4] --print[=QUEUE]
+      [--print-option NAME=VALUE]
 
-省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに
-background,number,line1,line2,line3,output を好きな順に書きます（output は必須、
-ほかの列は省くと既定）。引用符の中の改行はラベルの改行になります。output には
-サブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、
---out-dir の中でなければならず、
-そこから外へ出るシンボリックリンクは断ります。
+省いた文字は空になるので、-o FILE だけなら文字のない背景を描きます。--editor-texts を付けると、省いた文字はエディターの起動時の文字になります。CSV は UTF-8（BOM 可。日本語の表計算ソフトのものは --encoding cp932 で読めます）で、1 行目の見出しに background,number,line1,line2,line3,output を好きな順に書きます（output は必須。文字の列を省くと省いた文字と同じ、空の欄は空の文字）。引用符の中の改行はラベルの改行になります。output にはサブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、--out-dir の中でなければならず、そこから外へ出るシンボリックリンクは断ります。
 
-形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は
-切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には
-書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。
---strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
+形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。--strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
 
-終了コード: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、
-2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
+終了ステータス: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
+    </message>
+    <message>
+        <source>Exit status 0 means every label written is on the disk, contents and name: a
+single label is flushed with its folder before the program ends, a batch with
+one flush of each filesystem it wrote to. A label that could not be made
+durable is named and the exit status is 1.</source>
+        <translation>終了ステータス 0 は、書き出したラベルがすべて中身も名前もディスクにあることを表します。1 枚のときはそのファイルとフォルダーを、まとめて作るときは書き出した先のファイルシステムごとに 1 回ずつ、終わる前にディスクへ書き込みます。ディスクに書き込めなかったラベルは名前を知らせ、終了ステータスを 1 にします。</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --batch</source>
+        <translation>--%1 は --batch と一緒に使います。</translation>
+    </message>
+    <message>
+        <source>--encoding: no character set is called &apos;%1&apos;; give utf-8, or cp932 for a CSV file from a Japanese spreadsheet</source>
+        <translation>--encoding: 「%1」という文字コードはありません。utf-8 か、日本語の表計算ソフトの CSV ファイルなら cp932 を指定してください。</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>%1 というオプションはありません。</translation>
+    </message>
+    <message>
+        <source>unknown option %1; did you mean %2?</source>
+        <translation>%1 というオプションはありません。%2 のことですか？</translation>
+    </message>
+    <message>
+        <source>unknown option %1; did you mean one of %2?</source>
+        <translation>%1 というオプションはありません。%2 のどれかのことですか？</translation>
     </message>
 </context>
 <context>
@@ -571,8 +600,24 @@ Reason: %2
 <context>
     <name>Progress</name>
     <message>
-        <source>%1/%2 rows  %3 labels/s  %4 left</source>
-        <translation>%1/%2 行  %3 枚/秒  残り %4</translation>
+        <source>%1/%2 rows</source>
+        <translation>%1/%2 行</translation>
+    </message>
+    <message>
+        <source>%1 rows</source>
+        <translation>%1 行</translation>
+    </message>
+    <message>
+        <source>%1 labels/s</source>
+        <translation>%1 枚/秒</translation>
+    </message>
+    <message>
+        <source>%1% read</source>
+        <translation>%1% 読み込み済み</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>残り %1</translation>
     </message>
 </context>
 <context>

@@ -20,6 +20,10 @@ _velmora_label() {
             COMPREPLY=($(compgen -W '1 2 3 4 5 6 7 8' -- "$cur"))
             return
             ;;
+        --encoding)
+            COMPREPLY=($(compgen -W 'utf-8 cp932' -- "$cur"))
+            return
+            ;;
         -b | --background)
             COMPREPLY=($(compgen -W '0 1 2 3 4' -- "$cur"))
             return
@@ -59,7 +63,8 @@ _velmora_label() {
         COMPREPLY=($(compgen -W '--help --version --background --number --line1 --line2
             --line3 --output --batch --out-dir --allow-outside --jobs --format --force
             --strict --quiet --sheet --landscape --margin --gap --crop-marks --scale-to
-            --scale --parents --print --print-option --title' -- "$cur"))
+            --scale --parents --print --print-option --title --editor-texts
+            --encoding' -- "$cur"))
         return
     fi
     _filedir

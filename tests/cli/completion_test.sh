@@ -52,6 +52,8 @@ expect "--parents" --pa
 expect "bmp png" --format ""
 expect "png" --format p
 expect "png" --format=p
+expect "cp932 utf-8" --encoding ""
+expect "--editor-texts --encoding" --e
 expect "0 1 2 3 4" -b ""
 expect "doors labels.csv" --batch ""
 expect "-" --batch -
