@@ -20,6 +20,10 @@ struct Gate {
 
 constexpr double hair = 0.02;
 
+// The least bent curve keeps this much further inside, room for the few cubics drawn in its
+// place to stray.
+constexpr double slack = 0.1;
+
 // The row crossings of the least bent curve through all the gates: the sum of the squared
 // second differences is least, found by projected successive over-relaxation. The table is
 // irregular (runs of equal depths, then a jump), so a curve through every boundary would
@@ -60,59 +64,120 @@ std::vector<double> leastBent(const std::vector<Gate>& gates) {
     return x;
 }
 
+// A point of an end's curve and the curve's slope there, in pixels across a pixel down.
+struct Knot {
+    QPointF at;
+    double slope = 0;
+};
+
+// Where the cubic from `from` to `to` with their slopes crosses the height y: the cubic runs
+// evenly down, so it is the Hermite cubic of y.
+double xOnSpline(const Knot& from, const Knot& to, double y) {
+    const double h = to.at.y() - from.at.y();
+    const double s = (y - from.at.y()) / h;
+    const double s2 = s * s;
+    const double s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * from.at.x() + (s3 - 2 * s2 + s) * h * from.slope +
+           (-2 * s3 + 3 * s2) * to.at.x() + (s3 - s2) * h * to.slope;
+}
+
 // One end of the bar from the top edge to the bottom edge, in pixels from the label's left
-// edge: the least bent curve through the row crossings, drawn as a Catmull-Rom spline, which
-// passes through each crossing, continued straight to the label's top and bottom edges.
+// edge: a cubic spline through a few of the least bent curve's row crossings, as few as keep
+// every row's crossing inside its gate, so that a PDF holds a handful of curves a label.
 // `fieldRun` counts each row's field pixels from the end's own edge of the label.
-QList<QPointF> endCrossings(const std::array<int, height>& fieldRun, bool right) {
+std::vector<Knot> endKnots(const std::array<int, height>& fieldRun, bool right) {
     std::vector<Gate> gates;
+    std::vector<Gate> inner;
     for (const int run : fieldRun) {
         // Where the bar reaches the label's edge the curve may run anywhere beyond it; half a
         // pixel out keeps every pixel on the edge whole.
         const double fromEdge = run == 0 ? -0.5 : run;
         const double boundary = right ? width - fromEdge : fromEdge;
         gates.push_back({boundary - 0.5 + hair, boundary + 0.5 - hair});
+        inner.push_back({gates.back().low + slack, gates.back().high - slack});
     }
-    QList<QPointF> crossings;
-    int y = 0;
-    for (const double x : leastBent(gates)) {
-        crossings << QPointF(x, y + 0.5);
-        ++y;
+    const std::vector<double> x = leastBent(inner);
+    const int rows = static_cast<int>(x.size());
+    const auto knotAt = [&x, rows](int row) {
+        const int before = std::max(0, row - 1);
+        const int after = std::min(rows - 1, row + 1);
+        const auto xOf = [&x](int i) { return x[static_cast<std::size_t>(i)]; };
+        return Knot{QPointF(xOf(row), row + 0.5), (xOf(after) - xOf(before)) / (after - before)};
+    };
+    std::vector<int> chosen{0, rows - 1};
+    while (true) {
+        std::vector<Knot> knots;
+        for (const int row : chosen) {
+            knots.push_back(knotAt(row));
+        }
+        int worstRow = -1;
+        double worst = 0;
+        std::size_t segment = 0;
+        for (int row = 0; row < rows; ++row) {
+            while (knots[segment + 1].at.y() < row + 0.5) {
+                ++segment;
+            }
+            const double crossing = xOnSpline(knots[segment], knots[segment + 1], row + 0.5);
+            const Gate& gate = gates[static_cast<std::size_t>(row)];
+            const double outside = std::max(gate.low - crossing, crossing - gate.high);
+            if (outside > worst) {
+                worst = outside;
+                worstRow = row;
+            }
+        }
+        if (worstRow < 0) {
+            return knots;
+        }
+        chosen.insert(std::upper_bound(chosen.begin(), chosen.end(), worstRow), worstRow);
     }
-    return crossings;
 }
 
-// Appends the end through `crossings` (top to bottom, or bottom to top) to `path`, from the
-// label's edge before the first crossing to the one after the last.
-void appendEnd(QPainterPath& path, const QList<QPointF>& crossings) {
-    const qsizetype n = crossings.size();
-    // Straight on beyond the last crossings, along the spline's own tangent there, but within
-    // the pixel next to the crossing's: the pixels beyond stay whole at the natural size.
-    const QPointF before = 2 * crossings.front() - crossings[1];
-    const QPointF after = 2 * crossings.back() - crossings[n - 2];
-    const auto point = [&](qsizetype i) { return i < 0 ? before : i >= n ? after : crossings[i]; };
-    const auto toEdge = [](QPointF crossing, QPointF beyond) {
-        const double x = std::round(crossing.x());
-        return QPointF(std::clamp((crossing.x() + beyond.x()) / 2, x - 1 + hair, x + 1 - hair),
-                       (crossing.y() + beyond.y()) / 2);
+// Appends an end (knots top to bottom) to `path`, from the label's edge before the first knot
+// to the one after the last, or the other way round.
+void appendEnd(QPainterPath& path, const std::vector<Knot>& knots, bool upwards) {
+    // Straight on beyond the last knots, along the curve's own tangent there, but within the
+    // pixel next to the crossing's: the pixels beyond stay whole at the natural size.
+    const auto toEdge = [](const Knot& knot, double dy) {
+        const double x = std::round(knot.at.x());
+        return QPointF(std::clamp(knot.at.x() + knot.slope * dy, x - 1 + hair, x + 1 - hair),
+                       knot.at.y() + dy);
     };
-    path.lineTo(toEdge(crossings.front(), before));
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        path.cubicTo(point(i) + (point(i + 1) - point(i - 1)) / 6,
-                     point(i + 1) - (point(i + 2) - point(i)) / 6, point(i + 1));
+    const auto control = [](const Knot& knot, double dy) {
+        return knot.at + QPointF(knot.slope * dy, dy);
+    };
+    const std::size_t n = knots.size();
+    const auto startAt = [&path](QPointF point) {
+        if (path.elementCount() == 0) {
+            path.moveTo(point);
+        } else {
+            path.lineTo(point);
+        }
+    };
+    if (!upwards) {
+        startAt(toEdge(knots.front(), -0.5));
+        path.lineTo(knots.front().at);
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const double third = (knots[i + 1].at.y() - knots[i].at.y()) / 3;
+            path.cubicTo(control(knots[i], third), control(knots[i + 1], -third), knots[i + 1].at);
+        }
+        path.lineTo(toEdge(knots.back(), 0.5));
+        return;
     }
-    path.lineTo(toEdge(crossings.back(), after));
+    path.lineTo(toEdge(knots.back(), 0.5));
+    path.lineTo(knots.back().at);
+    for (std::size_t i = n - 1; i > 0; --i) {
+        const double third = (knots[i].at.y() - knots[i - 1].at.y()) / 3;
+        path.cubicTo(control(knots[i], -third), control(knots[i - 1], third), knots[i - 1].at);
+    }
+    path.lineTo(toEdge(knots.front(), -0.5));
 }
 
 QPainterPath drawnBarOutline() {
-    const QList<QPointF> rightEnd = endCrossings(rightFieldRun, true);
-    QList<QPointF> leftEnd = endCrossings(leftFieldRun, false);
-    std::reverse(leftEnd.begin(), leftEnd.end());
     // Clockwise from the top-left corner: the top edge, the right end down, the bottom edge
     // and the left end up.
     QPainterPath outline;
-    appendEnd(outline, rightEnd);
-    appendEnd(outline, leftEnd);
+    appendEnd(outline, endKnots(rightFieldRun, true), false);
+    appendEnd(outline, endKnots(leftFieldRun, false), true);
     outline.closeSubpath();
     return outline;
 }
