@@ -72,6 +72,21 @@ QString pageText(const QString& pdf, int page) {
                                  .out);
 }
 
+// Whether `texts` come back from the page's text in order, each one whole: a text split by
+// another in the reading order is a fault a search or a screen reader trips over.
+bool wholeAndInOrder(const QString& pageText, const QStringList& texts) {
+    const QString flat = pageText.simplified();
+    qsizetype from = 0;
+    for (const QString& text : texts) {
+        const qsizetype at = flat.indexOf(text.simplified(), from);
+        if (at < 0) {
+            return false;
+        }
+        from = at + text.simplified().size();
+    }
+    return true;
+}
+
 // A part of one page, in millimetres from its top-left corner, drawn at `dpi`.
 QImage rendered(const QString& pdf, int page, int dpi, const QRectF& area) {
     const double perMm = dpi / 25.4;
@@ -606,6 +621,23 @@ private slots:
         for (const QString prefix : {"a-", "b-"}) {
             QCOMPARE(QImage(dir_.filePath(prefix + name)).size(), QSize(2 * 284, 2 * 58));
         }
+    }
+    // Mixed Japanese and Latin texts read back from the PDF whole and in order: a digit drawn
+    // in another face than the characters around it stays where it is in the text.
+    void mixedTextsReadBackWholeAndInOrder_data() {
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("digit inside japanese") << QStringList{"12", "第5甲板", "B2 搬入口", "END"};
+        QTest::newRow("latin words between")
+            << QStringList{"7", "日本語 MIXED テキスト 123", "ラベル A1 ラベル", "三 3 三"};
+    }
+    void mixedTextsReadBackWholeAndInOrder() {
+        QFETCH(QStringList, texts);
+        const Run run = velmoraLabel({"--sheet", "A5", "--number", texts[0], "--line1", texts[1],
+                                      "--line2", texts[2], "--line3", texts[3], "-o", "mixed.pdf"},
+                                     dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString text = pageText(dir_.filePath("mixed.pdf"), 1);
+        QVERIFY2(wholeAndInOrder(text, texts), qPrintable(text));
     }
 };
 
