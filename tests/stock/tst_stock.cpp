@@ -1,5 +1,6 @@
 // Commercial sheets read from template files: fixtures of our own in the catalogue's format,
 // and the installed catalogue itself where it is there.
+#include <label_in_cell.h>
 #include <stock_length.h>
 #include <template_catalogue.h>
 
@@ -224,6 +225,54 @@ private slots:
         QCOMPARE(tall.size(), 1);
         QVERIFY2(tall.front().summary.contains(QLatin1String("2x2, 25.4 x 50.8 mm")),
                  qPrintable(tall.front().summary));
+    }
+
+    // The label keeps its aspect, as large as fits inside the markup margin, centred; it turns
+    // in a tall cell where that makes it larger, unless told not to.
+    void labelsFitTheirCells_data() {
+        QTest::addColumn<QSizeF>("cell");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<bool>("mayTurn");
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<bool>("turned");
+        constexpr double aspect = 284.0 / 58.0;
+        QTest::addRow("wide cell, height bound")
+            << QSizeF(100, 10) << 0.0 << true << QRectF(50 - 5 * aspect, 0, 10 * aspect, 10)
+            << false;
+        QTest::addRow("landscape cell, width bound")
+            << QSizeF(64, 38.1) << 2.0 << true << QRectF(2, 19.05 - 30 / aspect, 60, 60 / aspect)
+            << false;
+        QTest::addRow("portrait cell turns")
+            << QSizeF(20, 80) << 1.0 << true << QRectF(10 - 39 / aspect, 1, 78 / aspect, 78)
+            << true;
+        QTest::addRow("portrait cell, turning forbidden")
+            << QSizeF(20, 80) << 1.0 << false << QRectF(1, 40 - 9 / aspect, 18, 18 / aspect)
+            << false;
+        QTest::addRow("square cell stays upright")
+            << QSizeF(50, 50) << 0.0 << true << QRectF(0, 25 - 25 / aspect, 50, 50 / aspect)
+            << false;
+        QTest::addRow("margin leaves nothing")
+            << QSizeF(10, 10) << 5.0 << true << QRectF() << false;
+    }
+    void labelsFitTheirCells() {
+        QFETCH(QSizeF, cell);
+        QFETCH(double, margin);
+        QFETCH(bool, mayTurn);
+        QFETCH(QRectF, box);
+        QFETCH(bool, turned);
+        const label::stock::LabelInCell placed =
+            label::stock::labelInCell(cell, margin, 284.0 / 58.0, mayTurn);
+        QCOMPARE(placed.turned, turned);
+        const auto close = [](QRectF a, QRectF b) {
+            return std::abs(a.x() - b.x()) < 1e-9 && std::abs(a.y() - b.y()) < 1e-9 &&
+                   std::abs(a.width() - b.width()) < 1e-9 &&
+                   std::abs(a.height() - b.height()) < 1e-9;
+        };
+        QVERIFY2(close(placed.box, box), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                        .arg(placed.box.x())
+                                                        .arg(placed.box.y())
+                                                        .arg(placed.box.width())
+                                                        .arg(placed.box.height())));
     }
 
     // The installed catalogue: a well-known sheet, and every rectangular template read.
