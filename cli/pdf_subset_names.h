@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+class QFile;
+
 namespace cli {
 
 // The toolkit embeds only the glyphs a PDF uses and tags the subset's name in its font
@@ -9,5 +11,11 @@ namespace cli {
 // subsets for whole fonts. This gives the base names their subset's tag and moves the
 // cross-reference table to match. A file laid out other than expected is returned unchanged.
 QByteArray withSubsetBaseFonts(const QByteArray& pdf);
+
+// The same in a file as the toolkit wrote it, open for reading and writing: only the objects
+// after its last page (its fonts, its cross-reference) are read and rewritten, so the memory
+// it takes does not grow with the pages. False when the file could not be read or written;
+// a file laid out other than expected is left as it is.
+bool tagSubsetBaseFonts(QFile& pdf);
 
 } // namespace cli
