@@ -7,6 +7,7 @@
 #include "progress.h"
 #include "room_messages.h"
 #include "sheet_command.h"
+#include "stock_options.h"
 
 #include <canvas.h>
 #include <failure.h>
@@ -408,6 +409,32 @@ int makeSheets(const QCommandLineParser& parser, const Options& options,
     return report.allWritten ? allWritten : someFailed;
 }
 
+// --list-templates [WORD]: the catalogue's usable templates, one a line.
+int listTemplates(const QStringList& words) {
+    if (words.size() > 1) {
+        return usage(QCoreApplication::translate(
+                         "Options", "--list-templates takes one word to look for, not '%1'")
+                         .arg(words.join(u' ')));
+    }
+    const QString word = words.value(0);
+    const QStringList lines = cli::templateListing(word);
+    for (const QString& line : lines) {
+        std::fputs(qUtf8Printable(line + u'\n'), stdout);
+    }
+    if (lines.isEmpty()) {
+        say(word.isEmpty()
+                ? QCoreApplication::translate("Options",
+                                              "no template catalogue is installed (the package "
+                                              "glabels-data) and you have no templates of your "
+                                              "own in ~/.glabels")
+                : QCoreApplication::translate("Options", "no template's name or description "
+                                                         "holds '%1'")
+                      .arg(word));
+        return someFailed;
+    }
+    return allWritten;
+}
+
 int run(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(description() + QStringLiteral("\n\n") + durability());
@@ -427,6 +454,9 @@ int run(const QStringList& arguments) {
         std::printf("%s %s\n", qUtf8Printable(programName),
                     qUtf8Printable(QCoreApplication::applicationVersion()));
         return allWritten;
+    }
+    if (parser.isSet(printOptions.listTemplates)) {
+        return listTemplates(parser.positionalArguments());
     }
     if (!parser.positionalArguments().isEmpty()) {
         return usage(QCoreApplication::translate(

@@ -30,17 +30,25 @@ SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, c
     SheetWriter writer(request, title);
     qint64 done = 0;
     while (const std::optional<SheetEntry> row = rows()) {
+        // Each row's copies one after another; a row that fails leaves as many places empty.
+        const auto skipCopies = [&writer, &request] {
+            for (int copy = 0; copy < request.copies; ++copy) {
+                writer.skip();
+            }
+        };
         if (const auto* error = std::get_if<RowError>(&*row)) {
             outcome.errors.push_back(*error);
-            writer.skip();
+            skipCopies();
         } else {
             const auto& order = std::get<LabelOrder>(*row);
             const std::variant<int, QString> background = checkDrawing(order);
             if (const auto* problem = std::get_if<QString>(&background)) {
                 outcome.errors.push_back({order.line, *problem});
-                writer.skip();
+                skipCopies();
             } else {
-                writer.add(std::get<int>(background), order.texts);
+                for (int copy = 0; copy < request.copies; ++copy) {
+                    writer.add(std::get<int>(background), order.texts);
+                }
             }
         }
         if (++done % reportEvery == 0) {
@@ -50,6 +58,7 @@ SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, c
     progress(done, done);
     outcome.labels = writer.labels();
     outcome.sheets = writer.labels() == 0 ? 0 : writer.sheets();
+    outcome.nextPlace = writer.nextPlace();
     const QByteArray bytes = writer.finish();
     if (outcome.labels == 0) {
         outcome.failure = QCoreApplication::translate(

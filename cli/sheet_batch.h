@@ -21,6 +21,7 @@ using SheetSource = std::function<std::optional<SheetEntry>()>;
 struct SheetOutcome {
     int labels = 0;
     int sheets = 0;
+    int nextPlace = 1;            // the last sheet's first free place, from 1
     std::vector<RowError> errors; // by line; each row's place was left empty
     QString failure;              // why no PDF was written, when none was
 };

@@ -21,19 +21,21 @@ constexpr double markWidthMm = 0.1;
 } // namespace
 
 SheetWriter::SheetWriter(const SheetRequest& request, const QString& title)
-    : layout_(request.geometry), cropMarks_(request.cropMarks), device_(&bytes_) {
+    : places_(request), cropMarks_(request.cropMarks), outline_(request.outline), device_(&bytes_),
+      next_(request.first - 1) {
     device_.open(QIODevice::WriteOnly);
     writer_ = std::make_unique<QPdfWriter>(&device_);
     writer_->setResolution(resolution);
     writer_->setCreator(QCoreApplication::applicationName());
     writer_->setTitle(title);
     writer_->setPageLayout(QPageLayout(
-        QPageSize(layout_.sheet(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+        QPageSize(places_.page(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
         QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
     painter_.begin(writer_.get());
     painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
     painter_.scale(unitsPerMm, unitsPerMm);
+    painter_.translate(request.offset);
 }
 
 SheetWriter::~SheetWriter() {
@@ -47,24 +49,37 @@ void SheetWriter::skip() {
 }
 
 void SheetWriter::add(int background, const label::LabelTexts& texts) {
-    const int sheet = next_ / layout_.perSheet();
-    const int cell = next_ % layout_.perSheet();
+    const int sheet = next_ / places_.perSheet();
+    const SheetPlace& place = places_.at(next_ % places_.perSheet());
     ++next_;
     while (sheet_ < sheet) {
         writer_->newPage();
         ++sheet_;
     }
-    const QRectF place = layout_.labelRect(cell);
     painter_.save();
-    painter_.translate(place.topLeft());
-    painter_.scale(place.width() / label::background::width,
-                   place.height() / label::background::height);
+    if (place.turned) {
+        // A quarter turn clockwise: the label's top faces the cell's right side.
+        painter_.translate(place.label.topRight());
+        painter_.rotate(90);
+        painter_.scale(place.label.height() / label::background::width,
+                       place.label.width() / label::background::height);
+    } else {
+        painter_.translate(place.label.topLeft());
+        painter_.scale(place.label.width() / label::background::width,
+                       place.label.height() / label::background::height);
+    }
     label::paintLabel(painter_, background, texts);
     painter_.restore();
-    if (cropMarks_) {
+    if (cropMarks_ || outline_) {
         painter_.save();
         painter_.setPen(QPen(Qt::black, markWidthMm, Qt::SolidLine, Qt::FlatCap));
-        painter_.drawLines(layout_.cropMarks(cell));
+        painter_.setBrush(Qt::NoBrush);
+        if (cropMarks_) {
+            painter_.drawLines(place.cropMarks);
+        }
+        if (outline_) {
+            painter_.drawRect(place.cell);
+        }
         painter_.restore();
     }
     ++labels_;

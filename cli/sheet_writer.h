@@ -1,9 +1,9 @@
 #pragma once
 
 #include "print_options.h"
+#include "sheet_places.h"
 
 #include <label_layout.h>
-#include <sheet_layout.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -31,13 +31,16 @@ public:
 
     int labels() const { return labels_; }
     int sheets() const { return sheet_ + 1; }
+    // The place of the last sheet the next label would take, from 1; 1 once a sheet is full.
+    int nextPlace() const { return next_ % places_.perSheet() + 1; }
 
     // Ends the document and hands over its bytes; no label may be added afterwards.
     QByteArray finish();
 
 private:
-    label::SheetLayout layout_;
+    SheetPlaces places_;
     bool cropMarks_;
+    bool outline_;
     QByteArray bytes_;
     QBuffer device_;
     std::unique_ptr<QPdfWriter> writer_;

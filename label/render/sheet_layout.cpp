@@ -23,10 +23,10 @@ int fitting(double room, double size, double gap) {
 SheetLayout::SheetLayout(const SheetGeometry& geometry)
     : geometry_(geometry),
       labelSize_(geometry.labelWidth, geometry.labelWidth * naturalHeightMm / naturalWidthMm),
-      columns_(fitting(geometry.sheet.width() - 2 * geometry.margin, labelSize_.width(),
-                       geometry.gap.width())),
-      rows_(fitting(geometry.sheet.height() - 2 * geometry.margin, labelSize_.height(),
-                    geometry.gap.height())) {}
+      columns_(fitting(geometry.sheet.width() - geometry.margins.left() - geometry.margins.right(),
+                       labelSize_.width(), geometry.gap.width())),
+      rows_(fitting(geometry.sheet.height() - geometry.margins.top() - geometry.margins.bottom(),
+                    labelSize_.height(), geometry.gap.height())) {}
 
 int SheetLayout::sheetsFor(int labels) const {
     if (perSheet() == 0) {
@@ -38,9 +38,10 @@ int SheetLayout::sheetsFor(int labels) const {
 QRectF SheetLayout::labelRect(int cell) const {
     const int column = cell % columns_;
     const int row = cell / columns_;
-    return {QPointF(geometry_.margin + column * (labelSize_.width() + geometry_.gap.width()),
-                    geometry_.margin + row * (labelSize_.height() + geometry_.gap.height())),
-            labelSize_};
+    return {
+        QPointF(geometry_.margins.left() + column * (labelSize_.width() + geometry_.gap.width()),
+                geometry_.margins.top() + row * (labelSize_.height() + geometry_.gap.height())),
+        labelSize_};
 }
 
 QList<QLineF> SheetLayout::cropMarks(int cell) const {

@@ -2,6 +2,7 @@
 
 #include <QLineF>
 #include <QList>
+#include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
 
@@ -15,7 +16,7 @@ inline constexpr double naturalHeightMm = 58 * 25.4 / 96;
 
 struct SheetGeometry {
     QSizeF sheet{210, 297};             // as it lies, landscape already turned
-    double margin = 10;                 // on all four sides
+    QMarginsF margins{10, 10, 10, 10};  // empty border of the sheet, side by side
     QSizeF gap{2, 2};                   // between neighbouring labels, across and down
     double labelWidth = naturalWidthMm; // the height follows at the label's own aspect
 };
