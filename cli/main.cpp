@@ -164,6 +164,8 @@ QString description() {
                "  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE\n"
                "  %1 --batch labels.csv [--out-dir DIR] [--jobs N]\n"
                "  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf\n"
+               "  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N] -o "
+               "labels.pdf\n"
                "\n"
                "An omitted text is the editor's default. The CSV is UTF-8 (BOM allowed) with a\n"
                "header row naming background,number,line1,line2,line3,output in any order\n"

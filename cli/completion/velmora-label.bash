@@ -38,7 +38,14 @@ _velmora_label() {
             _filedir -d
             return
             ;;
-        --number | --line1 | --line2 | --line3 | -j | --jobs | --margin | --gap | --scale-to)
+        --template)
+            # A template file; parts are many and come from the catalogue.
+            _filedir '@(xml|template)'
+            return
+            ;;
+        --number | --line1 | --line2 | --line3 | -j | --jobs | --margin | --gap | --scale-to | \
+            --label-size | --labels | --pitch | --top-margin | --left-margin | --first | \
+            --copies | --offset)
             # Free text and numbers: nothing to offer.
             return
             ;;
@@ -49,7 +56,8 @@ _velmora_label() {
         COMPREPLY=($(compgen -W '--help --version --background --number --line1 --line2
             --line3 --output --batch --out-dir --allow-outside --jobs --format --force
             --strict --quiet --sheet --landscape --margin --gap --crop-marks --scale-to
-            --scale' -- "$cur"))
+            --scale --template --list-templates --label-size --labels --pitch --top-margin
+            --left-margin --no-turn --first --copies --outline --offset' -- "$cur"))
         return
     fi
     _filedir
