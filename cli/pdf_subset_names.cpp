@@ -1,12 +1,10 @@
 #include "pdf_subset_names.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -183,61 +181,14 @@ std::optional<QByteArray> retagged(const Tail& pdf) {
     return result;
 }
 
-// Where the objects after the last page begin: the toolkit writes every font there.
-std::optional<qsizetype> afterTheLastPage(QFile& file, const CrossReference& xref) {
-    std::vector<qsizetype> offsets;
-    for (const qsizetype offset : xref.offsets) {
-        if (offset > 0) {
-            offsets.push_back(offset);
-        }
-    }
-    std::sort(offsets.begin(), offsets.end(), std::greater<>());
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
-    constexpr qint64 dictionaryAtMost = 4096;
-    qsizetype base = xref.tableAt;
-    for (const qsizetype offset : offsets) {
-        if (!file.seek(offset)) {
-            return std::nullopt;
-        }
-        if (page.match(dictionaryOf(file.read(dictionaryAtMost))).hasMatch()) {
-            return base;
-        }
-        base = offset;
-    }
-    return base;
-}
-
 } // namespace
+
+std::optional<QByteArray> tailWithSubsetBaseFonts(const QByteArray& tail, qsizetype base) {
+    return retagged({tail, base});
+}
 
 QByteArray withSubsetBaseFonts(const QByteArray& pdf) {
     return retagged({pdf, 0}).value_or(pdf);
-}
-
-bool tagSubsetBaseFonts(QFile& pdf) {
-    const qint64 size = pdf.size();
-    if (!pdf.seek(std::max<qint64>(0, size - endAtMost))) {
-        return false;
-    }
-    // The cross-reference first, from its own offset to the end.
-    const std::optional<qsizetype> tableAt = crossReferenceAt(pdf.read(endAtMost));
-    if (!tableAt || *tableAt >= size || !pdf.seek(*tableAt)) {
-        return false;
-    }
-    const QByteArray table = pdf.read(size - *tableAt);
-    const std::optional<CrossReference> xref = crossReference({table, *tableAt});
-    if (!xref) {
-        return false;
-    }
-    const std::optional<qsizetype> base = afterTheLastPage(pdf, *xref);
-    if (!base || !pdf.seek(*base)) {
-        return false;
-    }
-    const QByteArray tail = pdf.read(size - *base);
-    const std::optional<QByteArray> tagged = retagged({tail, *base});
-    if (!tagged) {
-        return true; // nothing to tag
-    }
-    return pdf.seek(*base) && pdf.write(*tagged) == tagged->size() && pdf.flush();
 }
 
 } // namespace cli

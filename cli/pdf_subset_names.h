@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-class QFile;
+#include <optional>
 
 namespace cli {
 
@@ -12,10 +12,9 @@ namespace cli {
 // cross-reference table to match. A file laid out other than expected is returned unchanged.
 QByteArray withSubsetBaseFonts(const QByteArray& pdf);
 
-// The same in a file as the toolkit wrote it, open for reading and writing: only the objects
-// after its last page (its fonts, its cross-reference) are read and rewritten, so the memory
-// it takes does not grow with the pages. False when the file could not be read or written;
-// a file laid out other than expected is left as it is.
-bool tagSubsetBaseFonts(QFile& pdf);
+// The same for the end of a PDF only, from `base` (its offset in the whole file) on, which
+// holds every object after the last page and the cross-reference: the new end, or nothing when
+// there is nothing to tag or it is laid out other than expected.
+std::optional<QByteArray> tailWithSubsetBaseFonts(const QByteArray& tail, qsizetype base);
 
 } // namespace cli

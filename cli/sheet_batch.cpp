@@ -5,10 +5,14 @@
 
 #include <failure.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace cli {
 
@@ -27,9 +31,28 @@ SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, c
         outcome.failure = alreadyThere(path);
         return outcome;
     }
-    SheetWriter writer(request, title);
+    // To the standard output page by page, so that a reader starts at once and the memory
+    // stays flat; a file in one step, as any label, so nothing partial is ever under its name.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QFile standardOutput;
+    QIODevice* sink = &buffer;
+    if (toStandardOutput) {
+        standardOutput.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
+        sink = &standardOutput;
+    } else {
+        buffer.open(QIODevice::WriteOnly);
+    }
+    const auto cutShort = [&standardOutput] {
+        return QCoreApplication::translate("Output", "could not write to standard output: %1")
+            .arg(standardOutput.errorString());
+    };
+    SheetWriter writer(request, title, *sink);
     qint64 done = 0;
     while (const std::optional<SheetEntry> row = rows()) {
+        if (writer.failed()) {
+            break;
+        }
         // Each row's copies one after another; a row that fails leaves as many places empty.
         const auto skipCopies = [&writer, &request] {
             for (int copy = 0; copy < request.copies; ++copy) {
@@ -59,17 +82,16 @@ SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, c
     outcome.labels = writer.labels();
     outcome.sheets = writer.labels() == 0 ? 0 : writer.sheets();
     outcome.nextPlace = writer.nextPlace();
-    const QByteArray bytes = writer.finish();
+    const bool finished = writer.labels() > 0 && writer.finish();
     if (outcome.labels == 0) {
         outcome.failure = QCoreApplication::translate(
             "SheetBatch", "there is no label to print, so no PDF was written");
         return outcome;
     }
     if (toStandardOutput) {
-        try {
-            writeToStandardOutput(bytes);
-        } catch (const platform::Failure& failure) {
-            outcome.failure = failure.description();
+        // What went out stays cut short; the exit status says so.
+        if (!finished) {
+            outcome.failure = cutShort();
         }
         return outcome;
     }

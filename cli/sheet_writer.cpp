@@ -1,7 +1,5 @@
 #include "sheet_writer.h"
 
-#include "pdf_subset_names.h"
-
 #include <background_shape.h>
 #include <vector_label.h>
 
@@ -20,11 +18,11 @@ constexpr double markWidthMm = 0.1;
 
 } // namespace
 
-SheetWriter::SheetWriter(const SheetRequest& request, const QString& title)
-    : places_(request), cropMarks_(request.cropMarks), outline_(request.outline), device_(&bytes_),
+SheetWriter::SheetWriter(const SheetRequest& request, const QString& title, QIODevice& sink)
+    : places_(request), cropMarks_(request.cropMarks), outline_(request.outline), filter_(sink),
       next_(request.first - 1) {
-    device_.open(QIODevice::WriteOnly);
-    writer_ = std::make_unique<QPdfWriter>(&device_);
+    filter_.open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(&filter_);
     writer_->setResolution(resolution);
     writer_->setCreator(QCoreApplication::applicationName());
     writer_->setTitle(title);
@@ -52,6 +50,9 @@ void SheetWriter::add(int background, const label::LabelTexts& texts) {
     const int sheet = next_ / places_.perSheet();
     const SheetPlace& place = places_.at(next_ % places_.perSheet());
     ++next_;
+    if (labels_ == 0) {
+        filter_.passOn();
+    }
     while (sheet_ < sheet) {
         writer_->newPage();
         ++sheet_;
@@ -85,11 +86,11 @@ void SheetWriter::add(int background, const label::LabelTexts& texts) {
     ++labels_;
 }
 
-QByteArray SheetWriter::finish() {
+bool SheetWriter::finish() {
+    filter_.holdTail();
     painter_.end();
     writer_.reset();
-    device_.close();
-    return withSubsetBaseFonts(bytes_);
+    return filter_.finish();
 }
 
 } // namespace cli

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "pdf_tail_filter.h"
 #include "print_options.h"
 #include "sheet_places.h"
 
 #include <label_layout.h>
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -19,8 +18,9 @@ namespace cli {
 // any resolution and its texts can be searched and copied.
 class SheetWriter {
 public:
-    // The request's layout must hold at least one label (sheetRequest() sees to that).
-    SheetWriter(const SheetRequest& request, const QString& title);
+    // The request's layout must hold at least one label (sheetRequest() sees to that). The
+    // PDF goes to `sink` page by page from the first label on, its end when it is finished.
+    SheetWriter(const SheetRequest& request, const QString& title, QIODevice& sink);
     ~SheetWriter();
     SheetWriter(const SheetWriter&) = delete;
     SheetWriter& operator=(const SheetWriter&) = delete;
@@ -34,15 +34,18 @@ public:
     // The place of the last sheet the next label would take, from 1; 1 once a sheet is full.
     int nextPlace() const { return next_ % places_.perSheet() + 1; }
 
-    // Ends the document and hands over its bytes; no label may be added afterwards.
-    QByteArray finish();
+    // Whether the sink refused bytes: the rest of the run is in vain.
+    bool failed() const { return filter_.failed(); }
+
+    // Ends the document and passes its end on; false when the sink refused bytes. No label
+    // may be added afterwards.
+    bool finish();
 
 private:
     SheetPlaces places_;
     bool cropMarks_;
     bool outline_;
-    QByteArray bytes_;
-    QBuffer device_;
+    PdfTailFilter filter_;
     std::unique_ptr<QPdfWriter> writer_;
     QPainter painter_;
     int next_ = 0;  // the place the next label takes, counted over all sheets

@@ -1,23 +1,28 @@
-// The subset names tagged in a PDF file where the toolkit wrote it, reading only what follows
-// its last page: the same bytes as the pass over the whole file in memory.
+// A PDF passed on as the toolkit writes it, only the part after its last page held back to
+// tag the subset fonts' names: the same file as the pass over the whole PDF in memory.
 #include <fonts.h>
 #include <label_layout.h>
 #include <pdf_subset_names.h>
+#include <pdf_tail_filter.h>
 #include <vector_label.h>
 
-#include <QFile>
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
 
-// A PDF of `pages` pages of labels in the label face and a Japanese face, as a sheet has them.
-void writeLabels(const QString& path, int pages) {
-    QPdfWriter writer(path);
+// `pages` pages of labels in the label face and a Japanese face, as a sheet has them; the
+// tail held back before the document ends when a filter is given.
+void writeLabels(QIODevice& device, int pages, cli::PdfTailFilter* filter) {
+    QPdfWriter writer(&device);
     writer.setResolution(1200);
     QPainter painter(&writer);
+    if (filter) {
+        filter->passOn();
+    }
     for (int page = 0; page < pages; ++page) {
         if (page > 0) {
             writer.newPage();
@@ -32,12 +37,42 @@ void writeLabels(const QString& path, int pages) {
             painter.restore();
         }
     }
+    if (filter) {
+        filter->holdTail();
+    }
+    painter.end();
 }
 
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+// The document's identity and time of making, which differ between two writers, blanked.
+QByteArray withoutIdentity(QByteArray pdf) {
+    for (const char* pattern :
+         {"/ID \\[<[0-9a-fA-F]+> <[0-9a-fA-F]+>\\]", "/CreationDate \\([^)]*\\)"}) {
+        const QRegularExpression found(QString::fromLatin1(pattern));
+        const QString text = QString::fromLatin1(pdf);
+        for (const QRegularExpressionMatch& match : found.globalMatch(text)) {
+            pdf.replace(match.capturedStart(), match.capturedLength(),
+                        QByteArray(match.capturedLength(), 'x'));
+        }
+    }
+    return pdf;
 }
+
+// A sink that takes `room` bytes and refuses the rest, as a full disk or a closed pipe does.
+class FullSink : public QBuffer {
+public:
+    explicit FullSink(qint64 room) : room_(room) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override {
+        if (QBuffer::size() + size > room_) {
+            return -1;
+        }
+        return QBuffer::writeData(data, size);
+    }
+
+private:
+    qint64 room_;
+};
 
 } // namespace
 
@@ -47,41 +82,40 @@ class PdfTailTest : public QObject {
 private slots:
     void initTestCase() { platform::fonts::installSubstitutions(); }
 
-    void tagsTheFileAsTheWholePassDoes_data() {
+    void passesOnTheSameFileAsTheWholePass_data() {
         QTest::addColumn<int>("pages");
         QTest::newRow("one page") << 1;
         QTest::newRow("many pages") << 12;
     }
-    void tagsTheFileAsTheWholePassDoes() {
+    void passesOnTheSameFileAsTheWholePass() {
         QFETCH(int, pages);
-        const QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("labels.pdf"));
-        writeLabels(path, pages);
-        const QByteArray written = contents(path);
-        const QByteArray expected = cli::withSubsetBaseFonts(written);
-        QVERIFY(expected != written); // there were names to tag
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(cli::tagSubsetBaseFonts(file));
-        file.close();
-        QCOMPARE(contents(path), expected);
+        QBuffer whole;
+        whole.open(QIODevice::WriteOnly);
+        writeLabels(whole, pages, nullptr);
+        const QByteArray expected = cli::withSubsetBaseFonts(whole.data());
+        QVERIFY(expected != whole.data()); // there were names to tag
+
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        cli::PdfTailFilter filter(sink);
+        filter.open(QIODevice::WriteOnly);
+        writeLabels(filter, pages, &filter);
+        // The pages went on as they were written; only the tail was held.
+        QVERIFY(sink.size() > 0 || pages == 1);
+        QVERIFY(filter.finish());
+        QCOMPARE(withoutIdentity(sink.data()), withoutIdentity(expected));
     }
 
-    // A file that is not as the toolkit writes it is left alone.
-    void leavesOtherFilesAlone() {
-        const QTemporaryDir folder;
-        for (const QByteArray& bytes :
-             {QByteArray(), QByteArray("%PDF-1.4\nstartxref\n999999\n%%EOF\n"),
-              QByteArray("not a pdf at all")}) {
-            const QString path = folder.filePath(QStringLiteral("other.pdf"));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
-            file.write(bytes);
-            file.flush();
-            QVERIFY(!cli::tagSubsetBaseFonts(file));
-            file.close();
-            QCOMPARE(contents(path), bytes);
-        }
+    // A sink that fills up cuts the stream short and says so; nothing more is passed on.
+    void aFullSinkCutsTheStreamShort() {
+        FullSink sink(20000);
+        sink.open(QIODevice::WriteOnly);
+        cli::PdfTailFilter filter(sink);
+        filter.open(QIODevice::WriteOnly);
+        writeLabels(filter, 6, &filter);
+        QVERIFY(!filter.finish());
+        QVERIFY(filter.failed());
+        QVERIFY(sink.size() <= 20000);
     }
 };
 
