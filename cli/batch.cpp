@@ -27,121 +27,6 @@ namespace cli {
 
 namespace {
 
-enum class Column { Background, Number, Line1, Line2, Line3, Output };
-
-constexpr std::array allColumns{Column::Background, Column::Number, Column::Line1,
-                                Column::Line2,      Column::Line3,  Column::Output};
-
-QString columnName(Column column) {
-    switch (column) {
-    case Column::Background:
-        return QStringLiteral("background");
-    case Column::Output:
-        return QStringLiteral("output");
-    case Column::Number:
-        return itemKey(label::TextItem::Number);
-    case Column::Line1:
-        return itemKey(label::TextItem::Line1);
-    case Column::Line2:
-        return itemKey(label::TextItem::Line2);
-    case Column::Line3:
-        return itemKey(label::TextItem::Line3);
-    }
-    return {};
-}
-
-std::optional<Column> columnNamed(const QString& name) {
-    for (Column column : allColumns) {
-        if (name.compare(columnName(column), Qt::CaseInsensitive) == 0) {
-            return column;
-        }
-    }
-    return std::nullopt;
-}
-
-QString knownColumns() {
-    QStringList names;
-    for (Column column : allColumns) {
-        names << columnName(column);
-    }
-    return names.join(u',');
-}
-
-using Header = std::vector<std::pair<Column, qsizetype>>; // column and its field index
-
-std::variant<Header, QString> parseHeader(const CsvRecord& record, OutputColumn output) {
-    if (!record.error.isEmpty()) {
-        return QCoreApplication::translate("Batch", "cannot read line 1, the header: %1")
-            .arg(record.error);
-    }
-    Header header;
-    for (qsizetype i = 0; i < record.fields.size(); ++i) {
-        const QString name = record.fields[i].trimmed();
-        const std::optional<Column> column = columnNamed(name);
-        if (!column) {
-            return QCoreApplication::translate(
-                       "Batch", "'%1' in the header is not a column name; the names are %2")
-                .arg(name, knownColumns());
-        }
-        if (std::any_of(header.begin(), header.end(),
-                        [&](const auto& known) { return known.first == *column; })) {
-            return QCoreApplication::translate(
-                       "Batch", "'%1' appears twice in the header; name each column once")
-                .arg(name);
-        }
-        header.emplace_back(*column, i);
-    }
-    if (output == OutputColumn::Required &&
-        std::none_of(header.begin(), header.end(),
-                     [](const auto& known) { return known.first == Column::Output; })) {
-        return QCoreApplication::translate("Batch",
-                                           "the header has no output column; add an output column "
-                                           "naming the file to write");
-    }
-    return header;
-}
-
-void assign(LabelOrder& order, Column column, const QString& value) {
-    switch (column) {
-    case Column::Background:
-        order.background = value;
-        return;
-    case Column::Output:
-        order.output = value;
-        return;
-    case Column::Number:
-        label::textOf(order.texts, label::TextItem::Number) = value;
-        return;
-    case Column::Line1:
-        label::textOf(order.texts, label::TextItem::Line1) = value;
-        return;
-    case Column::Line2:
-        label::textOf(order.texts, label::TextItem::Line2) = value;
-        return;
-    case Column::Line3:
-        label::textOf(order.texts, label::TextItem::Line3) = value;
-        return;
-    }
-}
-
-std::variant<LabelOrder, QString> orderFrom(const CsvRecord& record, const Header& header) {
-    if (!record.error.isEmpty()) {
-        return record.error;
-    }
-    if (record.fields.size() != static_cast<qsizetype>(header.size())) {
-        return QCoreApplication::translate(
-                   "Batch", "the row has %1 fields; give it %2, as many as the header")
-            .arg(record.fields.size())
-            .arg(header.size());
-    }
-    LabelOrder order;
-    order.line = record.line;
-    for (const auto& [column, index] : header) {
-        assign(order, column, record.fields[index]);
-    }
-    return order;
-}
-
 QString outOfMemory() {
     return QCoreApplication::translate(
         "Batch", "out of memory: the batch was stopped. Labels reported as written are whole; "
@@ -194,7 +79,7 @@ struct Note {
 // calling thread between its reports, so a batch always ends.
 class Pipeline {
 public:
-    Pipeline(CsvReader& reader, const Header& header, qint64 inputSize, const OutputRules& rules,
+    Pipeline(CsvReader& reader, const CsvHeader& header, qint64 inputSize, const OutputRules& rules,
              int workers)
         : reader_(reader), header_(header), inputSize_(inputSize), rules_(rules),
           queueLimit_(static_cast<std::size_t>(workers) * 8 + 64) {
@@ -226,7 +111,7 @@ private:
     void endReading();
 
     CsvReader& reader_;
-    const Header& header_;
+    const CsvHeader& header_;
     const qint64 inputSize_;
     const OutputRules& rules_;
     OutputRules checking_;
@@ -508,13 +393,9 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
     qint64 reportedErrors = 0;
     constexpr int reportEveryMs = 100;
     const auto estimatedTotal = [this] {
-        const qint64 read = reader_.bytesRead();
-        if (inputSize_ <= 0 || read <= 0 || readingDone_) {
-            return rows_;
-        }
-        return std::max(rows_, static_cast<qint64>(static_cast<double>(rows_) *
-                                                   static_cast<double>(inputSize_) /
-                                                   static_cast<double>(read)));
+        const qint64 estimate =
+            readingDone_ ? 0 : estimatedRows(rows_, inputSize_, reader_.bytesRead());
+        return estimate > 0 ? estimate : rows_;
     };
     try {
         while (true) {
@@ -578,61 +459,18 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
     return result;
 }
 
-// The header, read first, or why the file cannot be used.
-std::variant<Header, QString> readHeader(CsvReader& reader, OutputColumn output) {
-    const std::optional<CsvRecord> first = reader.next();
-    if (!first) {
-        if (!reader.failure().isEmpty()) {
-            return reader.failure();
-        }
-        return QCoreApplication::translate("Batch",
-                                           "the file has no header row; write column names such as "
-                                           "%1 on line 1")
-            .arg(knownColumns());
-    }
-    return parseHeader(*first, output);
-}
-
 } // namespace
-
-std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn output) {
-    auto reader = std::make_shared<CsvReader>(std::move(input));
-    std::variant<Header, QString> header = readHeader(*reader, output);
-    if (const auto* problem = std::get_if<QString>(&header)) {
-        return *problem;
-    }
-    return BatchRows{[reader, header = std::get<Header>(std::move(header)),
-                      ended = false]() mutable -> std::optional<BatchRow> {
-                         if (ended) {
-                             return std::nullopt;
-                         }
-                         std::optional<CsvRecord> record = reader->next();
-                         if (!record) {
-                             ended = true;
-                             if (reader->failure().isEmpty()) {
-                                 return std::nullopt;
-                             }
-                             return RowError{reader->line(), reader->failure()};
-                         }
-                         std::variant<LabelOrder, QString> order = orderFrom(*record, header);
-                         if (auto* problem = std::get_if<QString>(&order)) {
-                             return RowError{record->line, std::move(*problem)};
-                         }
-                         return std::get<LabelOrder>(std::move(order));
-                     },
-                     [reader] { return reader->bytesRead(); }};
-}
 
 std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inputSize,
                                             const OutputRules& rules, int jobs,
                                             const BatchReport& report) {
     CsvReader reader(std::move(input));
-    const std::variant<Header, QString> header = readHeader(reader, OutputColumn::Required);
+    const std::variant<CsvHeader, QString> header = readHeader(reader, OutputColumn::Required);
     if (const auto* problem = std::get_if<QString>(&header)) {
         return *problem;
     }
     const int workers = std::clamp(jobs, 1, maxJobs);
-    Pipeline pipeline(reader, std::get<Header>(header), inputSize, rules, workers);
+    Pipeline pipeline(reader, std::get<CsvHeader>(header), inputSize, rules, workers);
     pipeline.setOutOfMemory(report.outOfMemory);
     return pipeline.run(workers, report);
 }

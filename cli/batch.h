@@ -2,6 +2,7 @@
 
 #include "csv.h"
 #include "label_order.h"
+#include "row_source.h"
 
 #include <QString>
 
@@ -11,31 +12,6 @@
 #include <vector>
 
 namespace cli {
-
-struct RowError {
-    qint64 line = 0;
-    QString message;
-};
-
-// Whether the rows name a file each: labels laid out on sheets need none.
-enum class OutputColumn { Required, Ignored };
-
-// One row of a CSV file: what to draw, or why its row cannot be drawn.
-using BatchRow = std::variant<LabelOrder, RowError>;
-
-// The rows of a CSV file in the file's order, read one at a time as they are asked for.
-struct BatchRows {
-    // The next row, nothing once they are all given. Input that cannot be read on ends the
-    // rows with one error saying why.
-    std::function<std::optional<BatchRow>()> next;
-    // How much of the input has been read, for progress.
-    std::function<qint64()> bytesRead;
-};
-
-// Reads the header row, which names the columns: a column left out takes what the command
-// line would (the editor's default text, background 0); output must be there unless it is
-// ignored. The message, when the header cannot be used, says why.
-std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn output);
 
 // Now and then while labels are made, and once at the end; the total is 0 or an estimate while
 // the input is still being read.

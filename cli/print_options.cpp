@@ -1,7 +1,8 @@
 #include "print_options.h"
 
-#include "sheet_places.h"
 #include "stock_options.h"
+
+#include <named_sheets.h>
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -15,31 +16,9 @@ namespace cli {
 
 namespace {
 
-struct NamedSheet {
-    const char* name;
-    double width;
-    double height;
-};
-
-// Portrait, in millimetres.
-constexpr std::array namedSheets{
-    NamedSheet{"A4", 210, 297},
-    NamedSheet{"A5", 148, 210},
-    NamedSheet{"Letter", 215.9, 279.4},
-    NamedSheet{"Legal", 215.9, 355.6},
-};
-
 // The largest page a PDF reader is required to show, 200 inches.
-constexpr double largestSheet = 5080;
+constexpr double largestSheet = label::largestLength;
 constexpr double largestSpace = 1000; // margin or gap
-
-QString sheetNames() {
-    QStringList names;
-    for (const NamedSheet& sheet : namedSheets) {
-        names << QString::fromLatin1(sheet.name);
-    }
-    return names.join(u'|');
-}
 
 // A length in millimetres, written with or without "mm".
 std::optional<double> millimetres(QString text) {
@@ -60,17 +39,15 @@ QString mm(double value) {
 }
 
 std::variant<QSizeF, QString> sheetSize(const QString& text) {
-    for (const NamedSheet& sheet : namedSheets) {
-        if (text.compare(QLatin1String(sheet.name), Qt::CaseInsensitive) == 0) {
-            return QSizeF(sheet.width, sheet.height);
-        }
+    if (const std::optional<QSizeF> named = label::namedSheetSize(text)) {
+        return *named;
     }
     const QString unknown =
         QCoreApplication::translate(
             "PrintOptions",
             "unknown sheet \"%1\": give one of %2, or the size in millimetres as WxH "
             "(for example 100x150)")
-            .arg(text, sheetNames());
+            .arg(text, label::namedSheetList());
     const QStringList sides = text.split(QRegularExpression(QStringLiteral("[xX×]")));
     if (sides.size() != 2) {
         return unknown;
@@ -292,56 +269,65 @@ stockRequest(const QCommandLineParser& parser, const PrintOptions& options, QSiz
     return std::optional(std::get<label::stock::StockTemplate>(std::move(stock)));
 }
 
-} // namespace
-
-bool asksForSheets(const QCommandLineParser& parser, const PrintOptions& options,
-                   const QString& output) {
-    return parser.isSet(options.sheet) || parser.isSet(options.stock) ||
-           parser.isSet(options.labelSize) || output.endsWith(u".pdf", Qt::CaseInsensitive);
+QString marginsInWords(const QMarginsF& m) {
+    return m.top() == m.right() && m.top() == m.bottom() && m.top() == m.left()
+               ? mm(m.top())
+               : QStringLiteral("%1,%2,%3,%4")
+                     .arg(mm(m.top()), mm(m.right()), mm(m.bottom()), mm(m.left()));
 }
 
-std::variant<std::optional<SheetRequest>, QString>
-sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, const QString& output) {
-    if (!asksForSheets(parser, options, output)) {
-        for (const QCommandLineOption& option :
-             {options.landscape, options.margin, options.gap, options.cropMarks, options.scaleTo,
-              options.labels, options.pitch, options.topMargin, options.leftMargin, options.noTurn,
-              options.first, options.copies, options.outline, options.offset}) {
-            if (parser.isSet(option)) {
-                return QCoreApplication::translate(
-                           "PrintOptions", "--%1 goes with --sheet, --template or a PDF output")
-                    .arg(option.names().constFirst());
-            }
+// The request checked as a whole, with the first sheet's first place: one on the sheet.
+std::variant<label::SheetRequest, QString> withFirst(const QCommandLineParser& parser,
+                                                     const PrintOptions& options,
+                                                     label::SheetRequest request) {
+    if (const std::optional<QString> problem = label::requestProblem(request)) {
+        return *problem;
+    }
+    if (parser.isSet(options.first)) {
+        const qsizetype places = static_cast<qsizetype>(label::pageCells(request).size());
+        const auto first = countOption(QStringLiteral("first"), parser.value(options.first), 1,
+                                       std::numeric_limits<int>::max());
+        if (const auto* problem = std::get_if<QString>(&first)) {
+            return *problem;
         }
-        return std::optional<SheetRequest>();
+        request.first = std::get<int>(first);
+        if (request.first > places) {
+            return QCoreApplication::translate(
+                       "PrintOptions", "--first %1 is past the sheet: it holds %2 labels, so "
+                                       "give a place from 1 to %2")
+                .arg(request.first)
+                .arg(places);
+        }
     }
-    if (parser.isSet(options.scale)) {
-        return QCoreApplication::translate(
-            "PrintOptions",
-            "--scale is for bitmaps; to print sheets of larger labels use --scale-to");
-    }
-    SheetRequest request;
+    return request;
+}
+
+} // namespace
+
+std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser& parser,
+                                                        const PrintOptions& options) {
+    label::SheetRequest request;
+    label::SheetGeometry geometry;
     const std::variant<QSizeF, QString> size =
         sheetSize(parser.isSet(options.sheet) ? parser.value(options.sheet) : QStringLiteral("A4"));
     if (const auto* problem = std::get_if<QString>(&size)) {
         return *problem;
     }
-    request.geometry.sheet = std::get<QSizeF>(size);
+    geometry.sheet = std::get<QSizeF>(size);
     if (parser.isSet(options.landscape)) {
-        request.geometry.sheet.transpose();
+        geometry.sheet.transpose();
     }
-    auto stock = stockRequest(parser, options, request.geometry.sheet);
+    auto stock = stockRequest(parser, options, geometry.sheet);
     if (const auto* problem = std::get_if<QString>(&stock)) {
         return *problem;
     }
-    request.stock = std::get<std::optional<label::stock::StockTemplate>>(std::move(stock));
     if (parser.isSet(options.margin)) {
         const auto margins = sideMargins(parser.value(options.margin));
         if (const auto* problem = std::get_if<QString>(&margins)) {
             return *problem;
         }
         const SideMargins sides = std::get<SideMargins>(margins);
-        request.geometry.margins = QMarginsF(sides.left, sides.top, sides.right, sides.bottom);
+        geometry.margins = QMarginsF(sides.left, sides.top, sides.right, sides.bottom);
     }
     if (parser.isSet(options.gap)) {
         const QStringList parts = parser.value(options.gap).split(u',');
@@ -357,7 +343,7 @@ sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, cons
                 return *problem;
             }
         }
-        request.geometry.gap = QSizeF(std::get<double>(across), std::get<double>(down));
+        geometry.gap = QSizeF(std::get<double>(across), std::get<double>(down));
     }
     if (parser.isSet(options.scaleTo)) {
         const std::optional<double> width = millimetres(parser.value(options.scaleTo));
@@ -369,7 +355,7 @@ sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, cons
                 .arg(largestSheet)
                 .arg(parser.value(options.scaleTo));
         }
-        request.geometry.labelWidth = *width;
+        geometry.labelWidth = *width;
     }
     request.cropMarks = parser.isSet(options.cropMarks);
     request.outline = parser.isSet(options.outline);
@@ -382,53 +368,42 @@ sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, cons
         request.offset = std::get<QPointF>(offset);
     }
     if (parser.isSet(options.copies)) {
-        constexpr int mostCopies = 10000;
-        const auto copies =
-            countOption(QStringLiteral("copies"), parser.value(options.copies), 1, mostCopies);
+        const auto copies = countOption(QStringLiteral("copies"), parser.value(options.copies), 1,
+                                        label::mostCopies);
         if (const auto* problem = std::get_if<QString>(&copies)) {
             return *problem;
         }
         request.copies = std::get<int>(copies);
     }
+    if (const auto& commercial = std::get<std::optional<label::stock::StockTemplate>>(stock)) {
+        request.page = commercial->page;
+        for (const label::stock::StockLayout& layout : commercial->layouts) {
+            request.layouts.push_back({layout.columns, layout.rows, layout.firstCell,
+                                       QSizeF(layout.across, layout.down), commercial->cell,
+                                       commercial->markupMargin});
+        }
+        return withFirst(parser, options, std::move(request));
+    }
 
-    const SheetPlaces places(request);
-    if (places.perSheet() == 0) {
-        const label::SheetLayout layout(request.geometry);
-        const QMarginsF& m = request.geometry.margins;
+    const label::SheetGrid grid = label::marginGrid(geometry);
+    if (grid.cells() == 0) {
         return QCoreApplication::translate(
                    "PrintOptions",
                    "a sheet of %1 x %2 mm has no room for one label of %3 x %4 mm inside "
                    "margins of %5 mm; use a larger sheet, a smaller --margin or --scale-to")
-            .arg(mm(request.geometry.sheet.width()), mm(request.geometry.sheet.height()),
-                 mm(layout.labelSize().width()), mm(layout.labelSize().height()),
-                 m.top() == m.right() && m.top() == m.bottom() && m.top() == m.left()
-                     ? mm(m.top())
-                     : QStringLiteral("%1,%2,%3,%4")
-                           .arg(mm(m.top()), mm(m.right()), mm(m.bottom()), mm(m.left())));
+            .arg(mm(geometry.sheet.width()), mm(geometry.sheet.height()), mm(grid.cell.width()),
+                 mm(grid.cell.height()), marginsInWords(geometry.margins));
     }
-    if (places.at(0).label.isEmpty()) {
+    if (grid.cells() > label::mostCellsPerPage) {
         return QCoreApplication::translate(
                    "PrintOptions",
-                   "the markup margin of %1 leaves no room for a label in its %2 x %3 mm cells")
-            .arg(request.stock->name(), mm(request.stock->cell.width()),
-                 mm(request.stock->cell.height()));
+                   "labels of %1 x %2 mm make more than %3 to a sheet; use a larger --scale-to")
+            .arg(mm(grid.cell.width()), mm(grid.cell.height()))
+            .arg(label::mostCellsPerPage);
     }
-    if (parser.isSet(options.first)) {
-        const auto first = countOption(QStringLiteral("first"), parser.value(options.first), 1,
-                                       std::numeric_limits<int>::max());
-        if (const auto* problem = std::get_if<QString>(&first)) {
-            return *problem;
-        }
-        request.first = std::get<int>(first);
-        if (request.first > places.perSheet()) {
-            return QCoreApplication::translate(
-                       "PrintOptions", "--first %1 is past the sheet: it holds %2 labels, so "
-                                       "give a place from 1 to %2")
-                .arg(request.first)
-                .arg(places.perSheet());
-        }
-    }
-    return std::optional<SheetRequest>(request);
+    request.page = geometry.sheet;
+    request.layouts = {grid};
+    return withFirst(parser, options, std::move(request));
 }
 
 std::variant<int, QString> bitmapScale(const QCommandLineParser& parser,

@@ -1,9 +1,12 @@
 #include "sheet_batch.h"
 
 #include "output_file.h"
-#include "sheet_writer.h"
+#include "room_messages.h"
 
+#include <canvas.h>
 #include <failure.h>
+#include <sheet_writer.h>
+#include <text_room.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -20,19 +23,37 @@ namespace {
 
 constexpr int reportEvery = 256;
 
+// Under strict rules a text off its room fails its row; `canvas` is there only then. Without
+// them a sheet measures nothing: measuring every label's texts would cost a third of the run,
+// for a warning only.
+std::optional<QString> roomProblem(std::optional<platform::Canvas>& canvas,
+                                   const LabelOrder& order) {
+    if (!canvas) {
+        return std::nullopt;
+    }
+    const std::vector<label::Overrun> found = label::overruns(*canvas, order.texts);
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    return QCoreApplication::translate("Order", "%1 (with --strict this label was not written)")
+        .arg(describeOverruns(found).join(QStringLiteral("; ")));
+}
+
 } // namespace
 
-SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, const QString& path,
-                         bool replace, const QString& title, const ProgressReport& progress) {
+SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
+                         const QString& path, const OutputRules& rules, const QString& title,
+                         RowReport& report, const std::function<qint64(qint64)>& total) {
     SheetOutcome outcome;
     const bool toStandardOutput = path == u"-";
     // Before the drawing, not after it: a refusal should not cost the whole batch.
-    if (!toStandardOutput && !replace && QFileInfo::exists(path)) {
+    if (!toStandardOutput && !rules.replace && QFileInfo::exists(path)) {
         outcome.failure = alreadyThere(path);
         return outcome;
     }
     // To the standard output page by page, so that a reader starts at once and the memory
-    // stays flat; a file in one step, as any label, so nothing partial is ever under its name.
+    // stays flat; a file in one step from memory, as any label, so that nothing partial is
+    // ever under its name.
     QByteArray bytes;
     QBuffer buffer(&bytes);
     QFile standardOutput;
@@ -43,45 +64,45 @@ SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, c
     } else {
         buffer.open(QIODevice::WriteOnly);
     }
-    const auto cutShort = [&standardOutput] {
-        return QCoreApplication::translate("Output", "could not write to standard output: %1")
-            .arg(standardOutput.errorString());
+    label::SheetWriter writer(request, title, *sink);
+    // Measures the texts against their rooms, on the label's own size: a canvas without a
+    // picture has no pixels to measure on.
+    std::optional<platform::Canvas> canvas;
+    if (rules.strict) {
+        canvas.emplace();
+        canvas->setPicture(canvasBackground(0));
+    }
+    const auto fail = [&](const RowError& error) {
+        report.failed(error);
+        ++outcome.failed;
+        writer.skip();
     };
-    SheetWriter writer(request, title, *sink);
     qint64 done = 0;
     while (const std::optional<SheetEntry> row = rows()) {
         if (writer.failed()) {
-            break;
+            break; // the stream is cut short; the rest would go nowhere
         }
-        // Each row's copies one after another; a row that fails leaves as many places empty.
-        const auto skipCopies = [&writer, &request] {
-            for (int copy = 0; copy < request.copies; ++copy) {
-                writer.skip();
-            }
-        };
         if (const auto* error = std::get_if<RowError>(&*row)) {
-            outcome.errors.push_back(*error);
-            skipCopies();
+            fail(*error);
         } else {
             const auto& order = std::get<LabelOrder>(*row);
             const std::variant<int, QString> background = checkDrawing(order);
             if (const auto* problem = std::get_if<QString>(&background)) {
-                outcome.errors.push_back({order.line, *problem});
-                skipCopies();
+                fail({order.line, *problem});
+            } else if (std::optional<QString> room = roomProblem(canvas, order)) {
+                fail({order.line, *room});
             } else {
-                for (int copy = 0; copy < request.copies; ++copy) {
-                    writer.add(std::get<int>(background), order.texts);
-                }
+                writer.add(std::get<int>(background), order.texts);
             }
         }
         if (++done % reportEvery == 0) {
-            progress(done, 0);
+            report.progress(done, total(done));
         }
     }
-    progress(done, done);
+    report.progress(done, done);
     outcome.labels = writer.labels();
     outcome.sheets = writer.labels() == 0 ? 0 : writer.sheets();
-    outcome.nextPlace = writer.nextPlace();
+    outcome.next = writer.nextPlace();
     const bool finished = writer.labels() > 0 && writer.finish();
     if (outcome.labels == 0) {
         outcome.failure = QCoreApplication::translate(
@@ -91,7 +112,9 @@ SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, c
     if (toStandardOutput) {
         // What went out stays cut short; the exit status says so.
         if (!finished) {
-            outcome.failure = cutShort();
+            outcome.failure =
+                QCoreApplication::translate("Output", "could not write to standard output: %1")
+                    .arg(standardOutput.errorString());
         }
         return outcome;
     }
@@ -99,7 +122,7 @@ SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, c
     // the disk before its name appears.
     FolderSync durable({QFileInfo(path).path()}, FolderSync::Scope::Folder);
     try {
-        writeAtomically(bytes, path, replace, Flush::Now);
+        writeAtomically(bytes, path, rules.replace, Flush::Now);
     } catch (const platform::Failure& failure) {
         outcome.failure = failure.description();
         return outcome;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "batch.h"
 #include "print_options.h"
+#include "row_report.h"
+#include "row_source.h"
 
 #include <QString>
 
@@ -19,20 +20,22 @@ using SheetEntry = BatchRow;
 using SheetSource = std::function<std::optional<SheetEntry>()>;
 
 struct SheetOutcome {
-    int labels = 0;
-    int sheets = 0;
-    int nextPlace = 1;            // the last sheet's first free place, from 1
-    std::vector<RowError> errors; // by line; each row's place was left empty
-    QString failure;              // why no PDF was written, when none was
+    qint64 labels = 0;
+    qint64 sheets = 0;
+    qint64 failed = 0;      // rows whose places were left empty, each told to the report
+    label::SheetPlace next; // where a run that goes on with the last page starts
+    QString failure;        // why no PDF was written, when none was
 };
 
 // Lays every row out on sheets in the order given and writes one PDF to `path`, or to the
-// standard output for "-". A row that cannot be drawn leaves its place empty, so that every
-// other label keeps the place its row gives it, and the rest is still written. With no label
-// to draw nothing is written. `progress` hears the rows done so far with a total of 0, the
-// number of rows not being known before the end, and once more at the end with both equal.
-// The rows are read as they are laid out; only the PDF being made is held.
-SheetOutcome writeSheets(const SheetSource& rows, const SheetRequest& request, const QString& path,
-                         bool replace, const QString& title, const ProgressReport& progress);
+// standard output for "-". A row that cannot be drawn, or under strict rules one whose text
+// runs off its room, leaves its place empty, so that every other label keeps the place its row
+// gives it, and the rest is still written; the report hears of it at once. With no label to draw
+// nothing is written. The report's progress hears the rows done so far with an estimate of all of
+// them, and once more at the end with both equal. The rows are read as they are laid out; only the
+// PDF being made is held.
+SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
+                         const QString& path, const OutputRules& rules, const QString& title,
+                         RowReport& report, const std::function<qint64(qint64)>& total);
 
 } // namespace cli

@@ -2,6 +2,7 @@
 
 #include "label_order.h"
 #include "print_options.h"
+#include "row_report.h"
 
 #include <QString>
 
@@ -14,20 +15,22 @@ namespace cli {
 // One run that lays labels out on sheets: the rows of a CSV file, or the one label of the
 // command line.
 struct SheetJob {
-    SheetRequest request;
+    label::SheetRequest request;
     QString output; // "-" for the standard output
     OutputRules rules;
     std::optional<QString> csv;
-    LabelOrder single; // when there is no CSV
+    LabelOrder single;  // when there is no CSV
+    bool quiet = false; // no progress, warnings or summary
 };
 
 struct SheetReport {
-    std::vector<QString> problems; // one line each: the rows that failed, then what failed
-    QString summary;               // where the PDF went, labels and pages; empty without one
+    QString failure; // why no PDF was written; empty when one was
+    QString summary; // where the PDF went, labels and pages; empty without one
     bool allWritten = false;
 };
 
-// Reads the rows, writes the PDF and says how it went; a usage error is the message alone.
-std::variant<SheetReport, QString> runSheets(const SheetJob& job);
+// Reads the rows and writes the PDF; each row's problem and warning goes through `say` as it
+// is found. A usage error is the message alone.
+std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowReport::Say& say);
 
 } // namespace cli

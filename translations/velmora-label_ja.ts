@@ -152,50 +152,6 @@ the exit status is 1.</source>
         <translation>エラーのほかは何も表示しない（進み具合、警告、まとめを出さない）。</translation>
     </message>
     <message>
-        <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
-
-  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
-  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
-  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N] -o labels.pdf
-
-An omitted text is the editor&apos;s default. The CSV is UTF-8 (BOM allowed) with a
-header row naming background,number,line1,line2,line3,output in any order
-(output required, the others default when left out). A line break inside
-quotes breaks the label&apos;s line. Outputs may name sub-folders, which are made
-as needed; they must lie inside --out-dir unless --allow-outside is given.
-
-The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
-texts are not cut: that label fails. -o - writes the label to standard output,
-which must not be a terminal. A text whose ink runs off its room on the
-artwork (the number past the stripes, a line past the bar) gives a warning;
-with --strict that label fails. A batch ends with a summary line.
-
-Exit status: 0 every label written; 1 some label could not be made or
-written; 2 usage error (unknown option, bad option value, unreadable CSV
-file or header).</source>
-        <translation>ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。
-
-  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
-  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
-  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N] -o labels.pdf
-
-省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに
-background,number,line1,line2,line3,output を好きな順に書きます（output は必須、
-ほかの列は省くと既定）。引用符の中の改行はラベルの改行になります。output には
-サブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、
---out-dir の中でなければなりません。
-
-形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は
-切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には
-書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。
---strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
-
-終了コード: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、
-2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
-    </message>
-    <message>
         <source>give the file to write with -o FILE</source>
         <translation>保存するファイルを -o FILE で指定してください。</translation>
     </message>
@@ -250,6 +206,50 @@ background,number,line1,line2,line3,output を好きな順に書きます（outp
     <message>
         <source>(standard input)</source>
         <translation>（標準入力）</translation>
+    </message>
+    <message>
+        <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
+
+  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
+  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
+  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N] -o labels.pdf
+
+An omitted text is the editor&apos;s default. The CSV is UTF-8 (BOM allowed) with a
+header row naming background,number,line1,line2,line3,output in any order
+(output required, the others default when left out). A line break inside
+quotes breaks the label&apos;s line. Outputs may name sub-folders, which are made
+as needed; they must lie inside --out-dir unless --allow-outside is given.
+
+The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
+texts are not cut: that label fails. -o - writes the label to standard output,
+which must not be a terminal. A text whose ink runs off its room on the
+artwork (the number past the stripes, a line past the bar) gives a warning;
+with --strict that label fails. A batch ends with a summary line.
+
+Exit status: 0 every label written; 1 some label could not be made or
+written; 2 usage error (unknown option, bad option value, unreadable CSV
+file or header).</source>
+        <translation>ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。
+
+  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
+  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
+  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N] -o labels.pdf
+
+省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに
+background,number,line1,line2,line3,output を好きな順に書きます（output は必須、
+ほかの列は省くと既定）。引用符の中の改行はラベルの改行になります。output には
+サブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、
+--out-dir の中でなければなりません。
+
+形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は
+切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には
+書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。
+--strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
+
+終了コード: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、
+2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
     </message>
     <message>
         <source>--list-templates takes one word to look for, not &apos;%1&apos;</source>
@@ -377,6 +377,10 @@ Check the free space and the state of the disk.</source>
         <translation>画像を N 倍（1〜8）の大きさで描く。文字も N 倍の大きさで描く（既定 1、エディターと同じ画素）。</translation>
     </message>
     <message>
+        <source>--%1 goes with --sheet or a PDF output</source>
+        <translation>--%1 は --sheet か PDF の出力と一緒に使います</translation>
+    </message>
+    <message>
         <source>--scale is for bitmaps; to print sheets of larger labels use --scale-to</source>
         <translation>--scale は画像用です。用紙に大きなラベルを並べるには --scale-to を使ってください</translation>
     </message>
@@ -395,6 +399,10 @@ Check the free space and the state of the disk.</source>
     <message>
         <source>--scale takes a whole number from 1 to %1, not &quot;%2&quot;</source>
         <translation>--scale には 1 から %1 までの整数を指定してください（「%2」ではなく）</translation>
+    </message>
+    <message>
+        <source>labels of %1 x %2 mm make more than %3 to a sheet; use a larger --scale-to</source>
+        <translation>%1 x %2 mm のラベルは1枚に %3 枚を超えます。--scale-to を大きくしてください</translation>
     </message>
     <message>
         <source>Empty border of the sheet in millimetres, one length for all four sides or four as TOP,RIGHT,BOTTOM,LEFT (default 10; two or three values are refused).</source>
@@ -475,14 +483,6 @@ Check the free space and the state of the disk.</source>
     <message>
         <source>the stock</source>
         <translation>用紙</translation>
-    </message>
-    <message>
-        <source>--%1 goes with --sheet, --template or a PDF output</source>
-        <translation>--%1 は --sheet か --template か PDF の出力と一緒に使います</translation>
-    </message>
-    <message>
-        <source>the markup margin of %1 leaves no room for a label in its %2 x %3 mm cells</source>
-        <translation>%1 のマークアップ余白では、%2 × %3 mm の枠にラベルが入りません</translation>
     </message>
     <message>
         <source>--first %1 is past the sheet: it holds %2 labels, so give a place from 1 to %2</source>
@@ -576,6 +576,61 @@ Check the free space and the state of the disk.</source>
     <message>
         <source>; next: --first %1</source>
         <translation>。次は --first %1</translation>
+    </message>
+</context>
+<context>
+    <name>SheetRequest</name>
+    <message>
+        <source>the %1 of a sheet layout must lie between 0 and %2 mm</source>
+        <translation>シートのレイアウトの%1は 0 から %2 mm の範囲にしてください</translation>
+    </message>
+    <message>
+        <source>a sheet layout needs from 1 to %1 columns and rows, not %2 x %3</source>
+        <translation>シートのレイアウトの列と行は 1 から %1 にしてください（%2 x %3 は使えません）</translation>
+    </message>
+    <message>
+        <source>first cell&apos;s corner</source>
+        <translation>最初の枠の角</translation>
+    </message>
+    <message>
+        <source>pitch</source>
+        <translation>間隔</translation>
+    </message>
+    <message>
+        <source>cell size</source>
+        <translation>枠の大きさ</translation>
+    </message>
+    <message>
+        <source>the markup margin of a sheet layout leaves no room for the label</source>
+        <translation>シートのレイアウトの余白が大きすぎて、ラベルを置く場所がありません</translation>
+    </message>
+    <message>
+        <source>page size</source>
+        <translation>用紙の大きさ</translation>
+    </message>
+    <message>
+        <source>a sheet needs at least one layout</source>
+        <translation>シートには少なくとも1つのレイアウトが必要です</translation>
+    </message>
+    <message>
+        <source>a sheet holds at most %1 labels a page</source>
+        <translation>シート1枚に置けるラベルは %1 枚までです</translation>
+    </message>
+    <message>
+        <source>a sheet holds at most %1 labels a page, not %2</source>
+        <translation>シート1枚に置けるラベルは %1 枚までです（%2 枚は置けません）</translation>
+    </message>
+    <message>
+        <source>the first position must be from 1 to %1, the labels a page</source>
+        <translation>開始位置は 1 から %1（1枚のラベル数）にしてください</translation>
+    </message>
+    <message>
+        <source>copies must be from 1 to %1</source>
+        <translation>部数は 1 から %1 にしてください</translation>
+    </message>
+    <message>
+        <source>the page offset must lie between -%1 and %1 mm</source>
+        <translation>用紙のずらし量は -%1 から %1 mm の範囲にしてください</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 using label::LabelTexts;
 
@@ -58,6 +59,7 @@ struct Launch {
     QString program = QStringLiteral(VELMORA_LABEL_PROGRAM);
     QString lang = QStringLiteral("C");
     QString terminal{};
+    QString errorTerminal{}; // takes its standard error instead of a pipe
 };
 
 Run runProgram(const QStringList& arguments, const QString& workingDirectory,
@@ -72,6 +74,9 @@ Run runProgram(const QStringList& arguments, const QString& workingDirectory,
     process.setProcessEnvironment(environment);
     if (!launch.terminal.isEmpty()) {
         process.setStandardOutputFile(launch.terminal);
+    }
+    if (!launch.errorTerminal.isEmpty()) {
+        process.setStandardErrorFile(launch.errorTerminal);
     }
     const QString& program = launch.program;
     if (launch.prefix.isEmpty()) {
@@ -89,6 +94,35 @@ Run runProgram(const QStringList& arguments, const QString& workingDirectory,
     return {process.exitCode(), QString::fromUtf8(out),
             QString::fromUtf8(process.readAllStandardError()), out};
 }
+
+// A terminal for the program to write to, and what it wrote there.
+class Terminal {
+public:
+    Terminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+            qFatal("cannot open a terminal: %s", std::strerror(errno));
+        }
+    }
+    ~Terminal() { ::close(master_); }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    QString name() const { return QString::fromLocal8Bit(::ptsname(master_)); }
+    // Everything written so far.
+    QByteArray written() {
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        QByteArray all;
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::read(master_, buffer, sizeof buffer)) > 0) {
+            all.append(buffer, got);
+        }
+        return all;
+    }
+
+private:
+    int master_;
+};
 
 bool whole(const QString& label) {
     return QImage(label, "BMP").size() == QSize(284, 58);
@@ -1063,6 +1097,56 @@ private slots:
                         &folder),
                  0);
         QCOMPARE(folder.st_mode & 0777, 0777 & ~mask);
+    }
+
+    // --quiet and --strict mean the same whether the rows become bitmaps or a sheet: quiet shows
+    // no progress bar on a terminal and no warning; strict fails the row whose text runs off its
+    // room (on a sheet its place stays empty) and the run ends with status 1.
+    void quietAndStrictAreTheSameForBitmapsAndSheets_data() {
+        QTest::addColumn<QStringList>("output");
+        QTest::newRow("bitmaps") << QStringList{"--out-dir", "out"};
+        QTest::newRow("sheet") << QStringList{"--sheet", "A4", "-o", "out.pdf"};
+    }
+    void quietAndStrictAreTheSameForBitmapsAndSheets() {
+        QFETCH(QStringList, output);
+        const bool sheet = output.contains("--sheet");
+        writeFile(dir_.filePath("labels.csv"), "output,number\na.bmp,1\nb.bmp,WWW\nc.bmp,3\n");
+        const QStringList batch = QStringList{"--batch", "labels.csv", "--force"} + output;
+
+        Terminal loudTerminal;
+        const Run loud = runProgram(batch, dir_.path(), {.errorTerminal = loudTerminal.name()});
+        QCOMPARE(loud.exitCode, 0);
+        const QString shown = QString::fromUtf8(loudTerminal.written());
+        QVERIFY2(shown.contains("3/3 rows"), qPrintable(shown));
+        // A sheet measures the texts against their rooms only when --strict asks for it.
+        QCOMPARE(shown.contains("labels.csv:3: warning: number runs"), !sheet);
+
+        Terminal quietTerminal;
+        const Run quiet = runProgram(batch + QStringList{"--quiet"}, dir_.path(),
+                                     {.errorTerminal = quietTerminal.name()});
+        QCOMPARE(quiet.exitCode, 0);
+        QCOMPARE(quietTerminal.written(), QByteArray());
+
+        QVERIFY(QFile::remove(sheet ? dir_.filePath("out.pdf") : dir_.filePath("out/b.bmp")));
+        const Run strict = runProgram(batch + QStringList{"--strict"}, dir_.path());
+        QCOMPARE(strict.exitCode, 1);
+        static const QRegularExpression ours(QStringLiteral("^velmora-label: "));
+        const QStringList said = linesOf(strict.err).filter(ours);
+        QVERIFY2(said.size() == 2 &&
+                     said.front().startsWith("velmora-label: labels.csv:3: number "
+                                             "runs") &&
+                     said.front().endsWith("(with --strict this label was not written)"),
+                 qPrintable(strict.err));
+        if (sheet) {
+            // The summary goes on with the time and the next free place of the sheet.
+            static const QRegularExpression summary(QStringLiteral(
+                "out\\.pdf: 2 labels on 1 page; 1 rows failed and their places were left empty, "
+                "[0-9.]+ s; next: --first 4$"));
+            QVERIFY2(summary.match(said.constLast()).hasMatch(), qPrintable(strict.err));
+        } else {
+            QVERIFY(!dir_.exists("out/b.bmp"));
+            QVERIFY2(said.constLast().contains("2 written, 1 failed"), qPrintable(strict.err));
+        }
     }
 
     // -o - for pipes, a terminal refused; one summary line at the end of a batch, and with

@@ -16,7 +16,7 @@ namespace {
 
 // `pages` pages of labels in the label face and a Japanese face, as a sheet has them; the
 // tail held back before the document ends when a filter is given.
-void writeLabels(QIODevice& device, int pages, cli::PdfTailFilter* filter) {
+void writeLabels(QIODevice& device, int pages, label::PdfTailFilter* filter) {
     QPdfWriter writer(&device);
     writer.setResolution(1200);
     QPainter painter(&writer);
@@ -92,12 +92,12 @@ private slots:
         QBuffer whole;
         whole.open(QIODevice::WriteOnly);
         writeLabels(whole, pages, nullptr);
-        const QByteArray expected = cli::withSubsetBaseFonts(whole.data());
+        const QByteArray expected = label::withSubsetBaseFonts(whole.data());
         QVERIFY(expected != whole.data()); // there were names to tag
 
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
-        cli::PdfTailFilter filter(sink);
+        label::PdfTailFilter filter(sink);
         filter.open(QIODevice::WriteOnly);
         writeLabels(filter, pages, &filter);
         // The pages went on as they were written; only the tail was held.
@@ -110,7 +110,7 @@ private slots:
     void aFullSinkCutsTheStreamShort() {
         FullSink sink(20000);
         sink.open(QIODevice::WriteOnly);
-        cli::PdfTailFilter filter(sink);
+        label::PdfTailFilter filter(sink);
         filter.open(QIODevice::WriteOnly);
         writeLabels(filter, 6, &filter);
         QVERIFY(!filter.finish());

@@ -363,7 +363,7 @@ private slots:
         for (const QByteArray& bytes :
              {QByteArray(), QByteArray("%PDF-1.4\nstartxref\n999999\n%%EOF\n"),
               QByteArray("not a pdf at all")}) {
-            QCOMPARE(cli::withSubsetBaseFonts(bytes), bytes);
+            QCOMPARE(label::withSubsetBaseFonts(bytes), bytes);
         }
     }
 
@@ -857,6 +857,15 @@ private slots:
             << "do not fit on a page of 210 x 297 mm";
         QTest::newRow("offset of one value")
             << a4 + QStringList{"--offset", "2"} << "--offset takes X,Y";
+        // Counts that no int holds, from lengths that each pass on their own.
+        QTest::newRow("tiny labels on the largest sheet")
+            << QStringList{"--sheet", "5080x5080",  "--margin", "0",  "--gap",
+                           "0",       "--scale-to", "0.01",     "-o", "out.pdf"}
+            << "make more than 10000 to a sheet";
+        QTest::newRow("vanishing label")
+            << a4 + QStringList{"--scale-to", "1e-9"} << "make more than 10000 to a sheet";
+        QTest::newRow("smallest double label")
+            << a4 + QStringList{"--scale-to", "4.9e-324"} << "has no room for one label";
         QTest::newRow("label text beside a batch")
             << QStringList{"--batch", "x.csv", "--number", "1"} + a4
             << "--number cannot go with --batch";

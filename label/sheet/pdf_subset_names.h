@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace cli {
+namespace label {
 
 // The toolkit embeds only the glyphs a PDF uses and tags the subset's name in its font
 // descriptor ("ABCDEF+Face"), but leaves the fonts' base names untagged, so readers take the
@@ -17,4 +17,4 @@ QByteArray withSubsetBaseFonts(const QByteArray& pdf);
 // there is nothing to tag or it is laid out other than expected.
 std::optional<QByteArray> tailWithSubsetBaseFonts(const QByteArray& tail, qsizetype base);
 
-} // namespace cli
+} // namespace label

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace cli {
+namespace label {
 
 PdfTailFilter::PdfTailFilter(QIODevice& sink) : sink_(sink) {}
 
@@ -50,4 +50,4 @@ bool PdfTailFilter::finish() {
     return !failed_;
 }
 
-} // namespace cli
+} // namespace label

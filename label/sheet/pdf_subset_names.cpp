@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace cli {
+namespace label {
 
 namespace {
 
@@ -191,4 +191,4 @@ QByteArray withSubsetBaseFonts(const QByteArray& pdf) {
     return retagged({pdf, 0}).value_or(pdf);
 }
 
-} // namespace cli
+} // namespace label

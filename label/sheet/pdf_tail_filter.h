@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 
-namespace cli {
+namespace label {
 
 // What a PDF writer writes, passed on to `sink` as it comes once passOn() is called, so that
 // the pages of a sheet run are never all held; what comes after holdTail() (the toolkit writes
@@ -37,4 +37,4 @@ private:
     QByteArray held_;
 };
 
-} // namespace cli
+} // namespace label

@@ -1,0 +1,403 @@
+#include "invocation.h"
+
+#include "print_options.h"
+#include "stock_options.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QThread>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+struct Options {
+    QCommandLineOption help{{"h", "help"},
+                            QCoreApplication::translate("Options", "Show this help and exit.")};
+    QCommandLineOption version{
+        {"v", "version"}, QCoreApplication::translate("Options", "Show the version and exit.")};
+    QCommandLineOption background{
+        {"b", "background"},
+        QCoreApplication::translate("Options", "Background number 0-4 (default 0)."),
+        "N"};
+    QCommandLineOption number{
+        "number", QCoreApplication::translate("Options", "Number (up to 3 characters)."), "TEXT"};
+    QCommandLineOption line1{
+        "line1", QCoreApplication::translate("Options", "Line 1 (up to 30 characters)."), "TEXT"};
+    QCommandLineOption line2{
+        "line2", QCoreApplication::translate("Options", "Line 2 (up to 75 characters)."), "TEXT"};
+    QCommandLineOption line3{
+        "line3", QCoreApplication::translate("Options", "Line 3 (up to 75 characters)."), "TEXT"};
+    QCommandLineOption output{
+        {"o", "output"},
+        QCoreApplication::translate("Options", "File to write; - writes to standard output."),
+        "FILE"};
+    QCommandLineOption batch{
+        "batch",
+        QCoreApplication::translate(
+            "Options", "Make one label per row of a CSV file; - reads standard input."),
+        "CSV"};
+    QCommandLineOption outDir{
+        "out-dir",
+        QCoreApplication::translate(
+            "Options", "Folder for relative output names, made when missing (default: current "
+                       "folder)."),
+        "DIR"};
+    QCommandLineOption allowOutside{
+        "allow-outside",
+        QCoreApplication::translate(
+            "Options", "Let the CSV name outputs outside --out-dir (absolute or with ..).")};
+    QCommandLineOption jobs{
+        {"j", "jobs"},
+        QCoreApplication::translate("Options",
+                                    "Labels made at once (default: number of CPUs; at most 64)."),
+        "N"};
+    QCommandLineOption format{
+        "format",
+        QCoreApplication::translate("Options", "Format bmp or png (default: by the extension)."),
+        "FORMAT"};
+    QCommandLineOption force{{"f", "force"},
+                             QCoreApplication::translate("Options", "Replace files that exist.")};
+    QCommandLineOption strict{
+        "strict", QCoreApplication::translate(
+                      "Options", "Fail a label whose text runs off its room on the artwork.")};
+    QCommandLineOption quiet{{"q", "quiet"},
+                             QCoreApplication::translate("Options",
+                                                         "Print nothing but errors: no progress, "
+                                                         "warnings or summary.")};
+};
+
+QString description() {
+    return QCoreApplication::translate(
+               "Options",
+               "Makes 284x58 labels with the same pixels as the editor's export.\n"
+               "\n"
+               "  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE\n"
+               "  %1 --batch labels.csv [--out-dir DIR] [--jobs N]\n"
+               "  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf\n"
+               "  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N] -o "
+               "labels.pdf\n"
+               "\n"
+               "An omitted text is the editor's default. The CSV is UTF-8 (BOM allowed) with a\n"
+               "header row naming background,number,line1,line2,line3,output in any order\n"
+               "(output required, the others default when left out). A line break inside\n"
+               "quotes breaks the label's line. Outputs may name sub-folders, which are made\n"
+               "as needed; they must lie inside --out-dir unless --allow-outside is given.\n"
+               "\n"
+               "The format follows the extension .bmp/.png (none: BMP) or --format. Over-long\n"
+               "texts are not cut: that label fails. -o - writes the label to standard output,\n"
+               "which must not be a terminal. A text whose ink runs off its room on the\n"
+               "artwork (the number past the stripes, a line past the bar) gives a warning;\n"
+               "with --strict that label fails. A batch ends with a summary line.\n"
+               "\n"
+               "Exit status: 0 every label written; 1 some label could not be made or\n"
+               "written; 2 usage error (unknown option, bad option value, unreadable CSV\n"
+               "file or header).")
+        .arg(QCoreApplication::applicationName());
+}
+
+QString durability() {
+    return QCoreApplication::translate(
+        "Options",
+        "Exit status 0 means every label written is on the disk, contents and name: a single\n"
+        "label is flushed with its folder before the program ends, a batch with one flush of\n"
+        "each filesystem it wrote to. A label that could not be made durable is named and\n"
+        "the exit status is 1.");
+}
+
+std::optional<Format> parseFormat(const QString& text) {
+    if (text.compare(u"bmp", Qt::CaseInsensitive) == 0) {
+        return Format::Bmp;
+    }
+    if (text.compare(u"png", Qt::CaseInsensitive) == 0) {
+        return Format::Png;
+    }
+    return std::nullopt;
+}
+
+// The one label the command line describes.
+LabelOrder orderFromOptions(const QCommandLineParser& parser, const Options& options) {
+    LabelOrder order;
+    order.output = parser.value(options.output);
+    if (parser.isSet(options.background)) {
+        order.background = parser.value(options.background);
+    }
+    const std::array itemOptions{&options.number, &options.line1, &options.line2, &options.line3};
+    for (const label::TextItemLayout& layout : label::textItems) {
+        const QCommandLineOption& option = *itemOptions[static_cast<std::size_t>(layout.item)];
+        if (parser.isSet(option)) {
+            label::textOf(order.texts, layout.item) = parser.value(option);
+        }
+    }
+    return order;
+}
+
+QList<QCommandLineOption> labelOptions(const Options& options) {
+    return {options.background, options.number, options.line1,
+            options.line2,      options.line3,  options.output};
+}
+
+void addOptions(QCommandLineParser& parser, const Options& options) {
+    parser.addOptions({options.help, options.version});
+    parser.addOptions(labelOptions(options));
+    parser.addOptions({options.batch, options.outDir, options.allowOutside, options.jobs,
+                       options.format, options.force, options.strict, options.quiet});
+}
+
+// The modes as a set.
+using Modes = unsigned;
+
+constexpr Modes modes(std::initializer_list<Mode> list) {
+    Modes set = 0;
+    for (const Mode mode : list) {
+        set |= 1U << static_cast<unsigned>(mode);
+    }
+    return set;
+}
+
+constexpr Modes bitmaps = modes({Mode::Label, Mode::Batch});
+constexpr Modes sheets = modes({Mode::Sheet, Mode::SheetBatch});
+constexpr Modes fromCsv = modes({Mode::Batch, Mode::SheetBatch});
+
+// Why an option is refused in a mode that does not take it.
+enum class Refusal { CsvColumn, NotOnSheet, OnlyInBatch, OnlyOnSheet, ScaleOnSheet };
+
+// An option and the modes that refuse it; an option without a row is taken in every mode.
+struct OptionRule {
+    const QCommandLineOption* option;
+    Modes refusedIn;
+    Refusal why;
+};
+
+// Which options each mode takes, in the order they are checked: the first option refused is
+// the one named.
+std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& print) {
+    return {
+        {&print.landscape, bitmaps, Refusal::OnlyOnSheet},
+        {&print.margin, bitmaps, Refusal::OnlyOnSheet},
+        {&print.gap, bitmaps, Refusal::OnlyOnSheet},
+        {&print.cropMarks, bitmaps, Refusal::OnlyOnSheet},
+        {&print.scaleTo, bitmaps, Refusal::OnlyOnSheet},
+        {&print.labels, bitmaps, Refusal::OnlyOnSheet},
+        {&print.pitch, bitmaps, Refusal::OnlyOnSheet},
+        {&print.topMargin, bitmaps, Refusal::OnlyOnSheet},
+        {&print.leftMargin, bitmaps, Refusal::OnlyOnSheet},
+        {&print.noTurn, bitmaps, Refusal::OnlyOnSheet},
+        {&print.first, bitmaps, Refusal::OnlyOnSheet},
+        {&print.copies, bitmaps, Refusal::OnlyOnSheet},
+        {&print.outline, bitmaps, Refusal::OnlyOnSheet},
+        {&print.offset, bitmaps, Refusal::OnlyOnSheet},
+        {&print.scale, sheets, Refusal::ScaleOnSheet},
+        {&options.jobs, sheets, Refusal::NotOnSheet},
+        {&options.format, sheets, Refusal::NotOnSheet},
+        {&options.background, fromCsv, Refusal::CsvColumn},
+        {&options.number, fromCsv, Refusal::CsvColumn},
+        {&options.line1, fromCsv, Refusal::CsvColumn},
+        {&options.line2, fromCsv, Refusal::CsvColumn},
+        {&options.line3, fromCsv, Refusal::CsvColumn},
+        {&options.output, modes({Mode::Batch}), Refusal::CsvColumn},
+        {&options.jobs, modes({Mode::Label}), Refusal::OnlyInBatch},
+    };
+}
+
+QString refusalMessage(const QCommandLineOption& option, Refusal why) {
+    switch (why) {
+    case Refusal::CsvColumn:
+        return QCoreApplication::translate("Options",
+                                           "--%1 cannot go with --batch; use a CSV column")
+            .arg(option.names().constLast());
+    case Refusal::NotOnSheet:
+        return QCoreApplication::translate("SheetCommand", "--%1 does not go with a PDF sheet")
+            .arg(option.names().constLast());
+    case Refusal::OnlyInBatch:
+        return QCoreApplication::translate("Options", "--jobs goes with --batch");
+    case Refusal::OnlyOnSheet:
+        return QCoreApplication::translate("PrintOptions", "--%1 goes with --sheet or a PDF output")
+            .arg(option.names().constFirst());
+    case Refusal::ScaleOnSheet:
+        return QCoreApplication::translate(
+            "PrintOptions",
+            "--scale is for bitmaps; to print sheets of larger labels use --scale-to");
+    }
+    return {};
+}
+
+// The one check of which options go with which mode.
+std::optional<QString> refusedOption(const QCommandLineParser& parser,
+                                     const std::vector<OptionRule>& rules, Mode mode) {
+    const Modes current = modes({mode});
+    for (const OptionRule& rule : rules) {
+        if ((rule.refusedIn & current) != 0 && parser.isSet(*rule.option)) {
+            return refusalMessage(*rule.option, rule.why);
+        }
+    }
+    return std::nullopt;
+}
+
+Mode modeOf(const QCommandLineParser& parser, const Options& options, const PrintOptions& print) {
+    const bool sheet = parser.isSet(print.sheet) || parser.isSet(print.stock) ||
+                       parser.isSet(print.labelSize) ||
+                       parser.value(options.output).endsWith(u".pdf", Qt::CaseInsensitive);
+    const bool batch = parser.isSet(options.batch);
+    if (sheet) {
+        return batch ? Mode::SheetBatch : Mode::Sheet;
+    }
+    return batch ? Mode::Batch : Mode::Label;
+}
+
+// The settings of every mode: what to replace, how strictly, in which format and folder.
+std::optional<QString> readRules(const QCommandLineParser& parser, const Options& options,
+                                 Invocation& run) {
+    run.rules.replace = parser.isSet(options.force);
+    run.rules.strict = parser.isSet(options.strict);
+    run.quiet = parser.isSet(options.quiet);
+    run.output = parser.value(options.output);
+    if (parser.isSet(options.format)) {
+        run.rules.format = parseFormat(parser.value(options.format));
+        if (!run.rules.format) {
+            return QCoreApplication::translate("Options", "--format takes bmp or png");
+        }
+    }
+    if (parser.isSet(options.outDir)) {
+        const QString dir = parser.value(options.outDir);
+        if (!QDir().mkpath(dir)) {
+            return QCoreApplication::translate(
+                       "Options", "cannot create the output folder '%1'; check its name "
+                                  "and permissions")
+                .arg(dir);
+        }
+        run.rules.base = QDir(dir);
+    }
+    return std::nullopt;
+}
+
+// What only some modes need.
+std::optional<QString> readModeSettings(const QCommandLineParser& parser, const Options& options,
+                                        const PrintOptions& print, Invocation& run) {
+    if (run.mode == Mode::Sheet || run.mode == Mode::SheetBatch) {
+        std::variant<label::SheetRequest, QString> request = sheetRequest(parser, print);
+        if (const auto* problem = std::get_if<QString>(&request)) {
+            return *problem;
+        }
+        run.sheet = std::get<label::SheetRequest>(std::move(request));
+        if (run.output.isEmpty()) {
+            return QCoreApplication::translate(
+                "SheetCommand",
+                "give the PDF to write with -o FILE, or -o - for the standard output");
+        }
+    } else {
+        const std::variant<int, QString> scale = bitmapScale(parser, print);
+        if (const auto* problem = std::get_if<QString>(&scale)) {
+            return *problem;
+        }
+        run.rules.scale = std::get<int>(scale);
+    }
+    if (run.mode == Mode::Batch) {
+        // A CSV may come from anyone; what the user typed is theirs.
+        run.rules.confined = !parser.isSet(options.allowOutside);
+        run.jobs = QThread::idealThreadCount();
+        if (parser.isSet(options.jobs)) {
+            bool ok = false;
+            run.jobs = parser.value(options.jobs).toInt(&ok);
+            if (!ok || run.jobs < 1) {
+                return QCoreApplication::translate("Options", "--jobs takes a number of 1 or more");
+            }
+        }
+    }
+    if (run.mode == Mode::Label && !parser.isSet(options.output)) {
+        return QCoreApplication::translate("Options", "give the file to write with -o FILE");
+    }
+    if (run.mode == Mode::Batch || run.mode == Mode::SheetBatch) {
+        run.csv = parser.value(options.batch);
+    } else {
+        run.single = orderFromOptions(parser, options);
+    }
+    return std::nullopt;
+}
+
+// --list-templates [WORD]: the usable templates, one a line, or why there are none.
+std::variant<Invocation, Printout, UsageError> templatesListed(const QStringList& words) {
+    if (words.size() > 1) {
+        return UsageError{QCoreApplication::translate(
+                              "Options", "--list-templates takes one word to look for, not '%1'")
+                              .arg(words.join(u' '))};
+    }
+    const QString word = words.value(0);
+    const QStringList lines = templateListing(word);
+    if (lines.isEmpty()) {
+        return UsageError{word.isEmpty()
+                              ? QCoreApplication::translate(
+                                    "Options", "no template catalogue is installed (the package "
+                                               "glabels-data) and you have no templates of your "
+                                               "own in ~/.glabels")
+                              : QCoreApplication::translate(
+                                    "Options", "no template's name or description holds '%1'")
+                                    .arg(word)};
+    }
+    return Printout{lines.join(u'\n') + u'\n'};
+}
+
+} // namespace
+
+std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList& arguments,
+                                                              bool outputIsTerminal) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description() + QStringLiteral("\n\n") + durability());
+    const Options options;
+    addOptions(parser, options);
+    const PrintOptions print;
+    parser.addOptions(print.all());
+
+    if (!parser.parse(arguments)) {
+        return UsageError{parser.errorText()};
+    }
+    if (parser.isSet(options.help)) {
+        return Printout{parser.helpText()};
+    }
+    if (parser.isSet(options.version)) {
+        return Printout{QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                      QCoreApplication::applicationVersion())};
+    }
+    if (parser.isSet(print.listTemplates)) {
+        return templatesListed(parser.positionalArguments());
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return UsageError{QCoreApplication::translate(
+                              "Options", "unexpected argument '%1'; pass texts with --line1 etc.")
+                              .arg(parser.positionalArguments().join(u' '))};
+    }
+    Invocation run;
+    run.mode = modeOf(parser, options, print);
+    if (std::optional<QString> refused =
+            refusedOption(parser, optionRules(options, print), run.mode)) {
+        return UsageError{*refused};
+    }
+    if (std::optional<QString> problem = readRules(parser, options, run)) {
+        return UsageError{*problem};
+    }
+    if (std::optional<QString> problem = readModeSettings(parser, options, print, run)) {
+        return UsageError{*problem};
+    }
+    if (run.mode != Mode::Batch && run.output == u"-" && outputIsTerminal) {
+        return UsageError{QCoreApplication::translate(
+            "Options", "will not write a picture to a terminal; redirect standard output to a "
+                       "file or a pipe")};
+    }
+    return run;
+}
+
+bool quietAsked(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const Options options;
+    addOptions(parser, options);
+    parser.parse(arguments);
+    return parser.isSet(options.quiet);
+}
+
+} // namespace cli

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "label_order.h"
+
+#include <sheet_request.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+
+// The command line read once: which of the program's modes it asks for, with every setting
+// that mode needs, checked. Adding an option is a member of Options (invocation.cpp), a row of
+// the table of which modes take it, and the setting it gives here.
+namespace cli {
+
+enum class Mode {
+    Label,      // one bitmap from the options
+    Batch,      // a bitmap per CSV row
+    Sheet,      // the one label of the options on a sheet
+    SheetBatch, // every CSV row on sheets
+};
+
+struct Invocation {
+    Mode mode = Mode::Label;
+    OutputRules rules;
+    bool quiet = false;
+    QString output;            // -o as given; "-" for the standard output
+    LabelOrder single;         // Label and Sheet
+    QString csv;               // Batch and SheetBatch; "-" for standard input
+    int jobs = 0;              // Batch
+    label::SheetRequest sheet; // Sheet and SheetBatch
+};
+
+// Text to print on the standard output before a successful exit: --help, --version.
+struct Printout {
+    QString text;
+};
+
+// A usage error: the command line cannot be run as it is.
+struct UsageError {
+    QString message;
+};
+
+// Reads and checks the whole command line (arguments[0] is the program). `outputIsTerminal`
+// says whether the standard output is a terminal, where no picture is written. Making the
+// --out-dir folder is the one thing done on the way.
+std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList& arguments,
+                                                              bool outputIsTerminal);
+
+// Whether --quiet is among the arguments, whatever else is wrong with them.
+bool quietAsked(const QStringList& arguments);
+
+} // namespace cli

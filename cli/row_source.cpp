@@ -1,0 +1,69 @@
+#include "row_source.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace cli {
+
+std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn output) {
+    auto reader = std::make_shared<CsvReader>(std::move(input));
+    std::variant<CsvHeader, QString> header = readHeader(*reader, output);
+    if (const auto* problem = std::get_if<QString>(&header)) {
+        return *problem;
+    }
+    return BatchRows{[reader, header = std::get<CsvHeader>(std::move(header)),
+                      ended = false]() mutable -> std::optional<BatchRow> {
+                         if (ended) {
+                             return std::nullopt;
+                         }
+                         std::optional<CsvRecord> record = reader->next();
+                         if (!record) {
+                             ended = true;
+                             if (reader->failure().isEmpty()) {
+                                 return std::nullopt;
+                             }
+                             return RowError{reader->line(), reader->failure()};
+                         }
+                         std::variant<LabelOrder, QString> order = orderFrom(*record, header);
+                         if (auto* problem = std::get_if<QString>(&order)) {
+                             return RowError{record->line, std::move(*problem)};
+                         }
+                         return std::get<LabelOrder>(std::move(order));
+                     },
+                     [reader] { return reader->bytesRead(); }};
+}
+
+CsvReader::Source CsvInput::source() const {
+    return readDescriptor(file->handle());
+}
+
+std::variant<CsvInput, QString> openCsv(const QString& path) {
+    CsvInput input;
+    input.file = std::make_unique<QFile>();
+    input.standardInput = path == u"-";
+    const bool opened = input.standardInput ? input.file->open(stdin, QIODevice::ReadOnly)
+                                            : (input.file->setFileName(path),
+                                               input.file->open(QIODevice::ReadOnly));
+    if (!opened) {
+        return QCoreApplication::translate(
+                   "Options", "cannot open the CSV file '%1' (%2); check its name and permissions")
+            .arg(path, input.file->errorString());
+    }
+    input.size = input.file->isSequential() ? -1 : input.file->size();
+    input.shownName =
+        input.standardInput ? QCoreApplication::translate("Options", "(standard input)") : path;
+    return input;
+}
+
+qint64 estimatedRows(qint64 rows, qint64 size, qint64 bytesRead) {
+    if (size <= 0 || bytesRead <= 0) {
+        return 0;
+    }
+    return std::max(rows,
+                    static_cast<qint64>(static_cast<double>(rows) * static_cast<double>(size) /
+                                        static_cast<double>(bytesRead)));
+}
+
+} // namespace cli

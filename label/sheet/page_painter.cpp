@@ -1,0 +1,77 @@
+#include "page_painter.h"
+
+#include <background_shape.h>
+#include <label_in_cell.h>
+#include <vector_label.h>
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace label {
+
+namespace {
+
+constexpr double markWidthMm = 0.1;
+
+} // namespace
+
+LabelPlace fittedLabel(const SheetRequest& request, const SheetCell& cell) {
+    const double margin = request.layouts.at(cell.layout).markupMargin;
+    const QRectF room = cell.rect.adjusted(margin, margin, -margin, -margin);
+    const double aspect = naturalWidthMm / naturalHeightMm;
+    const double roomAspect = room.width() / room.height();
+    if (std::abs(roomAspect - aspect) <= 1e-9 * aspect) {
+        return {room, false};
+    }
+    const stock::LabelInCell fitted = stock::labelInCell(room.size(), 0, aspect, request.mayTurn);
+    return {fitted.box.translated(room.topLeft()), fitted.turned};
+}
+
+QRectF labelPlace(const SheetRequest& request, const SheetCell& cell) {
+    return fittedLabel(request, cell).box;
+}
+
+void paintCell(QPainter& painter, const SheetRequest& request, const SheetCell& cell,
+               int background, const LabelTexts& texts) {
+    const LabelPlace fitted = fittedLabel(request, cell);
+    const QRectF& place = fitted.box;
+    painter.save();
+    if (fitted.turned) {
+        // A quarter turn clockwise: the label's top faces the cell's right side.
+        painter.translate(place.topRight());
+        painter.rotate(90);
+        painter.scale(place.height() / background::width, place.width() / background::height);
+    } else {
+        painter.translate(place.topLeft());
+        painter.scale(place.width() / background::width, place.height() / background::height);
+    }
+    paintLabel(painter, background, texts);
+    painter.restore();
+    if (!request.cropMarks && !request.outline) {
+        return;
+    }
+    painter.save();
+    painter.setPen(QPen(Qt::black, markWidthMm, Qt::SolidLine, Qt::FlatCap));
+    if (request.cropMarks) {
+        painter.drawLines(cropMarks(request.layouts.at(cell.layout), request.page, cell.column,
+                                    cell.row, request.offset));
+    }
+    if (request.outline) {
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(cell.rect);
+    }
+    painter.restore();
+}
+
+void paintPage(QPainter& painter, const SheetRequest& request, const std::vector<SheetCell>& cells,
+               const std::vector<PageLabel>& labels) {
+    for (const PageLabel& label : labels) {
+        paintCell(painter, request, cells.at(static_cast<std::size_t>(label.cell)),
+                  label.background, label.texts);
+    }
+}
+
+} // namespace label

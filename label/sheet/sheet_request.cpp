@@ -1,0 +1,126 @@
+#include "sheet_request.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace label {
+
+namespace {
+
+bool isLength(double value) {
+    return value >= 0 && value <= largestLength; // false for NaN too
+}
+
+bool isSize(QSizeF size) {
+    return isLength(size.width()) && isLength(size.height()) && size.width() > 0 &&
+           size.height() > 0;
+}
+
+QString lengthProblem(const char* what) {
+    return QCoreApplication::translate("SheetRequest",
+                                       "the %1 of a sheet layout must lie between 0 and %2 mm")
+        .arg(QCoreApplication::translate("SheetRequest", what))
+        .arg(largestLength);
+}
+
+std::optional<QString> gridProblem(const SheetGrid& grid) {
+    if (grid.columns < 1 || grid.rows < 1 || grid.columns > mostCellsPerPage ||
+        grid.rows > mostCellsPerPage) {
+        return QCoreApplication::translate(
+                   "SheetRequest",
+                   "a sheet layout needs from 1 to %1 columns and rows, not %2 x %3")
+            .arg(mostCellsPerPage)
+            .arg(grid.columns)
+            .arg(grid.rows);
+    }
+    if (!isLength(grid.origin.x()) || !isLength(grid.origin.y())) {
+        return lengthProblem(QT_TRANSLATE_NOOP("SheetRequest", "first cell's corner"));
+    }
+    if (!isLength(grid.pitch.width()) || !isLength(grid.pitch.height())) {
+        return lengthProblem(QT_TRANSLATE_NOOP("SheetRequest", "pitch"));
+    }
+    if (!isSize(grid.cell)) {
+        return lengthProblem(QT_TRANSLATE_NOOP("SheetRequest", "cell size"));
+    }
+    if (!isLength(grid.markupMargin) || 2 * grid.markupMargin >= grid.cell.width() ||
+        2 * grid.markupMargin >= grid.cell.height()) {
+        return QCoreApplication::translate(
+            "SheetRequest", "the markup margin of a sheet layout leaves no room for the label");
+    }
+    return std::nullopt;
+}
+
+qint64 cellsOf(const SheetRequest& request) {
+    qint64 cells = 0;
+    for (const SheetGrid& grid : request.layouts) {
+        cells += grid.cells();
+    }
+    return cells;
+}
+
+} // namespace
+
+std::optional<QString> requestProblem(const SheetRequest& request) {
+    if (!isSize(request.page)) {
+        return lengthProblem(QT_TRANSLATE_NOOP("SheetRequest", "page size"));
+    }
+    if (request.layouts.empty()) {
+        return QCoreApplication::translate("SheetRequest", "a sheet needs at least one layout");
+    }
+    // Every grid within limits first, so that the sum below stays small.
+    if (request.layouts.size() > static_cast<std::size_t>(mostCellsPerPage)) {
+        return QCoreApplication::translate("SheetRequest", "a sheet holds at most %1 labels a page")
+            .arg(mostCellsPerPage);
+    }
+    for (const SheetGrid& grid : request.layouts) {
+        if (std::optional<QString> problem = gridProblem(grid)) {
+            return problem;
+        }
+    }
+    const qint64 cells = cellsOf(request);
+    if (cells > mostCellsPerPage) {
+        return QCoreApplication::translate("SheetRequest",
+                                           "a sheet holds at most %1 labels a page, not %2")
+            .arg(mostCellsPerPage)
+            .arg(cells);
+    }
+    if (request.first < 1 || request.first > cells) {
+        return QCoreApplication::translate(
+                   "SheetRequest", "the first position must be from 1 to %1, the labels a page")
+            .arg(cells);
+    }
+    if (request.copies < 1 || request.copies > mostCopies) {
+        return QCoreApplication::translate("SheetRequest", "copies must be from 1 to %1")
+            .arg(mostCopies);
+    }
+    const auto isShift = [](double value) {
+        return value >= -largestLength && value <= largestLength;
+    };
+    if (!isShift(request.offset.x()) || !isShift(request.offset.y())) {
+        return QCoreApplication::translate("SheetRequest",
+                                           "the page offset must lie between -%1 and %1 mm")
+            .arg(largestLength);
+    }
+    return std::nullopt;
+}
+
+std::vector<SheetCell> pageCells(const SheetRequest& request) {
+    std::vector<SheetCell> cells;
+    cells.reserve(static_cast<std::size_t>(cellsOf(request)));
+    for (std::size_t layout = 0; layout < request.layouts.size(); ++layout) {
+        const SheetGrid& grid = request.layouts[layout];
+        for (int row = 0; row < grid.rows; ++row) {
+            for (int column = 0; column < grid.columns; ++column) {
+                cells.push_back({grid.cellRect(column, row, request.offset), layout, column, row});
+            }
+        }
+    }
+    return cells;
+}
+
+SheetPlace placeOf(const SheetRequest& request, qint64 cellsPerPage, qint64 n) {
+    const qint64 position = n + (request.first - 1);
+    return {position / cellsPerPage, position % cellsPerPage};
+}
+
+} // namespace label

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "sheet_layout.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace label {
+
+// Everything a run of labels on sheets asks for, whoever asks: the page, its grids of cells,
+// where on the first page to start, how often each label is repeated, and what is drawn
+// beside the labels. Lengths are millimetres from the page's top-left corner.
+struct SheetRequest {
+    QSizeF page{210, 297}; // as it lies, landscape already turned
+    // The page's cells, grid after grid; a position on the page counts the cells of each grid
+    // across and then down, the grids in this order.
+    std::vector<SheetGrid> layouts;
+    int first = 1;        // the position of the first label on the first page, from 1
+    int copies = 1;       // each label this many times, one after another
+    bool outline = false; // a thin line around each label's cell
+    bool mayTurn = true;  // a label may lie turned in a tall cell where that makes it larger
+    bool cropMarks = false;
+    QPointF offset; // shifts everything on the page, to make up for a printer's feed
+};
+
+inline constexpr int mostCopies = 10000;
+
+// Why the request cannot be laid out, in words for the user, or nothing: every count and
+// length is checked against the limits of sheet_layout.h before anything is multiplied, so a
+// request from any source (options, a template file) is safe to lay out once this passes.
+std::optional<QString> requestProblem(const SheetRequest& request);
+
+// One cell of a page, in the order labels fill them.
+struct SheetCell {
+    QRectF rect;            // offset applied
+    std::size_t layout = 0; // which grid of the request
+    int column = 0;
+    int row = 0;
+};
+
+// The cells of every page of the request, in the order labels take them: across then down
+// within a grid, the grids in order. Only for a request that requestProblem() accepts.
+std::vector<SheetCell> pageCells(const SheetRequest& request);
+
+// Where the label place `n` of a run falls (counted from 0 over every copy, the first page's
+// unused positions not counted).
+struct SheetPlace {
+    qint64 page = 0; // from 0
+    qint64 cell = 0; // index into pageCells()
+};
+SheetPlace placeOf(const SheetRequest& request, qint64 cellsPerPage, qint64 n);
+
+} // namespace label

@@ -1,0 +1,69 @@
+#include "sheet_writer.h"
+
+#include "page_painter.h"
+
+#include <QCoreApplication>
+#include <QPageLayout>
+#include <QPageSize>
+
+namespace label {
+
+namespace {
+
+// Fine enough that no length of the layout moves by rounding: a unit is 1/1200 inch.
+constexpr int resolution = 1200;
+constexpr double unitsPerMm = resolution / 25.4;
+
+} // namespace
+
+SheetWriter::SheetWriter(const SheetRequest& request, const QString& title, QIODevice& sink)
+    : request_(request), cells_(pageCells(request)), filter_(sink) {
+    filter_.open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(&filter_);
+    writer_->setResolution(resolution);
+    writer_->setCreator(QCoreApplication::applicationName());
+    writer_->setTitle(title);
+    writer_->setPageLayout(QPageLayout(
+        QPageSize(request_.page, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    painter_.begin(writer_.get());
+    painter_.setRenderHint(QPainter::Antialiasing, true);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    painter_.scale(unitsPerMm, unitsPerMm);
+}
+
+SheetWriter::~SheetWriter() {
+    if (painter_.isActive()) {
+        painter_.end();
+    }
+}
+
+void SheetWriter::skip() {
+    next_ += request_.copies;
+}
+
+void SheetWriter::add(int background, const LabelTexts& texts) {
+    const auto perPage = static_cast<qint64>(cells_.size());
+    if (labels_ == 0) {
+        filter_.passOn();
+    }
+    for (int copy = 0; copy < request_.copies; ++copy) {
+        const SheetPlace place = placeOf(request_, perPage, next_++);
+        while (sheet_ < place.page) {
+            writer_->newPage();
+            ++sheet_;
+        }
+        paintCell(painter_, request_, cells_[static_cast<std::size_t>(place.cell)], background,
+                  texts);
+        ++labels_;
+    }
+}
+
+bool SheetWriter::finish() {
+    filter_.holdTail();
+    painter_.end();
+    writer_.reset();
+    return filter_.finish();
+}
+
+} // namespace label

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "pdf_tail_filter.h"
+#include "sheet_request.h"
+
+#include <label_layout.h>
+
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <memory>
+#include <vector>
+
+namespace label {
+
+// Draws labels onto the pages of one PDF, in the order they are added, through the page
+// painter: the backgrounds as shapes, the texts as text in embedded fonts, so that the sheet
+// prints sharp at any resolution and its texts can be searched and copied.
+class SheetWriter {
+public:
+    // The request must pass requestProblem(). The PDF goes to `sink` page by page from the
+    // first label on, its end (fonts, cross-reference) when it is finished; a run that adds
+    // no label writes nothing.
+    SheetWriter(const SheetRequest& request, const QString& title, QIODevice& sink);
+    ~SheetWriter();
+    SheetWriter(const SheetWriter&) = delete;
+    SheetWriter& operator=(const SheetWriter&) = delete;
+
+    // The label in the next places, as many as the request's copies.
+    void add(int background, const LabelTexts& texts);
+    // Leaves the next places empty, so that every later label keeps the place its row gives it.
+    void skip();
+
+    qint64 labels() const { return labels_; }
+    // Where the next label would go: a run that goes on with the last page starts there.
+    SheetPlace nextPlace() const {
+        return placeOf(request_, static_cast<qint64>(cells_.size()), next_);
+    }
+    qint64 sheets() const { return sheet_ + 1; }
+
+    // Whether the sink refused bytes: the rest of the run is in vain.
+    bool failed() const { return filter_.failed(); }
+
+    // Ends the document and passes its end on; false when the sink refused bytes. No label
+    // may be added afterwards.
+    bool finish();
+
+private:
+    SheetRequest request_;
+    std::vector<SheetCell> cells_;
+    PdfTailFilter filter_;
+    std::unique_ptr<QPdfWriter> writer_;
+    QPainter painter_;
+    qint64 next_ = 0;  // the place the next label takes, counted over all pages from `first`
+    qint64 sheet_ = 0; // the page the painter is on
+    qint64 labels_ = 0;
+};
+
+} // namespace label
