@@ -24,6 +24,11 @@ echo
 echo
 echo "== sheets of labels as PDF, against glabels-3-batch =="
 "$here/compare_glabels.sh" "$build"
+echo
+echo "== one real template against the peer, label positions compared =="
+"$here/compare_template.sh" "$build"
+echo
+"$here/sheet_memory.sh" "$build"
 if [ -x "$here/startup/startup.sh" ]; then
     echo
     echo "== start-up =="
