@@ -26,6 +26,8 @@
 #include <cmath>
 #include <optional>
 
+#include <signal.h>
+
 namespace {
 
 using velmora_test::contents;
@@ -665,6 +667,36 @@ private slots:
         const std::optional<QRectF> found = barExtent(image, origin, perMm, barColours[0]);
         QVERIFY(found);
         QVERIFY(std::abs(found->left() - 30) <= 0.1 && std::abs(found->top() - 8) <= 0.1);
+    }
+
+    // A sheet run killed half-way leaves the old PDF of that name as it was and nothing else;
+    // one whose standard output fills up stops, says so and exits 1, the stream cut short.
+    void killedOrCutShortLeavesNoPartialPdf() {
+        const QByteArray old = "an older PDF";
+        writeFile(dir_.filePath("sheets.pdf"), old);
+        QProcess process;
+        process.setWorkingDirectory(dir_.path());
+        process.start(QStringLiteral(VELMORA_LABEL_PROGRAM),
+                      {"--batch", "-", "--sheet", "A4", "--force", "-o", "sheets.pdf"});
+        QVERIFY(process.waitForStarted());
+        process.write(csvRows(2000));
+        QTest::qWait(500); // rows being laid out, the CSV not yet ended
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+        QVERIFY(process.waitForFinished(60'000));
+        QCOMPARE(dir_.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"sheets.pdf"});
+        QCOMPARE(contents(dir_.filePath("sheets.pdf")), old);
+
+        writeFile(dir_.filePath("labels.csv"), csvRows(2000));
+        QProcess full;
+        full.setWorkingDirectory(dir_.path());
+        full.setStandardOutputFile(QStringLiteral("/dev/full"));
+        full.start(QStringLiteral(VELMORA_LABEL_PROGRAM),
+                   {"--batch", "labels.csv", "--sheet", "A4", "-o", "-"});
+        QVERIFY(full.waitForFinished(120'000));
+        QCOMPARE(full.exitCode(), 1);
+        const QString said = QString::fromUtf8(full.readAllStandardError());
+        QVERIFY2(said.contains("could not write to standard output"), qPrintable(said));
     }
 
     // The page drawn at 96 dpi, where a label 1 inch from the corner lies on whole pixels.
