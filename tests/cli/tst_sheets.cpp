@@ -508,7 +508,9 @@ private slots:
                            "--labels",     "3x7",   "--pitch",       "66x38.1",
                            "--top-margin", "15.15", "--left-margin", "7.75"}
             << QByteArray() << 21 << box << 0.0 << true << QPointF();
-        if (QFile::exists("/usr/share/libglabels-3.0/templates/paper-sizes.xml")) {
+        // The installed catalogue where it is; under CI it must be.
+        if (QFile::exists("/usr/share/libglabels-3.0/templates/paper-sizes.xml") ||
+            qEnvironmentVariable("CI") == u"true") {
             // Avery L7160: 181.4 x 108 pt cells, 3 x 7 from 21.2, 43.9 pt at 187.2, 108 pt.
             const double pt = 25.4 / 72;
             QList<QRectF> avery;

@@ -279,6 +279,10 @@ private slots:
     void installedCatalogue() {
         const CataloguePlaces places = CataloguePlaces::standard();
         if (places.paperSizes.isEmpty()) {
+            // A green CI run means the catalogue was read; elsewhere it may be missing.
+            if (qEnvironmentVariable("CI") == u"true") {
+                QFAIL("the template catalogue (glabels-data) is not installed");
+            }
             QSKIP("the template catalogue (glabels-data) is not installed");
         }
         const TemplateCatalogue catalogue(places);
