@@ -59,7 +59,7 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
     QFile standardOutput;
     QIODevice* sink = &buffer;
     if (toStandardOutput) {
-        standardOutput.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
+        standardOutput.open(STDOUT_FILENO, QIODevice::WriteOnly);
         sink = &standardOutput;
     } else {
         buffer.open(QIODevice::WriteOnly);
@@ -103,7 +103,8 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
     outcome.labels = writer.labels();
     outcome.sheets = writer.labels() == 0 ? 0 : writer.sheets();
     outcome.next = writer.nextPlace();
-    const bool finished = writer.labels() > 0 && writer.finish();
+    const bool finished = writer.labels() > 0 && writer.finish() &&
+                          (!toStandardOutput || standardOutput.flush());
     if (outcome.labels == 0) {
         outcome.failure = QCoreApplication::translate(
             "SheetBatch", "there is no label to print, so no PDF was written");
