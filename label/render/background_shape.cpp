@@ -82,8 +82,9 @@ double xOnSpline(const Knot& from, const Knot& to, double y) {
 }
 
 // One end of the bar from the top edge to the bottom edge, in pixels from the label's left
-// edge: a cubic spline through a few of the least bent curve's row crossings, as few as keep
-// every row's crossing inside its gate, so that a PDF holds a handful of curves a label.
+// edge: a cubic spline through a few of the least bent curve's row crossings, each cubic as long
+// as keeps every row's crossing inside its gate, so that a PDF holds a handful of curves a
+// label.
 // `fieldRun` counts each row's field pixels from the end's own edge of the label.
 std::vector<Knot> endKnots(const std::array<int, height>& fieldRun, bool right) {
     std::vector<Gate> gates;
@@ -104,32 +105,31 @@ std::vector<Knot> endKnots(const std::array<int, height>& fieldRun, bool right) 
         const auto xOf = [&x](int i) { return x[static_cast<std::size_t>(i)]; };
         return Knot{QPointF(xOf(row), row + 0.5), (xOf(after) - xOf(before)) / (after - before)};
     };
-    std::vector<int> chosen{0, rows - 1};
-    while (true) {
-        std::vector<Knot> knots;
-        for (const int row : chosen) {
-            knots.push_back(knotAt(row));
-        }
-        int worstRow = -1;
-        double worst = 0;
-        std::size_t segment = 0;
-        for (int row = 0; row < rows; ++row) {
-            while (knots[segment + 1].at.y() < row + 0.5) {
-                ++segment;
-            }
-            const double crossing = xOnSpline(knots[segment], knots[segment + 1], row + 0.5);
+    // Whether the cubic from one knot to another keeps every row between them in its gate.
+    const auto spans = [&](const Knot& from, const Knot& to) {
+        for (int row = static_cast<int>(from.at.y()) + 1; row < to.at.y() - 0.5; ++row) {
+            const double crossing = xOnSpline(from, to, row + 0.5);
             const Gate& gate = gates[static_cast<std::size_t>(row)];
-            const double outside = std::max(gate.low - crossing, crossing - gate.high);
-            if (outside > worst) {
-                worst = outside;
-                worstRow = row;
+            if (crossing < gate.low || crossing > gate.high) {
+                return false;
             }
         }
-        if (worstRow < 0) {
-            return knots;
+        return true;
+    };
+    // Each cubic as long as it can be: from a knot to the farthest row it still spans.
+    std::vector<Knot> knots{knotAt(0)};
+    for (int from = 0; from < rows - 1;) {
+        int to = from + 1;
+        for (int further = rows - 1; further > from + 1; --further) {
+            if (spans(knots.back(), knotAt(further))) {
+                to = further;
+                break;
+            }
         }
-        chosen.insert(std::upper_bound(chosen.begin(), chosen.end(), worstRow), worstRow);
+        knots.push_back(knotAt(to));
+        from = to;
     }
+    return knots;
 }
 
 // Appends an end (knots top to bottom) to `path`, from the label's edge before the first knot
