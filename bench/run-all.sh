@@ -25,6 +25,8 @@ echo
 echo "== sheets of labels as PDF, against glabels-3-batch =="
 "$here/compare_glabels.sh" "$build"
 echo
+"$here/print_sheet.sh" "$build" 2>&1 | grep -v '^W \['
+echo
 echo "== one real template against the peer, label positions compared =="
 "$here/compare_template.sh" "$build"
 echo

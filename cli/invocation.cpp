@@ -1,5 +1,7 @@
 #include "invocation.h"
 
+#include "output_beneath.h"
+#include "print_command.h"
 #include "print_options.h"
 #include "stock_options.h"
 
@@ -38,6 +40,10 @@ struct Options {
         {"o", "output"},
         QCoreApplication::translate("Options", "File to write; - writes to standard output."),
         "FILE"};
+    QCommandLineOption parents{
+        {"p", "parents"},
+        QCoreApplication::translate("Options",
+                                    "Make the missing folders of -o FILE, as mkdir -p does.")};
     QCommandLineOption batch{
         "batch",
         QCoreApplication::translate(
@@ -52,7 +58,8 @@ struct Options {
     QCommandLineOption allowOutside{
         "allow-outside",
         QCoreApplication::translate(
-            "Options", "Let the CSV name outputs outside --out-dir (absolute or with ..).")};
+            "Options", "Let the CSV name outputs outside --out-dir (absolute, with .., or "
+                       "through a link that leads out).")};
     QCommandLineOption jobs{
         {"j", "jobs"},
         QCoreApplication::translate("Options",
@@ -83,12 +90,14 @@ QString description() {
                "  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf\n"
                "  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N] -o "
                "labels.pdf\n"
+               "  %1 --batch labels.csv [--sheet A4] --print[=QUEUE] [--print-option NAME=VALUE]\n"
                "\n"
                "An omitted text is the editor's default. The CSV is UTF-8 (BOM allowed) with a\n"
                "header row naming background,number,line1,line2,line3,output in any order\n"
                "(output required, the others default when left out). A line break inside\n"
                "quotes breaks the label's line. Outputs may name sub-folders, which are made\n"
-               "as needed; they must lie inside --out-dir unless --allow-outside is given.\n"
+               "as needed; they must lie inside --out-dir unless --allow-outside is given,\n"
+               "and a symbolic link there that leads outside is refused.\n"
                "\n"
                "The format follows the extension .bmp/.png (none: BMP) or --format. Over-long\n"
                "texts are not cut: that label fails. -o - writes the label to standard output,\n"
@@ -143,11 +152,15 @@ QList<QCommandLineOption> labelOptions(const Options& options) {
             options.line2,      options.line3,  options.output};
 }
 
+QList<QCommandLineOption> allOptions(const Options& options) {
+    return QList<QCommandLineOption>{options.help, options.version} + labelOptions(options) +
+           QList<QCommandLineOption>{options.batch,  options.outDir, options.allowOutside,
+                                     options.jobs,   options.format, options.force,
+                                     options.strict, options.quiet,  options.parents};
+}
+
 void addOptions(QCommandLineParser& parser, const Options& options) {
-    parser.addOptions({options.help, options.version});
-    parser.addOptions(labelOptions(options));
-    parser.addOptions({options.batch, options.outDir, options.allowOutside, options.jobs,
-                       options.format, options.force, options.strict, options.quiet});
+    parser.addOptions(allOptions(options));
 }
 
 // The modes as a set.
@@ -161,12 +174,29 @@ constexpr Modes modes(std::initializer_list<Mode> list) {
     return set;
 }
 
-constexpr Modes bitmaps = modes({Mode::Label, Mode::Batch});
-constexpr Modes sheets = modes({Mode::Sheet, Mode::SheetBatch});
-constexpr Modes fromCsv = modes({Mode::Batch, Mode::SheetBatch});
+constexpr Modes bitmaps = modes({Mode::Label, Mode::Batch, Mode::PrintLabel, Mode::PrintBatch});
+constexpr Modes sheets =
+    modes({Mode::Sheet, Mode::SheetBatch, Mode::PrintSheet, Mode::PrintSheetBatch});
+constexpr Modes fromCsv =
+    modes({Mode::Batch, Mode::SheetBatch, Mode::PrintBatch, Mode::PrintSheetBatch});
+constexpr Modes printing =
+    modes({Mode::PrintLabel, Mode::PrintBatch, Mode::PrintSheet, Mode::PrintSheetBatch});
+constexpr Modes writing = modes({Mode::Label, Mode::Batch, Mode::Sheet, Mode::SheetBatch});
+
+bool isPrinting(Mode mode) {
+    return (modes({mode}) & printing) != 0;
+}
 
 // Why an option is refused in a mode that does not take it.
-enum class Refusal { CsvColumn, NotOnSheet, OnlyInBatch, OnlyOnSheet, ScaleOnSheet };
+enum class Refusal {
+    CsvColumn,
+    NotOnSheet,
+    OnlyInBatch,
+    OnlyOnSheet,
+    ScaleOnSheet,
+    ForFiles,
+    OnlyWithPrint
+};
 
 // An option and the modes that refuse it; an option without a row is taken in every mode.
 struct OptionRule {
@@ -177,8 +207,20 @@ struct OptionRule {
 
 // Which options each mode takes, in the order they are checked: the first option refused is
 // the one named.
-std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& print) {
+std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& print,
+                                    const PrintCommandOptions& printer) {
     return {
+        // A mistyped command sends nothing: no option that names or shapes a file goes with
+        // --print.
+        {&options.output, printing, Refusal::ForFiles},
+        {&options.outDir, printing, Refusal::ForFiles},
+        {&options.allowOutside, printing, Refusal::ForFiles},
+        {&options.force, printing, Refusal::ForFiles},
+        {&options.format, printing, Refusal::ForFiles},
+        {&options.jobs, printing, Refusal::ForFiles},
+        {&print.scale, printing, Refusal::ForFiles},
+        {&printer.printOption, writing, Refusal::OnlyWithPrint},
+        {&printer.title, writing, Refusal::OnlyWithPrint},
         {&print.landscape, bitmaps, Refusal::OnlyOnSheet},
         {&print.margin, bitmaps, Refusal::OnlyOnSheet},
         {&print.gap, bitmaps, Refusal::OnlyOnSheet},
@@ -220,6 +262,13 @@ QString refusalMessage(const QCommandLineOption& option, Refusal why) {
     case Refusal::OnlyOnSheet:
         return QCoreApplication::translate("PrintOptions", "--%1 goes with --sheet or a PDF output")
             .arg(option.names().constFirst());
+    case Refusal::ForFiles:
+        return QCoreApplication::translate("Print",
+                                           "--%1 is for files and does not go with --print")
+            .arg(option.names().constLast());
+    case Refusal::OnlyWithPrint:
+        return QCoreApplication::translate("Print", "--%1 goes with --print")
+            .arg(option.names().constFirst());
     case Refusal::ScaleOnSheet:
         return QCoreApplication::translate(
             "PrintOptions",
@@ -240,11 +289,18 @@ std::optional<QString> refusedOption(const QCommandLineParser& parser,
     return std::nullopt;
 }
 
-Mode modeOf(const QCommandLineParser& parser, const Options& options, const PrintOptions& print) {
+Mode modeOf(const QCommandLineParser& parser, const Options& options, const PrintOptions& print,
+            const PrintCommandOptions& printer) {
     const bool sheet = parser.isSet(print.sheet) || parser.isSet(print.stock) ||
                        parser.isSet(print.labelSize) ||
                        parser.value(options.output).endsWith(u".pdf", Qt::CaseInsensitive);
     const bool batch = parser.isSet(options.batch);
+    if (parser.isSet(printer.print)) {
+        if (sheet) {
+            return batch ? Mode::PrintSheetBatch : Mode::PrintSheet;
+        }
+        return batch ? Mode::PrintBatch : Mode::PrintLabel;
+    }
     if (sheet) {
         return batch ? Mode::SheetBatch : Mode::Sheet;
     }
@@ -279,14 +335,16 @@ std::optional<QString> readRules(const QCommandLineParser& parser, const Options
 
 // What only some modes need.
 std::optional<QString> readModeSettings(const QCommandLineParser& parser, const Options& options,
-                                        const PrintOptions& print, Invocation& run) {
-    if (run.mode == Mode::Sheet || run.mode == Mode::SheetBatch) {
+                                        const PrintOptions& print,
+                                        const PrintCommandOptions& printer, Invocation& run) {
+    const bool printed = isPrinting(run.mode);
+    if ((modes({run.mode}) & sheets) != 0) {
         std::variant<label::SheetRequest, QString> request = sheetRequest(parser, print);
         if (const auto* problem = std::get_if<QString>(&request)) {
             return *problem;
         }
         run.sheet = std::get<label::SheetRequest>(std::move(request));
-        if (run.output.isEmpty()) {
+        if (!printed && run.output.isEmpty()) {
             return QCoreApplication::translate(
                 "SheetCommand",
                 "give the PDF to write with -o FILE, or -o - for the standard output");
@@ -301,6 +359,7 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
     if (run.mode == Mode::Batch) {
         // A CSV may come from anyone; what the user typed is theirs.
         run.rules.confined = !parser.isSet(options.allowOutside);
+        run.rules.baseFolder = FolderHandle::open(run.rules.base.absolutePath());
         run.jobs = QThread::idealThreadCount();
         if (parser.isSet(options.jobs)) {
             bool ok = false;
@@ -310,13 +369,35 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
             }
         }
     }
+    if (run.mode != Mode::Batch) {
+        // -o names the user's own path: from the current folder whatever --out-dir says, into a
+        // folder that must be there unless --parents is given.
+        run.rules.base = QDir();
+        run.rules.makeParents = parser.isSet(options.parents);
+    }
     if (run.mode == Mode::Label && !parser.isSet(options.output)) {
         return QCoreApplication::translate("Options", "give the file to write with -o FILE");
     }
-    if (run.mode == Mode::Batch || run.mode == Mode::SheetBatch) {
+    if ((modes({run.mode}) & fromCsv) != 0) {
         run.csv = parser.value(options.batch);
     } else {
         run.single = orderFromOptions(parser, options);
+    }
+    if (printed) {
+        std::variant<PrintSettings, QString> settings = printSettings(
+            parser, printer,
+            (modes({run.mode}) & fromCsv) != 0 ? std::optional<QString>(run.csv) : std::nullopt);
+        if (const auto* problem = std::get_if<QString>(&settings)) {
+            return *problem;
+        }
+        run.print = std::get<PrintSettings>(std::move(settings));
+        // A label the editor could not have drawn is the user's to fix before anything is sent.
+        if (run.mode == Mode::PrintLabel || run.mode == Mode::PrintSheet) {
+            const std::variant<int, QString> drawable = checkDrawing(run.single);
+            if (const auto* problem = std::get_if<QString>(&drawable)) {
+                return *problem;
+            }
+        }
     }
     return std::nullopt;
 }
@@ -353,8 +434,11 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
     addOptions(parser, options);
     const PrintOptions print;
     parser.addOptions(print.all());
+    const PrintCommandOptions printer;
+    parser.addOptions(printer.all());
 
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(
+            withOptionalPrintValue(arguments, allOptions(options) + print.all() + printer.all()))) {
         return UsageError{parser.errorText()};
     }
     if (parser.isSet(options.help)) {
@@ -373,15 +457,15 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
                               .arg(parser.positionalArguments().join(u' '))};
     }
     Invocation run;
-    run.mode = modeOf(parser, options, print);
+    run.mode = modeOf(parser, options, print, printer);
     if (std::optional<QString> refused =
-            refusedOption(parser, optionRules(options, print), run.mode)) {
+            refusedOption(parser, optionRules(options, print, printer), run.mode)) {
         return UsageError{*refused};
     }
     if (std::optional<QString> problem = readRules(parser, options, run)) {
         return UsageError{*problem};
     }
-    if (std::optional<QString> problem = readModeSettings(parser, options, print, run)) {
+    if (std::optional<QString> problem = readModeSettings(parser, options, print, printer, run)) {
         return UsageError{*problem};
     }
     if (run.mode != Mode::Batch && run.output == u"-" && outputIsTerminal) {

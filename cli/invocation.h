@@ -4,10 +4,13 @@
 
 #include <sheet_request.h>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <variant>
+#include <vector>
 
 // The command line read once: which of the program's modes it asks for, with every setting
 // that mode needs, checked. Adding an option is a member of Options (invocation.cpp), a row of
@@ -19,6 +22,18 @@ enum class Mode {
     Batch,      // a bitmap per CSV row
     Sheet,      // the one label of the options on a sheet
     SheetBatch, // every CSV row on sheets
+    // The same four sent to a print server (--print) instead of written.
+    PrintLabel,
+    PrintBatch,
+    PrintSheet,
+    PrintSheetBatch,
+};
+
+// Where --print sends the labels and how the job is made.
+struct PrintSettings {
+    QString queue; // empty: the default destination
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    QString title;
 };
 
 struct Invocation {
@@ -29,7 +44,8 @@ struct Invocation {
     LabelOrder single;         // Label and Sheet
     QString csv;               // Batch and SheetBatch; "-" for standard input
     int jobs = 0;              // Batch
-    label::SheetRequest sheet; // Sheet and SheetBatch
+    label::SheetRequest sheet; // Sheet and SheetBatch, PrintSheet and PrintSheetBatch
+    PrintSettings print;       // the print modes
 };
 
 // Text to print on the standard output before a successful exit: --help, --version.

@@ -2,6 +2,7 @@
 
 #include "output_file.h"
 #include "output_folders.h"
+#include "output_path.h"
 #include "room_messages.h"
 
 #include <canvas.h>
@@ -75,6 +76,27 @@ std::optional<QString> unusableName(const QString& name) {
     return std::nullopt;
 }
 
+// Below the base folder, every step from its descriptor: a link in the way is followed only
+// while it stays inside.
+void writeBeneath(const QByteArray& bytes, const QString& path, const OutputRules& rules,
+                  Flush flush) {
+    const QString base = QDir::cleanPath(rules.base.absolutePath());
+    if (!rules.baseFolder) {
+        throw platform::Failure(
+            platform::Failure::PathAccess,
+            QCoreApplication::translate("Order", "could not open the output folder '%1'")
+                .arg(base));
+    }
+    const QString relative = QDir(base).relativeFilePath(QFileInfo(path).path());
+    std::variant<std::unique_ptr<FolderHandle>, QString> folder =
+        openFolderBeneath(*rules.baseFolder, base, relative.isEmpty() ? "." : relative);
+    if (const auto* problem = std::get_if<QString>(&folder)) {
+        throw platform::Failure(platform::Failure::PathAccess, *problem);
+    }
+    writeAtomically(bytes, std::get<std::unique_ptr<FolderHandle>>(folder)->fd(),
+                    QFileInfo(path).fileName(), path, rules.replace, flush);
+}
+
 } // namespace
 
 QString itemKey(label::TextItem item) {
@@ -102,8 +124,21 @@ std::variant<int, QString> checkDrawing(const LabelOrder& order) {
     }
     for (const label::TextItemLayout& layout : label::textItems) {
         // Counted as the editor's text box counts, in UTF-16 units, so the same text fits both.
-        const qsizetype length = label::textOf(order.texts, layout.item).size();
+        const QString& text = label::textOf(order.texts, layout.item);
+        const qsizetype length = text.size();
         if (length > layout.maxLength) {
+            const qsizetype doubles = length - static_cast<qsizetype>(text.toUcs4().size());
+            if (doubles > 0) {
+                return QCoreApplication::translate(
+                           "Order", "%1 has %2 characters as the editor's box counts them: an "
+                                    "emoji and other characters beyond the basic set count as "
+                                    "two, and it has %4 of them; make it %3 at most (it was not "
+                                    "cut, and this label was not made)")
+                    .arg(itemKey(layout.item))
+                    .arg(length)
+                    .arg(layout.maxLength)
+                    .arg(doubles);
+            }
             return QCoreApplication::translate("Order",
                                                "%1 has %2 characters; make it %3 at most (it "
                                                "was not cut, and this label was not made)")
@@ -132,6 +167,13 @@ std::variant<CheckedLabel, QString> checkValues(const LabelOrder& order, const O
     }
     if (const std::optional<QString> problem = unusableName(order.output)) {
         return *problem;
+    }
+    // Cleaning the path would drop the slash and write a file under the folder's name.
+    if (order.output.endsWith(u'/')) {
+        return QCoreApplication::translate("Order",
+                                           "the output name '%1' ends in '/', so it names a "
+                                           "folder; give the name of the file to write")
+            .arg(order.output);
     }
     const QString path = QDir::cleanPath(rules.base.absoluteFilePath(order.output));
     const std::variant<Format, QString> format = formatOf(path, rules.format);
@@ -215,13 +257,20 @@ std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& back
         return overruns;
     }
     const QString folder = QFileInfo(checked.path).path();
-    if (const int error = makeFolders(folder); error != 0) {
-        throw platform::Failure(
-            platform::Failure::PathAccess,
-            QCoreApplication::translate("Order",
-                                        "could not create the folder '%1' (%2); check the names "
-                                        "and the permissions above it")
-                .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+    if (rules.confined) {
+        writeBeneath(bytes, checked.path, rules, flush);
+        return overruns;
+    }
+    if (rules.makeParents) {
+        if (const int error = makeFolders(folder); error != 0) {
+            throw platform::Failure(platform::Failure::PathAccess,
+                                    QCoreApplication::translate(
+                                        "Order", "could not create the folder '%1' (%2); check the "
+                                                 "names and the permissions above it")
+                                        .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+        }
+    } else if (const std::optional<QString> problem = prepareOwnFolder(folder, false)) {
+        throw platform::Failure(platform::Failure::PathAccess, *problem);
     }
     writeAtomically(bytes, checked.path, rules.replace, flush);
     return overruns;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output_beneath.h"
 #include "output_file.h"
 
 #include <label_layout.h>
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -33,10 +35,13 @@ struct LabelOrder {
 struct OutputRules {
     std::optional<Format> format; // from the file name when not forced
     bool replace = false;
-    QDir base;             // relative output names are taken from here
-    bool confined = false; // every output must lie below base
-    bool strict = false;   // a text running off its room fails its label
-    int scale = 1;         // bitmaps this many times the natural size
+    QDir base;               // relative output names are taken from here
+    bool confined = false;   // every output must lie below base
+    bool makeParents = true; // the folders above an output are made; else they must be there
+    // Base held open while confined: outputs are found from it, and no link leads them out.
+    std::shared_ptr<const FolderHandle> baseFolder;
+    bool strict = false; // a text running off its room fails its label
+    int scale = 1;       // bitmaps this many times the natural size
 };
 
 // A label that passed every check and only has to be drawn and written.

@@ -4,10 +4,12 @@
 #include "invocation.h"
 #include "label_order.h"
 #include "output_file.h"
+#include "print_command.h"
 #include "room_messages.h"
 #include "row_report.h"
 #include "row_source.h"
 #include "sheet_command.h"
+#include "stop_signals.h"
 
 #include <canvas.h>
 #include <failure.h>
@@ -202,6 +204,30 @@ int makeSheets(const cli::Invocation& run) {
     return report.allWritten ? allWritten : someFailed;
 }
 
+// Labels sent to a print server instead of written.
+int sendToPrinter(const cli::Invocation& run) {
+    const bool quiet = run.quiet;
+    cli::PrintVoice voice;
+    voice.error = say;
+    voice.warning = [quiet](const QString& line) {
+        if (!quiet) {
+            say(cli::warningLine(line));
+        }
+    };
+    voice.summary = [quiet](const QString& line) {
+        if (!quiet) {
+            say(line);
+        }
+    };
+    voice.progress =
+        !quiet && (run.mode == cli::Mode::PrintBatch || run.mode == cli::Mode::PrintSheetBatch);
+    const std::variant<bool, QString> sent = cli::runPrint(cli::printRunOf(run), voice);
+    if (const auto* problem = std::get_if<QString>(&sent)) {
+        return usage(*problem);
+    }
+    return std::get<bool>(sent) ? allWritten : someFailed;
+}
+
 int run(const QStringList& arguments) {
     const std::variant<cli::Invocation, cli::Printout, cli::UsageError> read =
         cli::readInvocation(arguments, ::isatty(STDOUT_FILENO) == 1);
@@ -221,6 +247,11 @@ int run(const QStringList& arguments) {
     case cli::Mode::Sheet:
     case cli::Mode::SheetBatch:
         return makeSheets(invocation);
+    case cli::Mode::PrintLabel:
+    case cli::Mode::PrintBatch:
+    case cli::Mode::PrintSheet:
+    case cli::Mode::PrintSheetBatch:
+        return sendToPrinter(invocation);
     }
     return usageError;
 }
@@ -291,6 +322,7 @@ int main(int argc, char** argv) {
                                                 .arg(platform::version::minor)
                                                 .arg(platform::version::revision));
     useTheUsersLanguage(app);
+    cli::removeScratchFilesOnStop();
     // The same faces as the editor's, or the pixels would differ.
     platform::fonts::installSubstitutions();
     const QByteArray outOfMemory = outOfMemoryLine();

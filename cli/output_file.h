@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic_file.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,23 +16,18 @@ namespace cli {
 QString alreadyThere(const QString& path);
 
 // When a label's contents go to the disk.
-enum class Flush {
-    // The disk starts writing at once and nothing waits for it: a FolderSync over the
-    // filesystem makes the whole batch durable at its end.
-    Batched,
-    // On the disk before the name appears: only the folder's entry is left to sync.
-    Now,
-};
+using Flush = platform::Flush;
 
-// Puts the bytes under the path in one step, so no reader ever sees part of a label under its
-// name: they are written into an unnamed file in the target's folder where the filesystem has
-// them, else into a scratch file under a fresh random name created exclusively, so nothing
-// planted at any name (a link, a FIFO) is followed or written through; either way the scratch
-// name's length does not depend on the target's, and no scratch file is left on failure.
-// Without `replace` a file that is there, or that appears meanwhile, is kept and the write
-// fails. A failure is a platform::Failure naming the path.
+// Puts the bytes under the path in one step through a platform::AtomicFile, so no reader ever
+// sees part of a label under its name and no scratch file is left on failure. Without
+// `replace` a file that is there, or that appears meanwhile, is kept and the write fails. A
+// failure is a platform::Failure naming the path.
 void writeAtomically(const QByteArray& bytes, const QString& path, bool replace,
                      Flush flush = Flush::Batched);
+
+// The same for the file `name` in the folder open at `folder`; `path` is how messages name it.
+void writeAtomically(const QByteArray& bytes, int folder, const QString& name, const QString& path,
+                     bool replace, Flush flush);
 
 // Writes the bytes to standard output whole, or fails with a platform::Failure.
 void writeToStandardOutput(const QByteArray& bytes);

@@ -66,6 +66,22 @@ std::variant<QSizeF, QString> sheetSize(const QString& text) {
     return QSizeF(*width, *height);
 }
 
+// A roll of single labels: each page one label and its margin.
+bool isLabelPage(const QString& sheet) {
+    return sheet.compare(u"label", Qt::CaseInsensitive) == 0;
+}
+
+// Rounded up to a hundredth of a millimetre, the step of a custom paper size, so that the page
+// and the paper the print server is asked for are one size and the label fits it.
+QSizeF labelPage(const label::SheetGeometry& geometry) {
+    const double width = geometry.labelWidth;
+    const double height = width * label::naturalHeightMm / label::naturalWidthMm;
+    const QMarginsF& margins = geometry.margins;
+    const auto up = [](double side) { return std::ceil(side * 100) / 100; };
+    return {up(width + margins.left() + margins.right()),
+            up(height + margins.top() + margins.bottom())};
+}
+
 std::variant<double, QString> space(const QString& option, const QString& text) {
     const std::optional<double> value = millimetres(text);
     if (!value || *value < 0 || *value > largestSpace) {
@@ -86,8 +102,9 @@ PrintOptions::PrintOptions()
                 "PrintOptions",
                 "Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in "
                 "millimetres) and write one PDF, -o - for the standard output; an output "
-                "named .pdf is laid out on A4 without it. A CSV needs no output column; a row "
-                "that cannot be drawn leaves its place empty."),
+                "named .pdf is laid out on A4 without it. SHEET label makes pages of one label "
+                "each (plus --margin, default 0), for a roll of single labels. A CSV needs no "
+                "output column; a row that cannot be drawn leaves its place empty."),
             QStringLiteral("SHEET")),
       landscape(QStringLiteral("landscape"),
                 QCoreApplication::translate("PrintOptions", "Turn the sheet to landscape.")),
@@ -308,14 +325,28 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
                                                         const PrintOptions& options) {
     label::SheetRequest request;
     label::SheetGeometry geometry;
-    const std::variant<QSizeF, QString> size =
-        sheetSize(parser.isSet(options.sheet) ? parser.value(options.sheet) : QStringLiteral("A4"));
-    if (const auto* problem = std::get_if<QString>(&size)) {
-        return *problem;
-    }
-    geometry.sheet = std::get<QSizeF>(size);
-    if (parser.isSet(options.landscape)) {
-        geometry.sheet.transpose();
+    const QString sheetName =
+        parser.isSet(options.sheet) ? parser.value(options.sheet) : QStringLiteral("A4");
+    const bool labelPages = isLabelPage(sheetName);
+    if (labelPages) {
+        for (const QCommandLineOption& option : {options.landscape, options.gap}) {
+            if (parser.isSet(option)) {
+                return QCoreApplication::translate("PrintOptions",
+                                                   "--%1 does not go with --sheet label")
+                    .arg(option.names().constFirst());
+            }
+        }
+        geometry.margins = QMarginsF();
+        geometry.gap = QSizeF(0, 0);
+    } else {
+        const std::variant<QSizeF, QString> size = sheetSize(sheetName);
+        if (const auto* problem = std::get_if<QString>(&size)) {
+            return *problem;
+        }
+        geometry.sheet = std::get<QSizeF>(size);
+        if (parser.isSet(options.landscape)) {
+            geometry.sheet.transpose();
+        }
     }
     auto stock = stockRequest(parser, options, geometry.sheet);
     if (const auto* problem = std::get_if<QString>(&stock)) {
@@ -383,6 +414,9 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
                                        commercial->markupMargin});
         }
         return withFirst(parser, options, std::move(request));
+    }
+    if (labelPages) {
+        geometry.sheet = labelPage(geometry);
     }
 
     const label::SheetGrid grid = label::marginGrid(geometry);

@@ -13,8 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace cli {
@@ -41,30 +44,11 @@ std::optional<QString> roomProblem(std::optional<platform::Canvas>& canvas,
 
 } // namespace
 
-SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
-                         const QString& path, const OutputRules& rules, const QString& title,
-                         RowReport& report, const std::function<qint64(qint64)>& total) {
+SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
+                          const OutputRules& rules, const QString& title, RowReport& report,
+                          const std::function<qint64(qint64)>& total, QIODevice& sink) {
     SheetOutcome outcome;
-    const bool toStandardOutput = path == u"-";
-    // Before the drawing, not after it: a refusal should not cost the whole batch.
-    if (!toStandardOutput && !rules.replace && QFileInfo::exists(path)) {
-        outcome.failure = alreadyThere(path);
-        return outcome;
-    }
-    // To the standard output page by page, so that a reader starts at once and the memory
-    // stays flat; a file in one step from memory, as any label, so that nothing partial is
-    // ever under its name.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    QFile standardOutput;
-    QIODevice* sink = &buffer;
-    if (toStandardOutput) {
-        standardOutput.open(STDOUT_FILENO, QIODevice::WriteOnly);
-        sink = &standardOutput;
-    } else {
-        buffer.open(QIODevice::WriteOnly);
-    }
-    label::SheetWriter writer(request, title, *sink);
+    label::SheetWriter writer(request, title, sink);
     // Measures the texts against their rooms, on the label's own size: a canvas without a
     // picture has no pixels to measure on.
     std::optional<platform::Canvas> canvas;
@@ -80,7 +64,7 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
     qint64 done = 0;
     while (const std::optional<SheetEntry> row = rows()) {
         if (writer.failed()) {
-            break; // the stream is cut short; the rest would go nowhere
+            break; // the sink refused bytes: the rest would go nowhere
         }
         if (const auto* error = std::get_if<RowError>(&*row)) {
             fail(*error);
@@ -103,30 +87,89 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
     outcome.labels = writer.labels();
     outcome.sheets = writer.labels() == 0 ? 0 : writer.sheets();
     outcome.next = writer.nextPlace();
-    const bool finished = writer.labels() > 0 && writer.finish() &&
-                          (!toStandardOutput || standardOutput.flush());
+    outcome.sinkFailed = writer.labels() > 0 && !writer.finish();
     if (outcome.labels == 0) {
         outcome.failure = QCoreApplication::translate(
             "SheetBatch", "there is no label to print, so no PDF was written");
-        return outcome;
+    }
+    return outcome;
+}
+
+SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
+                          const OutputRules& rules, const QString& title, RowReport& report,
+                          const std::function<qint64(qint64)>& total, QByteArray& pdf) {
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    return layOutSheets(rows, request, rules, title, report, total, buffer);
+}
+
+SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
+                         const QString& path, const OutputRules& rules, const QString& title,
+                         RowReport& report, const std::function<qint64(qint64)>& total) {
+    const bool toStandardOutput = path == u"-";
+    // Before the drawing, not after it: a refusal should not cost the whole batch.
+    if (!toStandardOutput && !rules.replace && QFileInfo::exists(path)) {
+        SheetOutcome refused;
+        refused.failure = alreadyThere(path);
+        return refused;
     }
     if (toStandardOutput) {
-        // What went out stays cut short; the exit status says so.
-        if (!finished) {
+        // Page by page as the PDF is written, so that a reader starts at once and the memory
+        // stays flat; a failure cuts the stream short and the exit status says so.
+        QFile out;
+        out.open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+        SheetOutcome outcome = layOutSheets(rows, request, rules, title, report, total, out);
+        if (outcome.failure.isEmpty() && (outcome.sinkFailed || !out.flush())) {
             outcome.failure =
                 QCoreApplication::translate("Output", "could not write to standard output: %1")
-                    .arg(standardOutput.errorString());
+                    .arg(out.errorString());
         }
         return outcome;
     }
-    // One file, as one label: its folder is opened before it is written, and the file reaches
-    // the disk before its name appears.
-    FolderSync durable({QFileInfo(path).path()}, FolderSync::Scope::Folder);
-    try {
-        writeAtomically(bytes, path, rules.replace, Flush::Now);
-    } catch (const platform::Failure& failure) {
-        outcome.failure = failure.description();
+    // One file, as one label, streamed into an unnamed file in its folder and put under its
+    // name whole, so that a killed or failed run leaves nothing partial; its folder is opened
+    // before it is written, and the file reaches the disk before its name appears.
+    const QFileInfo target(path);
+    FolderSync durable({target.path()}, FolderSync::Scope::Folder);
+    const int folder =
+        ::open(QFile::encodeName(target.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    platform::AtomicFile file(folder, QFile::encodeName(target.fileName()),
+                              rules.replace ? platform::Existing::Replace
+                                            : platform::Existing::Keep);
+    if (folder >= 0) {
+        ::close(folder);
+    }
+    const auto failed = [&path](int error) {
+        SheetOutcome outcome;
+        outcome.failure = error == EEXIST
+                              ? alreadyThere(path)
+                              : QCoreApplication::translate(
+                                    "Output", "could not save '%1'.\nReason: %2\nCheck the folder, "
+                                              "the free space and the permission to write.")
+                                    .arg(path, QString::fromLocal8Bit(std::strerror(error)));
         return outcome;
+    };
+    if (folder < 0 || file.error() != 0) {
+        return failed(folder < 0 ? errno : file.error());
+    }
+    QFile stream;
+    stream.open(file.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    SheetOutcome outcome = layOutSheets(rows, request, rules, title, report, total, stream);
+    const bool written = !outcome.sinkFailed && stream.flush();
+    const int streamError = errno;
+    stream.close();
+    if (!outcome.failure.isEmpty()) {
+        file.abandon();
+        return outcome;
+    }
+    if (!written) {
+        file.abandon();
+        SheetOutcome why = failed(streamError != 0 ? streamError : EIO);
+        why.labels = outcome.labels;
+        return why;
+    }
+    if (const int error = file.commit(Flush::Now); error != 0) {
+        return failed(error);
     }
     const std::vector<QString> unsynced = durable.finish();
     if (!unsynced.empty()) {

@@ -1,5 +1,6 @@
 #include "sheet_command.h"
 
+#include "output_path.h"
 #include "row_source.h"
 #include "sheet_batch.h"
 
@@ -47,6 +48,14 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
     const QString path = toStandardOutput
                              ? job.output
                              : QDir::cleanPath(job.rules.base.absoluteFilePath(job.output));
+    if (!toStandardOutput) {
+        if (std::optional<QString> problem =
+                prepareOwnFolder(QFileInfo(path).path(), job.rules.makeParents)) {
+            SheetReport report;
+            report.failure = *std::move(problem);
+            return report;
+        }
+    }
     QString title = QFileInfo(path).completeBaseName();
     SheetSource rows;
     // The rows there will be, estimated from how much of the file they took so far.

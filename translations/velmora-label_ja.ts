@@ -132,10 +132,6 @@ the exit status is 1.</source>
         <translation>相対の出力名の基準のフォルダー。なければ作る（既定: 現在のフォルダー）。</translation>
     </message>
     <message>
-        <source>Let the CSV name outputs outside --out-dir (absolute or with ..).</source>
-        <translation>CSV が --out-dir の外（絶対パスや .. で上がる名前）に書くのを許す。</translation>
-    </message>
-    <message>
         <source>Format bmp or png (default: by the extension).</source>
         <translation>形式 bmp か png（既定: 拡張子による）。</translation>
     </message>
@@ -208,18 +204,28 @@ the exit status is 1.</source>
         <translation>（標準入力）</translation>
     </message>
     <message>
+        <source>Let the CSV name outputs outside --out-dir (absolute, with .., or through a link that leads out).</source>
+        <translation>CSV が --out-dir の外（絶対パス、.. で上がる名前、外へ出るリンクの先）に書くのを許す。</translation>
+    </message>
+    <message>
+        <source>Make the missing folders of -o FILE, as mkdir -p does.</source>
+        <translation>-o FILE のないフォルダーを mkdir -p と同じく作る。</translation>
+    </message>
+    <message>
         <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
 
   %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
   %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
   %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N] -o labels.pdf
+  %1 --batch labels.csv [--sheet A4] --print[=QUEUE] [--print-option NAME=VALUE]
 
 An omitted text is the editor&apos;s default. The CSV is UTF-8 (BOM allowed) with a
 header row naming background,number,line1,line2,line3,output in any order
 (output required, the others default when left out). A line break inside
 quotes breaks the label&apos;s line. Outputs may name sub-folders, which are made
-as needed; they must lie inside --out-dir unless --allow-outside is given.
+as needed; they must lie inside --out-dir unless --allow-outside is given,
+and a symbolic link there that leads outside is refused.
 
 The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
 texts are not cut: that label fails. -o - writes the label to standard output,
@@ -236,12 +242,14 @@ file or header).</source>
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
   %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
   %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N] -o labels.pdf
+  %1 --batch labels.csv [--sheet A4] --print[=QUEUE] [--print-option NAME=VALUE]
 
 省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに
 background,number,line1,line2,line3,output を好きな順に書きます（output は必須、
 ほかの列は省くと既定）。引用符の中の改行はラベルの改行になります。output には
 サブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、
---out-dir の中でなければなりません。
+--out-dir の中でなければならず、
+そこから外へ出るシンボリックリンクは断ります。
 
 形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は
 切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には
@@ -310,17 +318,41 @@ background,number,line1,line2,line3,output を好きな順に書きます（outp
         <source>the output name &apos;%1&apos; holds characters the system&apos;s character set cannot write; rename it</source>
         <translation>出力先の名前「%1」に、システムの文字コードで書けない文字があります。名前を変えてください。</translation>
     </message>
+    <message>
+        <source>could not open the output folder &apos;%1&apos;</source>
+        <translation>出力フォルダー「%1」を開けませんでした</translation>
+    </message>
+    <message>
+        <source>could not open or create the folder &apos;%1&apos; (%2); check the names and the permissions above it</source>
+        <translation>フォルダー「%1」を開くことも作ることもできませんでした（%2）。名前と、その上のフォルダーの権限を確かめてください</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a symbolic link (to &apos;%2&apos;); this system cannot tell safely where links lead (no openat2), so no link below --out-dir is followed; give --allow-outside to follow it</source>
+        <translation>「%1」はシンボリックリンクです（リンク先「%2」）。このシステムにはリンクの行き先を安全に確かめる手段（openat2）がないため、--out-dir の下のリンクはたどりません。たどるには --allow-outside を付けてください</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a symbolic link to &apos;%2&apos;, which leads outside the output folder &apos;%3&apos;; give --allow-outside to write there</source>
+        <translation>「%1」は「%2」を指すシンボリックリンクで、出力フォルダー「%3」の外へ出ます。そこに書くには --allow-outside を付けてください</translation>
+    </message>
+    <message>
+        <source>%1 has %2 characters as the editor&apos;s box counts them: an emoji and other characters beyond the basic set count as two, and it has %4 of them; make it %3 at most (it was not cut, and this label was not made)</source>
+        <translation>%1 はエディターの入力欄の数え方で %2 文字です。絵文字など基本の範囲の外の文字は 2 文字と数え、そういう文字が %4 個あります。%3 文字以内にしてください（切り詰めず、このラベルは作りませんでした）</translation>
+    </message>
+    <message>
+        <source>the output name &apos;%1&apos; ends in &apos;/&apos;, so it names a folder; give the name of the file to write</source>
+        <translation>出力名「%1」は / で終わるのでフォルダーを指しています。書き出すファイルの名前を指定してください</translation>
+    </message>
+    <message>
+        <source>the folder &apos;%1&apos; does not exist; create it, or give --parents (-p) to have it made</source>
+        <translation>フォルダー「%1」がありません。作っておくか、--parents（-p）を付けて作らせてください</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a file, not a folder; check the path</source>
+        <translation>「%1」はフォルダーではなくファイルです。パスを確かめてください</translation>
+    </message>
 </context>
 <context>
     <name>Output</name>
-    <message>
-        <source>could not save &apos;%1&apos;.
-Reason: %2
-Check the folder, the free space and the permission to write.</source>
-        <translation>ファイル「%1」に保存できませんでした。
-理由: %2
-保存先のフォルダーと空き容量、書き込みの権限を確かめてください。</translation>
-    </message>
     <message>
         <source>&apos;%1&apos; already exists; give --force to replace it</source>
         <translation>「%1」は既にあります。置き換えるには --force を付けてください。</translation>
@@ -337,6 +369,151 @@ Check the free space and the state of the disk.</source>
 理由: %2
 空き容量とディスクの状態を確かめてください。</translation>
     </message>
+    <message>
+        <source>velmora-label: stopped by a signal; the labels being written were removed, those already written are whole
+</source>
+        <translation>velmora-label: シグナルで止められました。書きかけのラベルは消し、書き終えたラベルはそのまま残っています
+</translation>
+    </message>
+    <message>
+        <source>could not save &apos;%1&apos;.
+Reason: %2
+%3</source>
+        <translation>ファイル「%1」に保存できませんでした。
+理由: %2
+%3</translation>
+    </message>
+    <message>
+        <source>could not save &apos;%1&apos;.
+Reason: %2
+Check the folder, the free space and the permission to write.</source>
+        <translation>ファイル「%1」に保存できませんでした。
+理由: %2
+保存先のフォルダーと空き容量、書き込みの権限を確かめてください。</translation>
+    </message>
+</context>
+<context>
+    <name>Print</name>
+    <message>
+        <source>--%1 is for files and does not go with --print</source>
+        <translation>--%1 はファイルのためのオプションで、--print とは一緒に使えません</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --print</source>
+        <translation>--%1 は --print と一緒に使います</translation>
+    </message>
+    <message>
+        <source>interrupted: nothing was printed</source>
+        <translation>中断しました。何も印刷していません</translation>
+    </message>
+    <message>
+        <source> (%1)</source>
+        <translation>（%1）</translation>
+    </message>
+    <message>
+        <source>there is no printer on the print server; add one (lpadmin) or point CUPS_SERVER at the server that has it</source>
+        <translation>印刷サーバーにプリンターがありません。プリンターを追加する（lpadmin）か、CUPS_SERVER でプリンターのあるサーバーを指定してください</translation>
+    </message>
+    <message>
+        <source>there is no default printer; name one with --print=QUEUE (the server has %1) or set one with lpoptions -d QUEUE</source>
+        <translation>既定のプリンターがありません。--print=キュー で指定する（サーバーにあるのは %1）か、lpoptions -d キュー で既定のプリンターを決めてください</translation>
+    </message>
+    <message>
+        <source>there is no printer &apos;%1&apos; on the print server%2; lpstat -p lists the printers</source>
+        <translation>印刷サーバーにプリンター「%1」がありません%2。プリンターの一覧は lpstat -p で見られます</translation>
+    </message>
+    <message>
+        <source>printer &apos;%1&apos; is not accepting jobs%2; cupsaccept %1 lets it take them again</source>
+        <translation>プリンター「%1」はジョブを受け付けていません%2。cupsaccept %1 で受け付けるようにできます</translation>
+    </message>
+    <message>
+        <source>cannot reach the print server %1; check that CUPS is running and what CUPS_SERVER names</source>
+        <translation>印刷サーバー %1 に届きません。CUPS が動いているかと、CUPS_SERVER の指定を確かめてください</translation>
+    </message>
+    <message>
+        <source>printer &apos;%1&apos; refused the job%2; check the --print-option values</source>
+        <translation>プリンター「%1」がジョブを断りました%2。--print-option の値を確かめてください</translation>
+    </message>
+    <message>
+        <source>the job for printer &apos;%1&apos; was cut off while it was sent%2 and was cancelled; run it again</source>
+        <translation>プリンター「%1」へのジョブは送る途中で切れたため%2、取り消しました。もう一度実行してください</translation>
+    </message>
+    <message>
+        <source>interrupted: the job for printer &apos;%1&apos; was cancelled and nothing was printed</source>
+        <translation>中断しました。プリンター「%1」へのジョブは取り消し、何も印刷していません</translation>
+    </message>
+    <message>
+        <source>cannot load the print module %1 (%2); install velmora-label again</source>
+        <translation>印刷機能 %1 を読み込めません（%2）。velmora-label をインストールし直してください</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>停止中</translation>
+    </message>
+    <message>
+        <source>stopped: %1</source>
+        <translation>停止中（%1）</translation>
+    </message>
+    <message>
+        <source>1 label</source>
+        <translation>ラベル 1 枚</translation>
+    </message>
+    <message>
+        <source>%1 labels</source>
+        <translation>ラベル %1 枚</translation>
+    </message>
+    <message>
+        <source>1 page</source>
+        <translation>1 ページ</translation>
+    </message>
+    <message>
+        <source>%1 pages</source>
+        <translation>%1 ページ</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%1、%2</translation>
+    </message>
+    <message>
+        <source>%1 sent to %2 as job %3</source>
+        <translation>%1 を %2 にジョブ %3 として送りました</translation>
+    </message>
+    <message>
+        <source>; %1 rows failed</source>
+        <translation>。%1 行は失敗しました</translation>
+    </message>
+    <message>
+        <source>%1 (with --strict this label was not printed)</source>
+        <translation>%1（--strict のため、このラベルは印刷しませんでした）</translation>
+    </message>
+    <message>
+        <source>Send the labels to the printer QUEUE (default: the default printer, as lp chooses it) as one job instead of writing files: a sheet run as its PDF, other labels one a page of the printer&apos;s paper, at its printable corner (a batch of three rows is one job of three pages). Takes --print=QUEUE, not --print QUEUE. A CSV&apos;s output column is not used.</source>
+        <translation>ファイルを書く代わりに、ラベルをプリンター QUEUE（既定: lp と同じ決め方の既定のプリンター）に 1 つのジョブで送る。用紙に並べるときはその PDF を、ほかはプリンターの紙 1 ページに 1 枚ずつ、印刷できる範囲の角に置く（3 行の CSV なら 3 ページのジョブ 1 つ）。キューは --print=QUEUE と書く（--print QUEUE ではない）。CSV の output の列は使わない。</translation>
+    </message>
+    <message>
+        <source>An option of the job as lp -o takes it (media=A4, sides=two-sided-long-edge, copies=2 ...); may be given more than once.</source>
+        <translation>ジョブのオプションを lp -o と同じ形で渡す（media=A4、sides=two-sided-long-edge、copies=2 など）。何度でも指定できる。</translation>
+    </message>
+    <message>
+        <source>The job&apos;s name with --print (default: the CSV&apos;s file name, or velmora-label).</source>
+        <translation>--print のジョブの名前（既定: CSV のファイル名、なければ velmora-label）。</translation>
+    </message>
+    <message>
+        <source>--print-option takes NAME=VALUE (for example media=A4), not &quot;%1&quot;</source>
+        <translation>--print-option には 名前=値 を指定してください（例: media=A4。「%1」ではなく）</translation>
+    </message>
+    <message>
+        <source>printer &apos;%1&apos; is %2: the job waits in its queue until the printer is started again (cupsenable %1)</source>
+        <translation>プリンター「%1」は%2です。ジョブはプリンターが再開する（cupsenable %1）までキューで待ちます</translation>
+    </message>
+    <message>
+        <source>printer &apos;%1&apos; prints on %2 (%3 x %4 mm) unless told; this job asks for its sheet&apos;s paper, %5</source>
+        <translation>プリンター「%1」の既定の紙は %2（%3 × %4 mm）です。このジョブは用紙の紙 %5 を指定しています</translation>
+    </message>
+    <message>
+        <source>there is no label to print, so nothing was sent</source>
+        <translation>印刷するラベルがないので、何も送りませんでした</translation>
+    </message>
 </context>
 <context>
     <name>PrintOptions</name>
@@ -351,10 +528,6 @@ Check the free space and the state of the disk.</source>
     <message>
         <source>--%1 takes a length in millimetres from 0 to %2, not &quot;%3&quot;</source>
         <translation>--%1 には 0 から %2 までの長さをミリメートルで指定してください（「%3」ではなく）</translation>
-    </message>
-    <message>
-        <source>Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in millimetres) and write one PDF, -o - for the standard output; an output named .pdf is laid out on A4 without it. A CSV needs no output column; a row that cannot be drawn leaves its place empty.</source>
-        <translation>ラベルを用紙 SHEET（A4、A5、Letter、Legal か、ミリメートルで WxH）に並べて 1 つの PDF に書き出す。-o - で標準出力へ。出力名が .pdf なら、このオプションなしでも A4 に並べる。CSV に output の列は要らない。描けない行は、その場所を空けておく。</translation>
     </message>
     <message>
         <source>Turn the sheet to landscape.</source>
@@ -403,6 +576,14 @@ Check the free space and the state of the disk.</source>
     <message>
         <source>labels of %1 x %2 mm make more than %3 to a sheet; use a larger --scale-to</source>
         <translation>%1 x %2 mm のラベルは1枚に %3 枚を超えます。--scale-to を大きくしてください</translation>
+    </message>
+    <message>
+        <source>Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in millimetres) and write one PDF, -o - for the standard output; an output named .pdf is laid out on A4 without it. SHEET label makes pages of one label each (plus --margin, default 0), for a roll of single labels. A CSV needs no output column; a row that cannot be drawn leaves its place empty.</source>
+        <translation>ラベルを用紙 SHEET（A4、A5、Letter、Legal か、ミリメートルで WxH）に並べて 1 つの PDF に書き出す。-o - で標準出力へ。出力名が .pdf なら、このオプションなしでも A4 に並べる。CSV に output の列は要らない。描けない行は、その場所を空けておく。SHEET を label にすると、1 ページにラベル 1 枚（と --margin、既定 0）のページを作る（1 枚ずつのラベルのロール紙用）。</translation>
+    </message>
+    <message>
+        <source>--%1 does not go with --sheet label</source>
+        <translation>--%1 は --sheet label とは一緒に使えません</translation>
     </message>
     <message>
         <source>Empty border of the sheet in millimetres, one length for all four sides or four as TOP,RIGHT,BOTTOM,LEFT (default 10; two or three values are refused).</source>
@@ -526,6 +707,65 @@ Check the free space and the state of the disk.</source>
     <message>
         <source>%1 runs %2</source>
         <translation>%1 が枠からはみ出しています（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>Save</name>
+    <message>
+        <source>The disk is full. Delete files you no longer need, or write somewhere else.</source>
+        <translation>ディスクの空き容量が足りません。要らないファイルを消すか、別の場所に書いてください。</translation>
+    </message>
+    <message>
+        <source>Your disk quota is used up. Delete files you no longer need, or ask the administrator for a larger quota.</source>
+        <translation>ディスクの使用量の上限（クォータ）に達しました。要らないファイルを消すか、管理者に上限を広げてもらってください。</translation>
+    </message>
+    <message>
+        <source>The file would be larger than this user or filesystem may write (a file-size limit, ulimit -f); raise the limit or write somewhere else.</source>
+        <translation>この利用者かファイルシステムが書けるファイルの大きさの上限（ulimit -f など）を超えます。上限を上げるか、別の場所に書いてください。</translation>
+    </message>
+    <message>
+        <source>The folder &apos;%1&apos; is on a read-only disk; write to a disk that can be written.</source>
+        <translation>フォルダー「%1」は読み取り専用のディスクにあります。書き込めるディスクに書いてください。</translation>
+    </message>
+    <message>
+        <source>You may not write in the folder &apos;%1&apos; or replace the file there; check the permissions, or write somewhere else.</source>
+        <translation>フォルダー「%1」に書く権限、またはそこのファイルを置き換える権限がありません。権限を確かめるか、別の場所に書いてください。</translation>
+    </message>
+    <message>
+        <source>The name is longer than the filesystem takes; give a shorter name.</source>
+        <translation>名前がファイルシステムの受け付ける長さを超えています。短い名前にしてください。</translation>
+    </message>
+    <message>
+        <source>The folder &apos;%1&apos; is not there (any more); create it, or give another one.</source>
+        <translation>フォルダー「%1」が（もう）ありません。作るか、別のフォルダーを指定してください。</translation>
+    </message>
+    <message>
+        <source>A part of the path &apos;%1&apos; is a file, not a folder; check the path.</source>
+        <translation>パス「%1」の途中がフォルダーではなくファイルです。パスを確かめてください。</translation>
+    </message>
+    <message>
+        <source>There is a folder under that name; give the name of a file.</source>
+        <translation>その名前のフォルダーがあります。ファイルの名前を指定してください。</translation>
+    </message>
+    <message>
+        <source>The disk reported an input/output error; check the disk and its cable or connection.</source>
+        <translation>ディスクが入出力エラーを返しました。ディスクと、そのケーブルや接続を確かめてください。</translation>
+    </message>
+    <message>
+        <source>Too many files are open; close other programs, or raise the limit on open files (ulimit -n).</source>
+        <translation>開いているファイルが多すぎます。ほかのプログラムを閉じるか、開けるファイル数の上限（ulimit -n）を上げてください。</translation>
+    </message>
+    <message>
+        <source>There is not enough memory; close other programs and try again.</source>
+        <translation>メモリーが足りません。ほかのプログラムを閉じてからやり直してください。</translation>
+    </message>
+    <message>
+        <source>The path goes through too many symbolic links, or in a circle; check the links.</source>
+        <translation>パスのシンボリックリンクが多すぎるか、循環しています。リンクを確かめてください。</translation>
+    </message>
+    <message>
+        <source>Check the folder, the free space and the permission to write.</source>
+        <translation>フォルダー、空き容量、書き込む権限を確かめてください。</translation>
     </message>
 </context>
 <context>

@@ -13,7 +13,7 @@ _velmora_label() {
             return
             ;;
         --sheet)
-            COMPREPLY=($(compgen -W 'A4 A5 Letter Legal' -- "$cur"))
+            COMPREPLY=($(compgen -W 'A4 A5 Letter Legal label' -- "$cur"))
             return
             ;;
         --scale)
@@ -43,6 +43,16 @@ _velmora_label() {
             _filedir '@(xml|template)'
             return
             ;;
+        --print)
+            # Only --print=QUEUE takes a queue; the word after a bare --print is not one.
+            if $split; then
+                COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
+                return
+            fi
+            ;;
+        --print-option | --title)
+            return
+            ;;
         --number | --line1 | --line2 | --line3 | -j | --jobs | --margin | --gap | --scale-to | \
             --label-size | --labels | --pitch | --top-margin | --left-margin | --first | \
             --copies | --offset)
@@ -56,8 +66,9 @@ _velmora_label() {
         COMPREPLY=($(compgen -W '--help --version --background --number --line1 --line2
             --line3 --output --batch --out-dir --allow-outside --jobs --format --force
             --strict --quiet --sheet --landscape --margin --gap --crop-marks --scale-to
-            --scale --template --list-templates --label-size --labels --pitch --top-margin
-            --left-margin --no-turn --first --copies --outline --offset' -- "$cur"))
+            --scale --parents --print --print-option --title --template --list-templates
+            --label-size --labels --pitch --top-margin --left-margin --no-turn --first --copies
+            --outline --offset' -- "$cur"))
         return
     fi
     _filedir

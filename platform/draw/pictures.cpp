@@ -1,8 +1,8 @@
 #include "pictures.h"
 
+#include "atomic_file.h"
 #include "bitmap.h"
 #include "failure.h"
-#include "file_replace.h"
 #include "save_reason.h"
 
 #include <QBuffer>
@@ -104,7 +104,10 @@ void savePicture(const QImage& picture, const QString& path) {
     }
     // A link is saved through: the file it names is replaced, and the link stays.
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
-    if (const int error = replaceFile(QFile::encodeName(target), bytes); error != 0) {
+    // Flushed before the name appears: the editor's one file is worth the wait.
+    if (const int error =
+            writeAtomically(QFile::encodeName(target), bytes, Existing::Replace, Flush::Now);
+        error != 0) {
         saveFailed(path, saveFailureReason(error, QFileInfo(target).absolutePath()));
     }
 }

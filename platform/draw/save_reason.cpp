@@ -20,15 +20,16 @@ QString explanation(int error) {
         return QStringLiteral("ディスクの使用量の上限（クォータ）に達しました（%2）。"
                               "不要なファイルを消すか、別の場所に保存してください。");
     case EFBIG:
-        return QStringLiteral("ファイルの大きさの上限を超えました（%2）。ディスクの空き容量が"
-                              "足りないか、ファイルの大きさが制限されています。");
+        return QStringLiteral("ファイルの大きさの上限を超えました（%2）。この利用者か保存先の"
+                              "ファイルシステムに許された大きさを超えています。別の場所に保存"
+                              "するか、上限を管理者に確かめてください。");
     case EACCES:
     case EPERM:
         return QStringLiteral("フォルダー「%1」に書き込む権限がありません（%2）。別の場所に"
                               "保存するか、フォルダーとファイルの権限を確かめてください。");
     case EROFS:
-        return QStringLiteral("フォルダー「%1」は読み取り専用のディスクにあり、そこに書き込む"
-                              "権限がありません（%2）。書き込めるディスクに保存してください。");
+        return QStringLiteral("フォルダー「%1」は読み取り専用のディスクにあり、変更できません"
+                              "（%2）。書き込めるディスクに保存してください。");
     case ENOENT:
         return QStringLiteral("保存先のフォルダー「%1」がありません（%2）。"
                               "あるフォルダーを選んでください。");
@@ -66,7 +67,10 @@ QString explanation(int error) {
 } // namespace
 
 QString saveFailureReason(int error, const QString& folder) {
-    return explanation(error).arg(folder, QString::fromLocal8Bit(std::strerror(error)));
+    // Not arg(): an explanation without %1 would take the folder for its %2.
+    QString text = explanation(error);
+    text.replace(QLatin1String("%2"), QString::fromLocal8Bit(std::strerror(error)));
+    return text.replace(QLatin1String("%1"), folder);
 }
 
 } // namespace platform

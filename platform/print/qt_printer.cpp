@@ -111,6 +111,9 @@ struct QtPrinter::Document {
                      .arg(printerName) +
                  retry());
         }
+        // Otherwise the PDF holds the picture as JPEG, which smears white text on a coloured
+        // bar; the printer is to get the label's own pixels.
+        painter.setRenderHint(QPainter::LosslessImageRendering);
     }
 
     QString printerName;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <printer.h>
+#include "printer.h"
 
 #include <memory>
 

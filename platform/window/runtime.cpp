@@ -11,6 +11,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <csignal>
+
 namespace platform {
 
 namespace {
@@ -45,6 +47,9 @@ Runtime::Runtime(int& argc, char** argv)
     : QApplication(argc, argv), messageBox_(std::make_unique<QtMessageBox>()),
       saveDialog_(std::make_unique<QtSaveDialog>()),
       printer_(std::make_unique<PrintModule>(PrintModule::installedPath())) {
+    // Over a file-size limit a save then fails with EFBIG, which the editor explains, removing
+    // its scratch file and keeping the texts; the signal would end the editor without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Not the display name: on X11 that would be appended to every window title.
     setApplicationName(QStringLiteral("Velmora Label Editor"));
     setQuitOnLastWindowClosed(true);

@@ -48,8 +48,9 @@ expect "--force --format" --fo
 expect "--line1 --line2 --line3 --list-templates" --li
 expect "--out-dir --outline --output" --ou
 expect "--quiet" --q
+expect "--parents" --pa
 expect "--copies --crop-marks" --c
-expect "--template --top-margin" --t
+expect "--template --title --top-margin" --t
 expect "bmp png" --format ""
 expect "png" --format p
 expect "png" --format=p
@@ -60,11 +61,13 @@ expect "doors" --out-dir ""
 expect "doors labels.csv notes.txt old.bmp" -o ""
 expect "old.bmp" --force o
 expect "" --line1 ""
-expect "A4 A5 Legal Letter" --sheet ""
+expect "A4 A5 Legal Letter label" --sheet ""
 expect "Legal Letter" --sheet L
 expect "--scale --scale-to" --sca
 expect "1 2 3 4 5 6 7 8" --scale ""
 expect "" --margin ""
+expect "--print --print-option" --print
+expect "" --title ""
 
 if ! zsh -n "$zsh_completion_file"; then
     echo "FAIL: $zsh_completion_file does not parse"

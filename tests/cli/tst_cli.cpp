@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
 #include <QLineEdit>
@@ -122,6 +123,18 @@ public:
 
 private:
     int master_;
+};
+
+// Each way a save can fail, with words that only its own explanation uses.
+const std::pair<QString, QString> saveFailureWords[] = {
+    {"disk full", "The disk is full"},
+    {"quota", "disk quota is used up"},
+    {"file too large", "file-size limit"},
+    {"read-only disk", "is on a read-only disk"},
+    {"no permission", "You may not write in the folder"},
+    {"name too long", "longer than the filesystem takes"},
+    {"path is a folder", "There is a folder under that name"},
+    {"input/output error", "disk reported an input/output error"},
 };
 
 bool whole(const QString& label) {
@@ -814,6 +827,130 @@ private slots:
         const QString& stream = exitCode == 0 ? run.out : run.err;
         QVERIFY2(stream.contains(said), qPrintable(stream));
         QVERIFY(!dir_.exists("x.bmp"));
+    }
+
+    // Each way a save can fail has its own explanation, in words no other cause shares (the
+    // system's own words, "Reason: ...", prove nothing of it). The disk is really full, really
+    // read-only, the file really over the size limit; a quota, an input/output error and, for
+    // the superuser, missing rights come from a shim.
+    void saveFailuresAreExplained_data() {
+        QTest::addColumn<QString>("cause");
+        for (const auto& [cause, words] : saveFailureWords) {
+            QTest::newRow(qPrintable(cause)) << cause;
+        }
+    }
+    void saveFailuresAreExplained() {
+        QFETCH(QString, cause);
+        const QString folder = dir_.filePath("target");
+        QVERIFY(dir_.mkdir("target"));
+        const QByteArray old = "an older label that must survive";
+        writeFile(folder + "/label.bmp", old);
+        QString output = folder + "/label.bmp";
+        const auto shim = [&folder](const QString& variable, int error) {
+            return QStringList{"env", QStringLiteral("LD_PRELOAD=") + VELMORA_FAILING_CALLS,
+                               "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0",
+                               "VELMORA_SHIM_FOLDER=" + folder,
+                               QString("%1=%2").arg(variable).arg(error)};
+        };
+        // The folder as a mount of its own in private mount and user namespaces.
+        const auto mounted = [&folder](const QString& mount) {
+            return QStringList{"unshare", "--map-root-user",          "--mount", "sh",
+                               "-c",      mount + R"( && exec "$@")", folder};
+        };
+        QStringList prefix;
+        if (cause == "disk full") {
+            prefix = mounted(R"(mount -t tmpfs -o size=16k tmpfs "$0")");
+        } else if (cause == "read-only disk") {
+            prefix = mounted(R"(mount --bind -o ro "$0" "$0")");
+        } else if (cause == "quota") {
+            prefix = shim("VELMORA_SHIM_WRITE_ERROR", EDQUOT);
+        } else if (cause == "input/output error") {
+            prefix = shim("VELMORA_SHIM_WRITE_ERROR", EIO);
+        } else if (cause == "file too large") {
+            prefix = QStringList{"prlimit", "--fsize=1000", "--"};
+        } else if (cause == "no permission" && ::geteuid() == 0) {
+            prefix = shim("VELMORA_SHIM_CREATE_ERROR", EACCES); // rights do not bind root
+        } else if (cause == "no permission") {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        } else if (cause == "name too long") {
+            output = folder + "/" + QString(300, u'n') + ".bmp";
+        } else if (cause == "path is a folder") {
+            output = folder;
+        }
+        const Run run =
+            runProgram({"--number", "7", "-o", output, "--force"}, dir_.path(), {prefix});
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(run.exitCode == 1, qPrintable(run.err));
+        QVERIFY2(run.err.contains("could not save"), qPrintable(run.err));
+        for (const auto& [other, words] : saveFailureWords) {
+            QVERIFY2(run.err.contains(words) == (other == cause),
+                     qPrintable(QString("%1 (the words for %2: %3)").arg(run.err, other, words)));
+        }
+        QCOMPARE(contents(folder + "/label.bmp"), old);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"label.bmp"});
+    }
+
+    // -o is the user's own path, from the current folder in every mode, into a folder that
+    // must be there unless --parents is given; a CSV row's output is below --out-dir, whose
+    // sub-folders are made. A name ending in a slash names a folder, and a count in UTF-16
+    // units says so in words.
+    void outputNamesFollowOneRule_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("csv"); // labels.csv, when not empty
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");        // on standard error, when not empty
+        QTest::addColumn<QStringList>("present"); // and nothing else besides labels.csv
+        QTest::newRow("emoji counted as two")
+            << QStringList{"--number", "😀😀", "-o", "x.bmp"} << QByteArray() << 2
+            << "an emoji and other characters beyond the basic set count as two, and it has 2"
+            << QStringList{};
+        QTest::newRow("-o ending in a slash")
+            << QStringList{"-o", "a/"} << QByteArray() << 2 << "'a/' ends in '/'" << QStringList{};
+        QTest::newRow("row ending in a slash")
+            << QStringList{"--batch", "labels.csv"} << QByteArray("output\na/\nb.bmp\n") << 1
+            << "labels.csv:2: the output name 'a/' ends in '/'" << QStringList{"b.bmp"};
+        QTest::newRow("-o into a missing folder") << QStringList{"-o", "oz/x.bmp"} << QByteArray()
+                                                  << 1 << "/oz' does not exist" << QStringList{};
+        QTest::newRow("-o into a missing folder with --parents")
+            << QStringList{"-o", "oz/deep/x.bmp", "--parents"} << QByteArray() << 0 << QString()
+            << QStringList{"oz", "oz/deep", "oz/deep/x.bmp"};
+        QTest::newRow("-o from the current folder despite --out-dir")
+            << QStringList{"--out-dir", "d", "-o", "y.bmp"} << QByteArray() << 0 << QString()
+            << QStringList{"d", "y.bmp"};
+        QTest::newRow("sheet into a missing folder")
+            << QStringList{"--sheet", "A4", "-o", "oz/x.pdf"} << QByteArray() << 1
+            << "/oz' does not exist" << QStringList{};
+        QTest::newRow("sheet from the current folder despite --out-dir")
+            << QStringList{"--sheet", "A4", "--out-dir", "d", "-o", "oz/x.pdf", "-p"}
+            << QByteArray() << 0 << QString() << QStringList{"d", "oz", "oz/x.pdf"};
+        QTest::newRow("rows below --out-dir, folders made")
+            << QStringList{"--batch", "labels.csv", "--out-dir", "d"}
+            << QByteArray("output\nsub/deep/r.bmp\n") << 0 << QString()
+            << QStringList{"d", "d/sub", "d/sub/deep", "d/sub/deep/r.bmp"};
+    }
+    void outputNamesFollowOneRule() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, csv);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QFETCH(QStringList, present);
+        if (!csv.isEmpty()) {
+            writeFile(dir_.filePath("labels.csv"), csv);
+        }
+        const Run run = runProgram(arguments, dir_.path());
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+        QStringList found;
+        QDirIterator all(dir_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+        while (all.hasNext()) {
+            const QString name = dir_.relativeFilePath(all.next());
+            if (name != u"labels.csv") {
+                found << name;
+            }
+        }
+        found.sort();
+        QCOMPARE(found, present);
     }
 
     // Widths that need 3, 2, 1 and 0 bytes of row padding, a label's height and a single row.

@@ -56,26 +56,22 @@ struct RefusingPrinter final : platform::Printer {
     void endDoc() override {}
 };
 
-// Holds the process's file-size limit low, as a full disk would stop a write.
+// Holds the process's file-size limit low. The signal the system sends at the limit is left
+// as the editor set it: the suite would die of it if the editor did not ignore it.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = saved_;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
     rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
 };
 
 // Each way a save can fail, with words that only its own explanation uses.
@@ -83,35 +79,59 @@ const std::pair<QString, QString> failureCauses[] = {
     {"folder missing", "」がありません（"},
     {"path is a folder", "同じ名前のフォルダーがあります"},
     {"parent is a file", "」はフォルダーではありません"},
-    {"read-only folder", "に書き込む権限がありません"},
+    {"no permission", "に書き込む権限がありません"},
+    {"read-only disk", "読み取り専用のディスク"},
     {"disk full", "ディスクの空き容量が足りない"},
+    {"quota", "クォータ"},
+    {"file too large", "ファイルの大きさの上限"},
     {"name too long", "名前が長すぎます"},
     {"NUL in the name", "NUL 文字"},
 };
 
-// Set for the run of the read-only row inside its own mount namespace: the read-only folder.
-constexpr const char* readOnlyFolderVariable = "VELMORA_TEST_READ_ONLY_FOLDER";
+// Set for a row run again in a process of its own: the folder to save into, prepared there.
+constexpr const char* childFolderVariable = "VELMORA_TEST_CHILD_FOLDER";
 
-// Runs this suite's read-only row again, as root, in a private mount namespace where the
-// folder is bind-mounted read-only; the mount goes with the namespace. Returns what went
-// wrong, or nothing.
-QString saveIntoReadOnlyMount(const QString& folder) {
+// Runs a row of this suite again in a process of its own, started through the command in
+// front (a private mount namespace, say) with the variables added, the folder named in
+// childFolderVariable. Returns what went wrong, or nothing; with `killed` the process is to
+// die of SIGKILL.
+QString runRowInChild(const QString& row, const QString& folder, const QStringList& command,
+                      const QStringList& variables, bool killed = false) {
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(readOnlyFolderVariable, folder);
+    environment.insert(childFolderVariable, folder);
+    for (const QString& variable : variables) {
+        environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    }
     run.setProcessEnvironment(environment);
-    run.start("unshare", {"--mount", "--propagation", "private", "sh", "-c",
-                          R"(mount --bind -o ro "$0" "$0" && exec "$1" "$2")", folder,
-                          QCoreApplication::applicationFilePath(),
-                          "failedSaveSaysWhereAndWhyAndKeepsTheOldFile:read-only folder"});
-    if (!run.waitForFinished(60000) || run.exitStatus() != QProcess::NormalExit ||
-        run.exitCode() != 0) {
-        return "the row in a read-only mount failed (it needs unshare and mount from "
-               "util-linux, as root):\n" +
+    QStringList arguments = command.mid(1);
+    arguments << QCoreApplication::applicationFilePath() << row;
+    run.start(command.constFirst(), arguments);
+    const bool finished = run.waitForFinished(60000);
+    const bool asExpected = killed
+                                ? run.exitStatus() == QProcess::CrashExit
+                                : run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+    if (!finished || !asExpected) {
+        return QString("the row %1 in a process of its own %2 (the mount rows need unshare and "
+                       "mount from util-linux):\n")
+                   .arg(row, killed ? "was not killed" : "failed") +
                QString::fromLocal8Bit(run.readAll()) + run.errorString();
     }
     return {};
+}
+
+// The system calls the shim makes fail (tests/support/failing_calls.cpp).
+QStringList withFailingCalls(QStringList variables) {
+    variables << QStringLiteral("LD_PRELOAD=") + VELMORA_FAILING_CALLS
+              << "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0";
+    return variables;
+}
+
+// The folder as a mount of its own in a private mount namespace (a user namespace makes that
+// possible without root); the mount goes with the namespace.
+QStringList inPrivateMount(const QString& mount) {
+    return {"unshare", "--map-root-user", "--mount", "sh", "-c", mount + R"( && exec "$@")", "sh"};
 }
 
 QImage readByQt(const QByteArray& bytes) {
@@ -328,11 +348,53 @@ private slots:
         QFETCH(QString, where);
         QFETCH(QString, cause);
         const QByteArray old = "an older label that must survive";
+        const QString childFolder = qEnvironmentVariable(childFolderVariable);
+        const QString row = "failedSaveSaysWhereAndWhyAndKeepsTheOldFile:" + where;
+        // The failures that need a mount or a failing system call: the row runs again in a
+        // process of its own, and whatever it did, the old file must be unchanged here.
+        QStringList command;
+        QStringList variables;
+        const QString folder = dir_.filePath("target");
+        if (where == "read-only disk") {
+            command = inPrivateMount(R"(mount --bind -o ro "$VELMORA_TEST_CHILD_FOLDER" )"
+                                     R"("$VELMORA_TEST_CHILD_FOLDER")");
+        } else if (where == "disk full") {
+            // A real full disk: a tmpfs too small for a label.
+            command = inPrivateMount(R"(mount -t tmpfs -o size=16k tmpfs )"
+                                     R"("$VELMORA_TEST_CHILD_FOLDER")");
+        } else if (where == "quota") {
+            command = {"env"};
+            variables = withFailingCalls({"VELMORA_SHIM_FOLDER=" + folder,
+                                          QString("VELMORA_SHIM_WRITE_ERROR=%1").arg(EDQUOT)});
+        } else if (where == "no permission" && geteuid() == 0) {
+            // Permissions do not hold for root.
+            command = {"env"};
+            variables = withFailingCalls({"VELMORA_SHIM_FOLDER=" + folder,
+                                          QString("VELMORA_SHIM_CREATE_ERROR=%1").arg(EACCES)});
+        }
+        if (childFolder.isEmpty() && !command.isEmpty()) {
+            QDir().mkpath(folder);
+            const QString path = folder + "/label.bmp";
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+            file.close();
+            const QString output = runRowInChild(row, folder, command, variables);
+            QVERIFY2(output.isEmpty(), qPrintable(output));
+            QCOMPARE(contents(path), old);
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"label.bmp"});
+            return;
+        }
         QString path;
         std::unique_ptr<FileSizeLimit> limit;
         bool keepsOldFile = false;
-        const QString readOnlyFolder = qEnvironmentVariable(readOnlyFolderVariable);
-        if (where == "folder missing") {
+        if (!childFolder.isEmpty()) {
+            path = childFolder + "/label.bmp";
+            if (!QFile::exists(path)) { // a fresh mount over the folder hides the old file
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+            }
+            keepsOldFile = true;
+        } else if (where == "folder missing") {
             path = dir_.filePath("no/such/folder/label.bmp");
         } else if (where == "path is a folder") {
             path = dir_.filePath("a-folder");
@@ -340,45 +402,31 @@ private slots:
         } else if (where == "parent is a file") {
             QFile(dir_.filePath("plain")).open(QIODevice::WriteOnly);
             path = dir_.filePath("plain/label.bmp");
-        } else if (where == "read-only folder" && !readOnlyFolder.isEmpty()) {
-            // Inside the private mount namespace below: the folder is a read-only mount.
-            path = readOnlyFolder + "/label.bmp";
-            keepsOldFile = true;
-        } else if (where == "read-only folder") {
-            const QString locked = dir_.filePath("locked");
-            QDir().mkpath(locked);
-            path = locked + "/label.bmp";
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
-            file.close();
-            if (geteuid() == 0) {
-                // Permissions do not hold for root, a read-only mount does: this row runs again
-                // in a mount namespace of its own where the folder is mounted read-only, and
-                // whatever it did, the file must be unchanged here.
-                const QString output = saveIntoReadOnlyMount(locked);
-                QVERIFY2(output.isEmpty(), qPrintable(output));
-                QCOMPARE(contents(path), old);
-                QCOMPARE(QDir(locked).entryList(QDir::Files), QStringList{"label.bmp"});
-                return;
-            }
-            QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
-            keepsOldFile = true;
         } else if (where == "name too long") {
             path = dir_.filePath(QString(300, u'n') + ".bmp");
         } else if (where == "NUL in the name") {
             path = dir_.filePath(QStringLiteral("cut") + QChar(0) + "here.bmp");
         } else {
-            QDir().mkpath(dir_.filePath("full"));
-            path = dir_.filePath("full/label.bmp");
+            const QString locked = dir_.filePath(where == "no permission" ? "locked" : "full");
+            QDir().mkpath(locked);
+            path = locked + "/label.bmp";
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
             file.close();
-            limit = std::make_unique<FileSizeLimit>(4096);
+            if (where == "no permission") {
+                QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+            } else {
+                limit = std::make_unique<FileSizeLimit>(4096);
+            }
             keepsOldFile = true;
         }
+        auto* typed = form_->findChild<QLineEdit*>("Text2");
+        typed->setText("入力した文字");
         answerSaveWith(path);
         save();
         limit.reset();
+        // The editor is still there with what was typed.
+        QCOMPARE(typed->text(), QString("入力した文字"));
         QCOMPARE(messages_.size(), 1);
         const QString shownPath = QString(path).replace(QChar(0), QStringLiteral("\\0"));
         QVERIFY2(messages_[0].contains(shownPath), qPrintable(messages_[0]));
@@ -393,15 +441,39 @@ private slots:
             QCOMPARE(contents(path), old);
             QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
                      QStringList{"label.bmp"});
-        } else if (where != "read-only folder") {
+        } else {
             // Nothing written under any name, the name cut at the NUL included.
             QCOMPARE(dir_.entryList(QDir::Files | QDir::Hidden),
                      where == "parent is a file" ? QStringList{"plain"} : QStringList{});
         }
-        if (readOnlyFolder.isEmpty()) {
+        if (childFolder.isEmpty()) {
             QFile::setPermissions(QFileInfo(path).path(),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
+    }
+
+    // A save killed while it writes leaves nothing beside the target: the new label has no
+    // name until it is whole, and the old file is as it was.
+    void killedSaveLeavesNothingBesideTheTarget() {
+        const QString childFolder = qEnvironmentVariable(childFolderVariable);
+        if (!childFolder.isEmpty()) {
+            answerSaveWith(childFolder + "/label.bmp");
+            save(); // the shim kills the process at its first write
+            QFAIL("the save was not killed");
+        }
+        const QString folder = dir_.filePath("target");
+        QDir().mkpath(folder);
+        const QByteArray old = "an older label that must survive";
+        QFile file(folder + "/label.bmp");
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        file.close();
+        const QString output = runRowInChild(
+            "killedSaveLeavesNothingBesideTheTarget", folder, {"env"},
+            withFailingCalls({"VELMORA_SHIM_FOLDER=" + folder, "VELMORA_SHIM_ON_WRITE=kill"}),
+            true);
+        QVERIFY2(output.isEmpty(), qPrintable(output));
+        QCOMPARE(contents(folder + "/label.bmp"), old);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"label.bmp"});
     }
 };
 

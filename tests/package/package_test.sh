@@ -173,6 +173,8 @@ grep -v '^running with root privileges' "$scratch/lintian.log" >&2 || true
 # --- unpacked into a private folder ----------------------------------------------------------
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
+"$here/../layers/search_paths.sh" "$root" >/dev/null ||
+    fail "an ELF file of the package searches the current folder for libraries"
 "$here/validate_desktop_files.sh" "$root/usr/share/applications/velmora-label-editor.desktop" \
     "$root/usr/share/metainfo/example.velmora.label_editor.metainfo.xml" >/dev/null ||
     fail "the packaged desktop files do not validate"

@@ -1,6 +1,8 @@
 // Printing from the main window through a real CUPS server that with_private_cups.sh runs for
 // this test alone; what the server receives is measured on the rendered page.
 
+#include "printed_pdf.h"
+#include "private_cups.h"
 #include "velmora_test.h"
 
 #include <form1.h>
@@ -21,6 +23,11 @@
 
 namespace {
 
+using private_cups::admin;
+using private_cups::environment;
+using private_cups::jobFiles;
+using private_cups::removeJobFiles;
+
 constexpr double mmPerInch = 25.4;
 constexpr double mmPerPoint = mmPerInch / 72.0;
 constexpr int rasterDpi = 300;
@@ -35,48 +42,11 @@ constexpr double labelHeightMm = 58 / 96.0 * mmPerInch;
 // A queue without a PPD gets A4 with Qt's 10 pt printable margins.
 constexpr double marginMm = 10 * mmPerPoint;
 const QSizeF a4Points(595.276, 841.89);
+constexpr double labelWidthPoints = 213;
+constexpr double labelHeightPoints = 43.5;
+constexpr double marginPoints = 10;
 
-QString environment(const char* name) {
-    return qEnvironmentVariable(name);
-}
-
-// Server administration between cases; a failure here is a broken harness, not a result.
-void admin(const QStringList& command) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(command.first(), command.mid(1));
-    if (!process.waitForFinished() || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        qFatal("%s failed: %s", qPrintable(command.join(' ')),
-               qPrintable(QString::fromLocal8Bit(process.readAll())));
-    }
-}
-
-QByteArray run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished() || process.exitCode() != 0) {
-        qFatal("%s %s failed: %s", qPrintable(program), qPrintable(arguments.join(' ')),
-               process.readAllStandardError().constData());
-    }
-    return process.readAllStandardOutput();
-}
-
-QStringList jobFiles() {
-    const QDir out(environment("VELMORA_CUPS_OUT"));
-    QStringList files;
-    for (const QString& name : out.entryList({"job-*.bin"}, QDir::Files, QDir::Name)) {
-        files.append(out.filePath(name));
-    }
-    return files;
-}
-
-void removeJobFiles() {
-    QDir out(environment("VELMORA_CUPS_OUT"));
-    for (const QString& name : out.entryList(QDir::Files)) {
-        out.remove(name);
-    }
-}
+using printed_pdf::run;
 
 // One job as the printer would put it on paper.
 struct PrintedJob {
@@ -119,68 +89,6 @@ PrintedJob inspect(const QString& pdf) {
     job.inkMm = QRectF(ink.x() * mmPerPixel, ink.y() * mmPerPixel, ink.width() * mmPerPixel,
                        ink.height() * mmPerPixel);
     return job;
-}
-
-// The label as the page shows it: the page rendered back at six times 96 dpi, where the
-// printable corner (10 pt) is 80 pixels in and each pixel of the label is a block of 6 x 6
-// pixels, averaged back to one. At four times or more the renderer enlarges a picture pixel by
-// pixel rather than smoothing it.
-constexpr int pageScale = 6;
-constexpr int cornerPixels = 80;
-
-QImage printedLabel(const QString& pdf, QSize size) {
-    const QTemporaryDir work;
-    const QString prefix = work.filePath("label");
-    run("pdftoppm",
-        {"-r", QString::number(96 * pageScale), "-singlefile", "-x", QString::number(cornerPixels),
-         "-y", QString::number(cornerPixels), "-W", QString::number(size.width() * pageScale), "-H",
-         QString::number(size.height() * pageScale), pdf, prefix});
-    const QImage page = QImage(prefix + ".ppm").convertToFormat(QImage::Format_RGB32);
-    if (page.size() != size * pageScale) {
-        qFatal("pdftoppm wrote no page of the label's size for %s", qPrintable(pdf));
-    }
-    QImage label(size, QImage::Format_RGB32);
-    constexpr int n = pageScale * pageScale;
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            int sum[3] = {0, 0, 0};
-            for (int dy = 0; dy < pageScale; ++dy) {
-                for (int dx = 0; dx < pageScale; ++dx) {
-                    const QRgb p = page.pixel(x * pageScale + dx, y * pageScale + dy);
-                    sum[0] += qRed(p);
-                    sum[1] += qGreen(p);
-                    sum[2] += qBlue(p);
-                }
-            }
-            label.setPixel(x, y,
-                           qRgb((sum[0] + n / 2) / n, (sum[1] + n / 2) / n, (sum[2] + n / 2) / n));
-        }
-    }
-    return label;
-}
-
-// How far two pictures of one size differ, by the largest difference in one channel of each
-// pixel: the largest of all and the mean.
-struct Difference {
-    int largest = 0;
-    double mean = 0;
-};
-
-Difference difference(const QImage& a, const QImage& b) {
-    Difference d;
-    double total = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            const int most = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                       std::abs(qBlue(p) - qBlue(q))});
-            d.largest = std::max(d.largest, most);
-            total += most;
-        }
-    }
-    d.mean = total / (a.width() * a.height());
-    return d;
 }
 
 bool near(double actual, double expected) {
@@ -245,19 +153,30 @@ private slots:
                  qPrintable(measured));
         QVERIFY(velmora_test::samePixels(canvas_->image(), before));
 
-        // What is printed is the label as drawn, texts and all. The page holds the picture
-        // compressed as JPEG, whose ringing at the edges of the white texts moves a pixel by up
-        // to about 50 levels (7 on average); a text missing or a pixel off leaves pixels 150 to
-        // 230 levels away.
-        const QImage printed = printedLabel(jobFiles().first(), before.size());
-        const Difference d = difference(printed, before.convertToFormat(QImage::Format_RGB32));
-        const QString measuredDifference =
-            QString("largest difference %1, mean %2").arg(d.largest).arg(d.mean, 0, 'f', 2);
-        qInfo("printed against the canvas: %s", qPrintable(measuredDifference));
-        constexpr int largestTolerated = 96;
-        constexpr double meanTolerated = 12;
-        QVERIFY2(d.largest <= largestTolerated && d.mean <= meanTolerated,
-                 qPrintable("the printed label is not the canvas: " + measuredDifference));
+        // What is printed is the label as drawn, pixel for pixel, drawn 213 x 43.5 pt (its
+        // 96 dpi) at the printable corner.
+        const QList<QImage> pictures = printed_pdf::images(jobFiles().first());
+        QCOMPARE(pictures.size(), 1);
+        QVERIFY(velmora_test::samePixels(pictures.first(),
+                                         before.convertToFormat(QImage::Format_RGB32)));
+        const std::vector<QRectF> placed =
+            printed_pdf::placements(jobFiles().first(), job.pagePoints.height());
+        QCOMPARE(placed.size(), std::size_t{1});
+        const QRectF at = placed.front();
+        const QString where = QString("%1 x %2 pt at (%3, %4) pt")
+                                  .arg(at.width())
+                                  .arg(at.height())
+                                  .arg(at.x())
+                                  .arg(at.y());
+        qInfo("printed picture: %s", qPrintable(where));
+        QVERIFY2(std::abs(at.width() - labelWidthPoints) < 0.01 &&
+                     std::abs(at.height() - labelHeightPoints) < 0.01,
+                 qPrintable(where));
+        // The printable corner lies on the printer's own device pixels (1200 dpi here).
+        constexpr double devicePixelPoints = 72.0 / 600;
+        QVERIFY2(std::abs(at.x() - marginPoints) <= devicePixelPoints &&
+                     std::abs(at.y() - marginPoints) <= devicePixelPoints,
+                 qPrintable(where));
     }
 
     void eachClickIsOneJobOfOnePage() {

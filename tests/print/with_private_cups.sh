@@ -123,6 +123,11 @@ LogLevel warn
   Allow all
 </Location>
 <Policy default>
+  # Tests read every job's attributes (its name among them) without being its owner.
+  JobPrivateAccess all
+  JobPrivateValues none
+  SubscriptionPrivateAccess default
+  SubscriptionPrivateValues default
   <Limit All>
     Order allow,deny
     Allow all
@@ -147,12 +152,12 @@ for _ in $(seq 1 600); do
         cupsd_pid=
         exit 1
     fi
-    if lpstat -r 2>/dev/null | grep -q "scheduler is running"; then
+    if LC_ALL=C lpstat -r 2>/dev/null | grep -q "scheduler is running"; then
         break
     fi
     sleep 0.05
 done
-if ! lpstat -r 2>/dev/null | grep -q "scheduler is running"; then
+if ! LC_ALL=C lpstat -r 2>/dev/null | grep -q "scheduler is running"; then
     echo "$0: cupsd did not answer on $CUPS_SERVER; its log says:" >&2
     cat "$base/log/error_log" >&2 2>/dev/null || true
     exit 1

@@ -1,0 +1,607 @@
+#include "print_command.h"
+
+#include "batch.h"
+#include "room_messages.h"
+#include "row_report.h"
+#include "row_source.h"
+#include "sheet_batch.h"
+
+#include <canvas.h>
+#include <label_renderer.h>
+#include <module_loader.h>
+#include <named_sheets.h>
+#include <print_jobs.h>
+#include <text_room.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <memory>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+using platform::print::Job;
+using platform::print::JobError;
+using platform::print::Queue;
+
+constexpr qint64 chunk = 64 * 1024;
+constexpr int reportEvery = 64;
+
+// Set by the signal handler only; the main flow reads it between rows and chunks and cancels
+// the job itself, since nothing of the print server's library may run in a handler.
+volatile std::sig_atomic_t interruptedBy = 0;
+
+extern "C" void noteInterruption(int signal) {
+    interruptedBy = signal;
+}
+
+// While a job may be under way, an interruption (Ctrl+C, a hang-up, a termination) is noted
+// instead of ending the program, and a blocking read returns, so the job can be cancelled.
+class InterruptWatch {
+public:
+    InterruptWatch() {
+        interruptedBy = 0;
+        struct sigaction action {};
+        action.sa_handler = noteInterruption;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0; // no SA_RESTART: a read waiting for the CSV is to return
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            sigaction(watched[i], &action, &previous_[i]);
+        }
+    }
+    ~InterruptWatch() {
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            sigaction(watched[i], &previous_[i], nullptr);
+        }
+    }
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+    static bool interrupted() { return interruptedBy != 0; }
+
+private:
+    static constexpr std::array watched{SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, watched.size()> previous_{};
+};
+
+QString interruptedMessage() {
+    return QCoreApplication::translate("Print", "interrupted: nothing was printed");
+}
+
+// The CSV's bytes, given up when the run is interrupted. The wait for input wakes now and then,
+// since a signal that came just before it began would otherwise not end it.
+CsvReader::Source interruptibleRead(int fd) {
+    return [fd](char* buffer, qint64 size, QString& error) -> qint64 {
+        constexpr int wakeMs = 100;
+        while (true) {
+            if (InterruptWatch::interrupted()) {
+                error = interruptedMessage();
+                return -1;
+            }
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, wakeMs) <= 0) {
+                continue; // nothing yet, or a signal: look at the flag again
+            }
+            const ssize_t got = ::read(fd, buffer, static_cast<std::size_t>(size));
+            if (got >= 0) {
+                return got;
+            }
+            if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+                error = QString::fromLocal8Bit(std::strerror(errno));
+                return -1;
+            }
+        }
+    };
+}
+
+// What the server said, in brackets, when it said anything.
+QString detailOf(const QString& detail) {
+    return detail.isEmpty() ? QString() : QCoreApplication::translate("Print", " (%1)").arg(detail);
+}
+
+QString describe(const JobError& error) {
+    switch (error.kind) {
+    case JobError::Kind::NoPrinter:
+        return QCoreApplication::translate(
+            "Print", "there is no printer on the print server; add one (lpadmin) or point "
+                     "CUPS_SERVER at the server that has it");
+    case JobError::Kind::NoDefault:
+        return QCoreApplication::translate(
+                   "Print",
+                   "there is no default printer; name one with --print=QUEUE (the server has "
+                   "%1) or set one with lpoptions -d QUEUE")
+            .arg(error.detail);
+    case JobError::Kind::UnknownQueue:
+        return QCoreApplication::translate(
+                   "Print", "there is no printer '%1' on the print server%2; lpstat -p lists the "
+                            "printers")
+            .arg(error.queue, detailOf(error.detail));
+    case JobError::Kind::NotAccepting:
+        return QCoreApplication::translate(
+                   "Print", "printer '%1' is not accepting jobs%2; cupsaccept %1 lets it take them "
+                            "again")
+            .arg(error.queue, detailOf(error.detail));
+    case JobError::Kind::Unreachable:
+        return QCoreApplication::translate(
+                   "Print", "cannot reach the print server %1; check that CUPS is running and what "
+                            "CUPS_SERVER names")
+            .arg(error.detail);
+    case JobError::Kind::Refused:
+        return QCoreApplication::translate(
+                   "Print", "printer '%1' refused the job%2; check the --print-option values")
+            .arg(error.queue, detailOf(error.detail));
+    case JobError::Kind::Lost:
+        return QCoreApplication::translate(
+                   "Print", "the job for printer '%1' was cut off while it was sent%2 and was "
+                            "cancelled; run it again")
+            .arg(error.queue, detailOf(error.detail));
+    case JobError::Kind::Interrupted:
+        break;
+    }
+    return QCoreApplication::translate(
+               "Print",
+               "interrupted: the job for printer '%1' was cancelled and nothing was printed")
+        .arg(error.queue);
+}
+
+[[noreturn]] void stopInterrupted(const QString& queue) {
+    throw JobError{JobError::Kind::Interrupted, queue, {}};
+}
+
+std::unique_ptr<platform::print::PrintJobs> loadPrintJobs(QString& problem) {
+    const QString path = platform::installedPrintModulePath();
+    QString reason;
+    void* make = platform::printModuleEntry(path, platform::print::makePrintJobsSymbol, reason);
+    if (make == nullptr) {
+        problem = QCoreApplication::translate(
+                      "Print", "cannot load the print module %1 (%2); install velmora-label again")
+                      .arg(path, reason);
+        return nullptr;
+    }
+    return std::unique_ptr<platform::print::PrintJobs>(
+        reinterpret_cast<platform::print::MakePrintJobs>(make)());
+}
+
+// A job's document as a device, so that a PDF writer streams into the job as it goes. A write
+// the server does not take is kept for the caller, the writer only hears that it failed.
+class JobDevice final : public QIODevice {
+public:
+    explicit JobDevice(Job& job) : job_(job) { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+    const std::optional<JobError>& failure() const { return failure_; }
+
+protected:
+    qint64 readData(char* /*data*/, qint64 /*size*/) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (failure_) {
+            return -1;
+        }
+        try {
+            job_.write(data, size);
+        } catch (const JobError& error) {
+            failure_ = error;
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    Job& job_;
+    std::optional<JobError> failure_;
+};
+
+void writeAll(Job& job, const QByteArray& pdf, const QString& queue) {
+    for (qint64 at = 0; at < pdf.size(); at += chunk) {
+        if (InterruptWatch::interrupted()) {
+            stopInterrupted(queue);
+        }
+        job.write(pdf.constData() + at, std::min(chunk, pdf.size() - at));
+    }
+}
+
+QByteArray customMedia(QSizeF mm) {
+    const auto side = [](double value) { return QByteArray::number(value, 'f', 2); };
+    return "Custom." + side(mm.width()) + 'x' + side(mm.height()) + "mm";
+}
+
+bool sameSize(QSizeF a, QSizeF b) {
+    constexpr double slackMm = 1;
+    const auto near = [](QSizeF p, QSizeF q) {
+        return std::abs(p.width() - q.width()) <= slackMm &&
+               std::abs(p.height() - q.height()) <= slackMm;
+    };
+    return near(a, b) || near(a, b.transposed());
+}
+
+QString queueState(const Queue& queue) {
+    return queue.reasons.isEmpty()
+               ? QCoreApplication::translate("Print", "stopped")
+               : QCoreApplication::translate("Print", "stopped: %1").arg(queue.reasons);
+}
+
+QString labelsOnPages(qint64 labels, qint64 pages) {
+    const QString labelCount = labels == 1
+                                   ? QCoreApplication::translate("Print", "1 label")
+                                   : QCoreApplication::translate("Print", "%1 labels").arg(labels);
+    const QString pageCount = pages == 1
+                                  ? QCoreApplication::translate("Print", "1 page")
+                                  : QCoreApplication::translate("Print", "%1 pages").arg(pages);
+    return QCoreApplication::translate("Print", "%1 on %2").arg(labelCount, pageCount);
+}
+
+// The rows as they come, interrupted or not, and the file they come from.
+struct RowSource {
+    std::function<std::optional<BatchRow>()> next;
+    QString shownName;
+    std::function<qint64(qint64)> total = [](qint64 done) { return done; };
+    CsvInput csv;
+};
+
+std::variant<RowSource, QString> openRows(const PrintRun& run) {
+    if (!run.csv) {
+        RowSource one;
+        one.next = [order = std::optional<LabelOrder>(run.single)]() mutable {
+            std::optional<BatchRow> row;
+            if (order) {
+                row = *order;
+                order.reset();
+            }
+            return row;
+        };
+        return one;
+    }
+    std::variant<CsvInput, QString> opened = openCsv(*run.csv);
+    if (const auto* problem = std::get_if<QString>(&opened)) {
+        return *problem;
+    }
+    RowSource rows;
+    rows.csv = std::get<CsvInput>(std::move(opened));
+    rows.shownName = rows.csv.shownName;
+    // A CSV names a file for each label; printed, there is none to write.
+    std::variant<BatchRows, QString> read =
+        readRows(interruptibleRead(rows.csv.file->handle()), OutputColumn::Ignored);
+    if (const auto* problem = std::get_if<QString>(&read)) {
+        return QStringLiteral("%1: %2").arg(rows.shownName, *problem);
+    }
+    BatchRows batch = std::get<BatchRows>(std::move(read));
+    rows.next = std::move(batch.next);
+    rows.total = [size = rows.csv.size, bytesRead = batch.bytesRead](qint64 done) {
+        return estimatedRows(done, size, bytesRead());
+    };
+    return rows;
+}
+
+struct Tally {
+    qint64 labels = 0;
+    qint64 pages = 0;
+    qint64 failed = 0;
+};
+
+QString summaryOf(const Tally& tally, const QString& queue, int job) {
+    QString summary = QCoreApplication::translate("Print", "%1 sent to %2 as job %3")
+                          .arg(labelsOnPages(tally.labels, tally.pages), queue)
+                          .arg(job);
+    if (tally.failed > 0) {
+        summary += QCoreApplication::translate("Print", "; %1 rows failed").arg(tally.failed);
+    }
+    return summary;
+}
+
+// Labels at natural size, one a page of the queue's paper at its printable corner, as the
+// editor prints them; streamed into the job as they are drawn.
+Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue, Job& job,
+                  const PrintVoice& voice) {
+    JobDevice device(job);
+    QPdfWriter writer(&device);
+    writer.setPageLayout(queue.pageLayout);
+    constexpr int resolution = 1200;
+    writer.setResolution(resolution);
+    writer.setCreator(QCoreApplication::applicationName());
+    writer.setTitle(run.print.title);
+    QPainter painter(&writer);
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    const Backgrounds backgrounds;
+    platform::Canvas canvas;
+    Tally tally;
+    // Rows of a CSV are told as the rows of every other output are; the label of the command
+    // line has no file or line to name.
+    std::optional<RowReport> report;
+    if (run.csv) {
+        report.emplace(rows.shownName, !voice.progress, voice.error);
+    }
+    const auto rowFailed = [&](qint64 line, const QString& message) {
+        ++tally.failed;
+        if (report) {
+            report->failed({line, message});
+        } else {
+            voice.error(message);
+        }
+    };
+    qint64 done = 0;
+    while (const std::optional<BatchRow> row = rows.next()) {
+        if (report && ++done % reportEvery == 0) {
+            report->progress(done, rows.total(done));
+        }
+        if (InterruptWatch::interrupted()) {
+            stopInterrupted(queue.name);
+        }
+        if (const auto* error = std::get_if<RowError>(&*row)) {
+            rowFailed(error->line, error->message);
+            continue;
+        }
+        const auto& order = std::get<LabelOrder>(*row);
+        const std::variant<int, QString> background = checkDrawing(order);
+        if (const auto* problem = std::get_if<QString>(&background)) {
+            rowFailed(order.line, *problem);
+            continue;
+        }
+        label::drawLabel(canvas, backgrounds[std::get<int>(background)], order.texts);
+        const QStringList overruns = describeOverruns(label::overruns(canvas, order.texts));
+        if (run.strict && !overruns.isEmpty()) {
+            rowFailed(order.line, QCoreApplication::translate(
+                                      "Print", "%1 (with --strict this label was not printed)")
+                                      .arg(overruns.join(QStringLiteral("; "))));
+            continue;
+        }
+        for (const QString& overrun : overruns) {
+            if (report) {
+                report->warned({order.line, overrun});
+            } else {
+                voice.warning(overrun);
+            }
+        }
+        if (tally.labels > 0) {
+            writer.newPage();
+        }
+        const QImage& picture = canvas.image();
+        const double perPixel = resolution / 96.0;
+        painter.drawImage(QRectF(0, 0, picture.width() * perPixel, picture.height() * perPixel),
+                          picture);
+        ++tally.labels;
+        if (device.failure()) {
+            throw *device.failure();
+        }
+    }
+    if (InterruptWatch::interrupted()) {
+        stopInterrupted(queue.name);
+    }
+    if (report) {
+        report->progress(done, done);
+        report->end();
+    }
+    painter.end();
+    if (device.failure()) {
+        throw *device.failure();
+    }
+    tally.pages = tally.labels;
+    return tally;
+}
+
+// The paper a page is printed on: a named sheet's name, whichever way it lies, or its size.
+QByteArray mediaOf(QSizeF page) {
+    constexpr double slackMm = 0.01;
+    for (const label::NamedSheet& sheet : label::namedSheets()) {
+        const QSizeF named(sheet.width, sheet.height);
+        for (const QSizeF side : {named, named.transposed()}) {
+            if (std::abs(side.width() - page.width()) < slackMm &&
+                std::abs(side.height() - page.height()) < slackMm) {
+                return sheet.name;
+            }
+        }
+    }
+    return customMedia(page);
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> sheetOptions(const label::SheetRequest& sheet) {
+    return {{"media", mediaOf(sheet.page)}, {"print-scaling", "none"}};
+}
+
+} // namespace
+
+PrintCommandOptions::PrintCommandOptions()
+    : print(QStringLiteral("print"),
+            QCoreApplication::translate(
+                "Print",
+                "Send the labels to the printer QUEUE (default: the default printer, as lp "
+                "chooses it) as one job instead of writing files: a sheet run as its PDF, "
+                "other labels one a page of the printer's paper, at its printable corner "
+                "(a batch of three rows is one job of three pages). Takes --print=QUEUE, not "
+                "--print QUEUE. A CSV's output column is not used."),
+            QStringLiteral("QUEUE"), QString()),
+      printOption(QStringLiteral("print-option"),
+                  QCoreApplication::translate(
+                      "Print", "An option of the job as lp -o takes it (media=A4, sides=two-sided-"
+                               "long-edge, copies=2 ...); may be given more than once."),
+                  QStringLiteral("NAME=VALUE")),
+      title(QStringLiteral("title"),
+            QCoreApplication::translate(
+                "Print", "The job's name with --print (default: the CSV's file name, or "
+                         "velmora-label)."),
+            QStringLiteral("TEXT")) {}
+
+QList<QCommandLineOption> PrintCommandOptions::all() const {
+    return {print, printOption, title};
+}
+
+QStringList withOptionalPrintValue(const QStringList& arguments,
+                                   const QList<QCommandLineOption>& options) {
+    QStringList valued;
+    for (const QCommandLineOption& option : options) {
+        if (!option.valueName().isEmpty()) {
+            for (const QString& name : option.names()) {
+                valued << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+            }
+        }
+    }
+    QStringList result = arguments;
+    for (qsizetype i = 1; i < result.size(); ++i) {
+        if (result[i] == u"--") {
+            break;
+        }
+        if (result[i] == u"--print" && !valued.contains(result[i - 1])) {
+            result[i] = QStringLiteral("--print=");
+        }
+    }
+    return result;
+}
+
+std::variant<PrintSettings, QString> printSettings(const QCommandLineParser& parser,
+                                                   const PrintCommandOptions& options,
+                                                   const std::optional<QString>& csv) {
+    PrintSettings settings;
+    settings.queue = parser.value(options.print);
+    for (const QString& option : parser.values(options.printOption)) {
+        const qsizetype equals = option.indexOf(u'=');
+        if (equals <= 0) {
+            return QCoreApplication::translate(
+                       "Print", "--print-option takes NAME=VALUE (for example media=A4), not "
+                                "\"%1\"")
+                .arg(option);
+        }
+        settings.options.emplace_back(option.left(equals).toUtf8(),
+                                      option.mid(equals + 1).toUtf8());
+    }
+    if (parser.isSet(options.title)) {
+        settings.title = parser.value(options.title);
+    } else if (csv && *csv != u"-") {
+        settings.title = QFileInfo(*csv).fileName();
+    } else {
+        settings.title = QCoreApplication::applicationName();
+    }
+    return settings;
+}
+
+PrintRun printRunOf(const Invocation& invocation) {
+    PrintRun run;
+    run.print = invocation.print;
+    const Mode mode = invocation.mode;
+    if (mode == Mode::PrintSheet || mode == Mode::PrintSheetBatch) {
+        run.sheet = invocation.sheet;
+    }
+    if (mode == Mode::PrintBatch || mode == Mode::PrintSheetBatch) {
+        run.csv = invocation.csv;
+    }
+    run.single = invocation.single;
+    run.strict = invocation.rules.strict;
+    return run;
+}
+
+std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voice) {
+    const InterruptWatch watch;
+    std::variant<RowSource, QString> opened = openRows(run);
+    if (InterruptWatch::interrupted()) {
+        voice.error(interruptedMessage()); // while the header was awaited: not a usage error
+        return false;
+    }
+    if (const auto* problem = std::get_if<QString>(&opened)) {
+        return *problem;
+    }
+    const RowSource rows = std::get<RowSource>(std::move(opened));
+
+    QString problem;
+    const std::unique_ptr<platform::print::PrintJobs> jobs = loadPrintJobs(problem);
+    if (!jobs) {
+        voice.error(problem);
+        return false;
+    }
+    QString queueName = run.print.queue;
+    try {
+        const Queue queue = jobs->queue(run.print.queue);
+        queueName = queue.name;
+        if (queue.state == Queue::State::Stopped) {
+            voice.warning(QCoreApplication::translate(
+                              "Print",
+                              "printer '%1' is %2: the job waits in its queue until the printer "
+                              "is started again (cupsenable %1)")
+                              .arg(queue.name, queueState(queue)));
+        }
+        platform::print::JobRequest request{run.print.title, {}};
+        Tally tally;
+        if (run.sheet) {
+            request.options = sheetOptions(*run.sheet);
+            const QSizeF paper = run.sheet->page;
+            if (!queue.defaultMediaMm.isEmpty() && !sameSize(queue.defaultMediaMm, paper)) {
+                voice.warning(QCoreApplication::translate(
+                                  "Print",
+                                  "printer '%1' prints on %2 (%3 x %4 mm) unless told; this job "
+                                  "asks for its sheet's paper, %5")
+                                  .arg(queue.name, queue.defaultMedia)
+                                  .arg(queue.defaultMediaMm.width())
+                                  .arg(queue.defaultMediaMm.height())
+                                  .arg(QString::fromLatin1(request.options.front().second)));
+            }
+            // The whole PDF first: the job is created only once there is something to send.
+            QByteArray pdf;
+            SheetOutcome outcome;
+            {
+                RowReport report(rows.shownName, !voice.progress, voice.error);
+                OutputRules rules;
+                rules.strict = run.strict;
+                outcome = layOutSheets(
+                    [&rows, &queue]() {
+                        if (InterruptWatch::interrupted()) {
+                            stopInterrupted(queue.name);
+                        }
+                        return rows.next();
+                    },
+                    *run.sheet, rules, run.print.title, report, rows.total, pdf);
+                report.end();
+            }
+            if (InterruptWatch::interrupted()) {
+                stopInterrupted(queue.name);
+            }
+            if (!outcome.failure.isEmpty()) {
+                voice.error(outcome.failure);
+                return false;
+            }
+            for (const auto& option : run.print.options) {
+                request.options.push_back(option);
+            }
+            const std::unique_ptr<Job> job = jobs->create(queue, request);
+            writeAll(*job, pdf, queue.name);
+            job->finish();
+            tally = {outcome.labels, outcome.sheets, outcome.failed};
+            voice.summary(summaryOf(tally, queue.name, job->id()));
+        } else {
+            request.options = run.print.options;
+            const std::unique_ptr<Job> job = jobs->create(queue, request);
+            tally = printLabels(rows, run, queue, *job, voice);
+            if (tally.labels == 0) {
+                voice.error(QCoreApplication::translate(
+                    "Print", "there is no label to print, so nothing was sent"));
+                return false; // the job goes unfinished, and so is cancelled
+            }
+            job->finish();
+            voice.summary(summaryOf(tally, queue.name, job->id()));
+        }
+        return tally.failed == 0;
+    } catch (const JobError& error) {
+        if (error.kind == JobError::Kind::Interrupted && error.queue.isEmpty()) {
+            voice.error(interruptedMessage());
+        } else {
+            JobError named = error;
+            if (named.queue.isEmpty()) {
+                named.queue = queueName;
+            }
+            voice.error(describe(named));
+        }
+        return false;
+    }
+}
+
+} // namespace cli

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPageLayout>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// Print jobs on the print server, for a program that makes its own documents: find a queue,
+// create a job on it and stream a PDF into it. The print module implements it; a caller loads
+// it with printModuleEntry(path, makePrintJobsSymbol) and words the failures in its own
+// language.
+namespace platform::print {
+
+// Why nothing was printed. What the server said is in `detail`, as it said it.
+struct JobError {
+    enum class Kind {
+        NoPrinter,    // the server has no queue at all
+        NoDefault,    // queues, but none is the default and none was named
+        UnknownQueue, // the named queue is not there
+        NotAccepting, // the queue refuses jobs
+        Unreachable,  // no print server answers
+        Refused,      // the server refused the job, for example an option value it does not know
+        Lost,         // the connection failed while the document was sent
+        Interrupted,  // the caller stopped the job
+    };
+    Kind kind;
+    QString queue;
+    QString detail;
+};
+
+struct Queue {
+    enum class State { Idle, Processing, Stopped };
+
+    QString name;
+    State state = State::Idle;
+    QString reasons;        // the server's state reasons and message, when it gives any
+    QString defaultMedia;   // the media the queue prints on unless told, by its PWG name
+    QSizeF defaultMediaMm;  // its size, portrait
+    QPageLayout pageLayout; // that paper and its printable area, as the editor's 「印刷」 uses
+};
+
+struct JobRequest {
+    QString title;
+    // As `lp -o NAME=VALUE` takes them; they override the queue's saved options.
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+};
+
+// A job created on a queue and open for its one PDF document. Destroyed before finish() it is
+// cancelled on the server, so a failure anywhere leaves no half-sent job behind.
+class Job {
+public:
+    virtual ~Job() = default;
+    virtual int id() const = 0;
+    // Each throws JobError.
+    virtual void write(const char* data, qint64 size) = 0;
+    virtual void finish() = 0;
+};
+
+class PrintJobs {
+public:
+    virtual ~PrintJobs() = default;
+    // The queue of that name, or with an empty name the default destination as `lp` chooses
+    // it (LPDEST, PRINTER, the user's lpoptions, the server's default). Throws JobError.
+    virtual Queue queue(const QString& name) = 0;
+    // Creates the job and opens its document. Throws JobError.
+    virtual std::unique_ptr<Job> create(const Queue& queue, const JobRequest& request) = 0;
+};
+
+// The module's entry point: a new connection to the print server, owned by the caller. The
+// name carries the version of these interfaces, as makePrinterSymbol does.
+using MakePrintJobs = PrintJobs* (*)();
+inline constexpr char makePrintJobsSymbol[] = "velmora_make_print_jobs_v1";
+
+} // namespace platform::print

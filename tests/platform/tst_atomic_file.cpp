@@ -1,0 +1,158 @@
+#include "test_files.h"
+
+#include <atomic_file.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using velmora_test::contents;
+
+// Run once as it is and once with the shim refusing O_TMPFILE, as FAT or NFS would.
+bool namedScratch() {
+    return qEnvironmentVariableIsSet("VELMORA_SHIM_NO_TMPFILE");
+}
+
+QStringList entries(const QString& folder) {
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+class Folder {
+public:
+    explicit Folder(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+    ~Folder() { ::close(fd_); }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+void put(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+}
+
+} // namespace
+
+class AtomicFileTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+private slots:
+    void init() {
+        for (const QString& name : entries(dir_.path())) {
+            QDir(dir_.filePath(name)).removeRecursively();
+            QFile::remove(dir_.filePath(name));
+        }
+    }
+
+    // A stream written in parts, by the file's own calls and through its descriptor, has no
+    // name until it is committed; with unnamed files it has none at all meanwhile.
+    void aStreamAppearsWholeUnderItsName() {
+        const Folder folder(dir_.path());
+        platform::AtomicFile file(folder.fd(), "sheet.pdf", platform::Existing::Keep);
+        QCOMPARE(file.error(), 0);
+        QCOMPARE(file.write("%PDF-1.7\n"), 0);
+        {
+            // As a QIODevice writer such as QPdfWriter would use it.
+            QFile device;
+            QVERIFY(
+                device.open(file.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle));
+            QCOMPARE(device.write("page\n"), qint64{5});
+        }
+        QCOMPARE(file.write("%%EOF\n"), 0);
+        const QStringList meanwhile = entries(dir_.path());
+        if (namedScratch()) {
+            QCOMPARE(meanwhile.size(), 1);
+            QVERIFY2(QRegularExpression("^\\.velmora-[0-9a-f]{16}\\.part$")
+                         .match(meanwhile[0])
+                         .hasMatch(),
+                     qPrintable(meanwhile[0]));
+        } else {
+            QCOMPARE(meanwhile, QStringList{});
+        }
+        QCOMPARE(file.commit(platform::Flush::Now), 0);
+        QCOMPARE(contents(dir_.filePath("sheet.pdf")), QByteArray("%PDF-1.7\npage\n%%EOF\n"));
+        QCOMPARE(entries(dir_.path()), QStringList{"sheet.pdf"});
+    }
+
+    // Abandoned, or dropped without a commit, it leaves nothing, and the file it was to
+    // replace is as it was.
+    void anAbandonedFileLeavesNothing() {
+        put(dir_.filePath("label.bmp"), "old");
+        const Folder folder(dir_.path());
+        {
+            platform::AtomicFile file(folder.fd(), "label.bmp", platform::Existing::Replace);
+            QCOMPARE(file.write("half a label"), 0);
+            file.abandon();
+            QVERIFY(file.commit(platform::Flush::Now) != 0);
+        }
+        {
+            platform::AtomicFile file(folder.fd(), "label.bmp", platform::Existing::Replace);
+            QCOMPARE(file.write("half a label"), 0);
+        }
+        QCOMPARE(contents(dir_.filePath("label.bmp")), QByteArray("old"));
+        QCOMPARE(entries(dir_.path()), QStringList{"label.bmp"});
+    }
+
+    // Without replacing, a file that appears while the new one is written is kept.
+    void aFileThatAppearsMeanwhileIsKept() {
+        const Folder folder(dir_.path());
+        platform::AtomicFile file(folder.fd(), "label.bmp", platform::Existing::Keep);
+        QCOMPARE(file.write("ours"), 0);
+        put(dir_.filePath("label.bmp"), "theirs");
+        QCOMPARE(file.commit(platform::Flush::Batched), EEXIST);
+        QCOMPARE(contents(dir_.filePath("label.bmp")), QByteArray("theirs"));
+        QCOMPARE(entries(dir_.path()), QStringList{"label.bmp"});
+        QCOMPARE(platform::writeAtomically(QFile::encodeName(dir_.filePath("label.bmp")), "again",
+                                           platform::Existing::Keep, platform::Flush::Now),
+                 EEXIST);
+    }
+
+    // A replaced file keeps its permissions.
+    void aReplacedFileKeepsItsPermissions() {
+        const QString path = dir_.filePath("label.bmp");
+        put(path, "old");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+        QCOMPARE(platform::writeAtomically(QFile::encodeName(path), "new",
+                                           platform::Existing::Replace, platform::Flush::Now),
+                 0);
+        struct stat status {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
+        QCOMPARE(status.st_mode & 07777, mode_t{0640});
+        QCOMPARE(contents(path), QByteArray("new"));
+    }
+
+    // Every step is taken from the folder's descriptor: a folder moved away and replaced by a
+    // link while the file is written still gets it, and the link's target does not.
+    void theFileGoesWhereTheFolderIsNotWhereItsPathLeads() {
+        QVERIFY(QDir(dir_.path()).mkpath("out/sub"));
+        QVERIFY(QDir(dir_.path()).mkpath("elsewhere"));
+        const Folder folder(dir_.filePath("out/sub"));
+        platform::AtomicFile file(folder.fd(), "label.bmp", platform::Existing::Keep);
+        QCOMPARE(file.write("label"), 0);
+        QVERIFY(QDir(dir_.path()).rename("out/sub", "out/moved"));
+        QVERIFY(QFile::link(dir_.filePath("elsewhere"), dir_.filePath("out/sub")));
+        QCOMPARE(file.commit(platform::Flush::Now), 0);
+        QCOMPARE(contents(dir_.filePath("out/moved/label.bmp")), QByteArray("label"));
+        QCOMPARE(entries(dir_.filePath("elsewhere")), QStringList{});
+    }
+};
+
+QTEST_APPLESS_MAIN(AtomicFileTest)
+#include "tst_atomic_file.moc"
