@@ -101,8 +101,9 @@ PrintOptions::PrintOptions()
             QCoreApplication::translate(
                 "PrintOptions",
                 "Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in "
-                "millimetres) and write one PDF, -o - for the standard output; an output "
-                "named .pdf is laid out on A4 without it. SHEET label makes pages of one label "
+                "millimetres) and write one PDF, page by page, -o - for the standard output "
+                "(a failure midway cuts the stream short and exits 1); an output named .pdf is "
+                "laid out on A4 without it. SHEET label makes pages of one label "
                 "each (plus --margin, default 0), for a roll of single labels. A CSV needs no "
                 "output column; a row that cannot be drawn leaves its place empty."),
             QStringLiteral("SHEET")),

@@ -578,8 +578,8 @@ Check the folder, the free space and the permission to write.</source>
         <translation>%1 x %2 mm のラベルは1枚に %3 枚を超えます。--scale-to を大きくしてください</translation>
     </message>
     <message>
-        <source>Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in millimetres) and write one PDF, -o - for the standard output; an output named .pdf is laid out on A4 without it. SHEET label makes pages of one label each (plus --margin, default 0), for a roll of single labels. A CSV needs no output column; a row that cannot be drawn leaves its place empty.</source>
-        <translation>ラベルを用紙 SHEET（A4、A5、Letter、Legal か、ミリメートルで WxH）に並べて 1 つの PDF に書き出す。-o - で標準出力へ。出力名が .pdf なら、このオプションなしでも A4 に並べる。CSV に output の列は要らない。描けない行は、その場所を空けておく。SHEET を label にすると、1 ページにラベル 1 枚（と --margin、既定 0）のページを作る（1 枚ずつのラベルのロール紙用）。</translation>
+        <source>Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in millimetres) and write one PDF, page by page, -o - for the standard output (a failure midway cuts the stream short and exits 1); an output named .pdf is laid out on A4 without it. SHEET label makes pages of one label each (plus --margin, default 0), for a roll of single labels. A CSV needs no output column; a row that cannot be drawn leaves its place empty.</source>
+        <translation>ラベルを用紙 SHEET（A4、A5、Letter、Legal か、ミリメートルで WxH）に並べて 1 つの PDF にページごとに書き出す。-o - で標準出力へ（途中で失敗すると出力はそこで切れ、終了ステータスは 1）。出力名が .pdf なら、このオプションなしでも A4 に並べる。CSV に output の列は要らない。描けない行は、その場所を空けておく。SHEET を label にすると、1 ページにラベル 1 枚（と --margin、既定 0）のページを作る（1 枚ずつのラベルのロール紙用）。</translation>
     </message>
     <message>
         <source>--%1 does not go with --sheet label</source>
