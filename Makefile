@@ -8,6 +8,7 @@ RUN_DIR := build/run
 TEST_DIR := build/test
 BENCH_DIR := build/bench
 PACKAGE_DIR := build/package
+TSAN_DIR := build/tsan
 
 # configure DIR OPTIONS...: a tree made earlier by another generator is made afresh, since
 # CMake cannot change the generator of a tree.
@@ -18,7 +19,7 @@ define configure
 	cmake -G Ninja -S . -B $(1) $(2)
 endef
 
-.PHONY: run test build-run build-test bench package clean
+.PHONY: run test build-run build-test tsan bench package clean
 
 run: build-run
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -41,6 +42,16 @@ build-test:
 
 test: build-test
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+# The batch and sheet suites again with ThreadSanitizer: the CSV reader thread and the workers
+# meet at a queue, condition variables and a fallback path. Only those suites' programs are built.
+tsan:
+	tools/install-deps.sh test
+	$(call configure,$(TSAN_DIR),-DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=ON -DVELMORA_TSAN=ON \
+		-DVELMORA_BUILD_BENCH=OFF)
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target velmora-label tst_cli tst_sheets
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/support/tsan.supp halt_on_error=1 die_after_fork=0" \
+		ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R '^(cli|sheets)$$'
 
 bench:
 	tools/install-deps.sh test

@@ -5,9 +5,11 @@
 #include <label_renderer.h>
 #include <pictures.h>
 #include <png_writer.h>
+#include <twips.h>
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -53,6 +55,40 @@ void redrawNewTexts(benchmark::State& state) {
     }
 }
 BENCHMARK(redrawNewTexts);
+
+// The peer of redrawNewTexts: the toolkit's painter drawing the same new texts in the same
+// fonts on a copy of the background, keeping nothing from one label to the next but the
+// toolkit's own glyph cache.
+void redrawNewTextsPainter(benchmark::State& state) {
+    const QImage background = label::backgroundPicture(0);
+    const label::LabelTexts defaults = label::defaultTexts();
+    const platform::Canvas fonts;
+    int row = 0;
+    for (auto _ : state) {
+        const QString serial = QString::number(row++);
+        const label::LabelTexts texts{serial.right(3), "DECK " + serial,
+                                      defaults[2].left(60) + serial, defaults[3] + serial};
+        QImage image = background.convertToFormat(QImage::Format_RGB32);
+        image.setDotsPerMeterX(platform::Canvas::dotsPerMetre);
+        image.setDotsPerMeterY(platform::Canvas::dotsPerMetre);
+        {
+            QPainter painter(&image);
+            painter.setPen(Qt::white);
+            for (const label::TextItemLayout& layout : label::textItems) {
+                QFont font = fonts.font();
+                font.setPointSizeF(layout.points);
+                painter.setFont(font);
+                const QPointF cell(platform::twips::toPixels(layout.x),
+                                   platform::twips::toPixels(layout.y));
+                painter.drawText(QRectF(cell, QSizeF(image.width(), image.height())),
+                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                                 label::textOf(texts, layout.item));
+            }
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(redrawNewTextsPainter);
 
 // As in a batch whose rows share their small print: the number and line 1 are new on every
 // label, lines 2 and 3 repeat.

@@ -26,6 +26,11 @@ echo "== sheets of labels as PDF, against glabels-3-batch =="
 "$here/compare_glabels.sh" "$build"
 echo
 "$here/print_sheet.sh" "$build" 2>&1 | grep -v '^W \['
+echo "== what a batch costs beyond its files =="
+"$here/batch_cost.sh" "$build"
+echo
+echo "== start-up on this machine's fonts and on a desktop's =="
+"$here/font_sets.sh" "$build"
 echo
 echo "== one real template against the peer, label positions compared =="
 "$here/compare_template.sh" "$build"

@@ -1,5 +1,6 @@
 #include "invocation.h"
 
+#include "default_jobs.h"
 #include "output_beneath.h"
 #include "print_command.h"
 #include "print_options.h"
@@ -9,7 +10,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QThread>
 
 #include <array>
 #include <optional>
@@ -26,7 +26,8 @@ struct Options {
         {"v", "version"}, QCoreApplication::translate("Options", "Show the version and exit.")};
     QCommandLineOption background{
         {"b", "background"},
-        QCoreApplication::translate("Options", "Background number 0-4 (default 0)."),
+        QCoreApplication::translate("Options", "Background number 0-%1 (default 0).")
+            .arg(label::backgroundCount - 1),
         "N"};
     QCommandLineOption number{
         "number", QCoreApplication::translate("Options", "Number (up to 3 characters)."), "TEXT"};
@@ -62,8 +63,9 @@ struct Options {
                        "through a link that leads out).")};
     QCommandLineOption jobs{
         {"j", "jobs"},
-        QCoreApplication::translate("Options",
-                                    "Labels made at once (default: number of CPUs; at most 64)."),
+        QCoreApplication::translate(
+            "Options",
+            "Labels made at once (default: the CPUs this run may use, at most 8; at most 64)."),
         "N"};
     QCommandLineOption format{
         "format",
@@ -360,7 +362,7 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
         // A CSV may come from anyone; what the user typed is theirs.
         run.rules.confined = !parser.isSet(options.allowOutside);
         run.rules.baseFolder = FolderHandle::open(run.rules.base.absolutePath());
-        run.jobs = QThread::idealThreadCount();
+        run.jobs = defaultJobs();
         if (parser.isSet(options.jobs)) {
             bool ok = false;
             run.jobs = parser.value(options.jobs).toInt(&ok);

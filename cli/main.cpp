@@ -9,6 +9,7 @@
 #include "row_report.h"
 #include "row_source.h"
 #include "sheet_command.h"
+#include "start_up.h"
 #include "stop_signals.h"
 
 #include <canvas.h>
@@ -311,6 +312,7 @@ int main(int argc, char** argv) {
     if (cli::quietAsked(arguments)) {
         qInstallMessageHandler(onlyCritical);
     }
+    cli::prepareStart(argc, argv);
     // No display is needed to draw on an image; without this the toolkit would look for one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,6 +10,17 @@ if(VELMORA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The batch's reader thread and its workers share a queue and condition variables; this build
+# is for them (ThreadSanitizer cannot be combined with AddressSanitizer).
+option(VELMORA_TSAN "Build with ThreadSanitizer" OFF)
+if(VELMORA_TSAN)
+    if(VELMORA_SANITIZE)
+        message(FATAL_ERROR "VELMORA_TSAN and VELMORA_SANITIZE cannot be combined")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
 # Qt's own moc output is not ours to warn about.
 set(CMAKE_AUTOMOC_COMPILER_PREDEFINES ON)
 

@@ -3,6 +3,7 @@
 #include <commondialog.h>
 #include <form.h>
 #include <frmabout.h>
+#include <label_layout.h>
 #include <picturebox.h>
 
 #include <QMainWindow>
@@ -58,8 +59,9 @@ private:
     QLineEdit* Text2 = nullptr;
     QLineEdit* Text3 = nullptr;
     QLineEdit* Text4 = nullptr;
-    std::array<QRadioButton*, 5> Option1{};
-    std::array<platform::PictureBox*, 6> Picture1{};
+    // One option button and one picture box a background; the last picture box is the canvas.
+    std::array<QRadioButton*, label::backgroundCount> Option1{};
+    std::array<platform::PictureBox*, label::backgroundCount + 1> Picture1{};
     QAction* ver = nullptr;
     platform::CommonDialog CommonDialog1;
     // The one instance of the About dialog; null once it has been closed.

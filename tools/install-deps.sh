@@ -8,6 +8,7 @@ set -euo pipefail
 run_packages=(
     cmake ninja-build g++ make pkg-config scdoc
     libpng-dev libcups2-dev qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+    libdeflate-dev libfontconfig-dev
     qt6-l10n-tools qt6-tools-dev
     fonts-opendin fonts-ipafont-gothic
 )
@@ -18,7 +19,7 @@ test_packages=(
     dbus-daemon at-spi2-core python3-dbus
     cups cups-client cups-filters cups-ipp-utils poppler-utils libcups2-dev
     libfreetype-dev libfontconfig-dev fonts-symbola
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format clang-tidy
     g++-mingw-w64-x86-64 wine64 wine
     desktop-file-utils appstream dpkg-dev file lintian
     bash-completion zsh

@@ -104,8 +104,8 @@ the exit status is 1.</source>
         <translation>バージョンを表示して終わる。</translation>
     </message>
     <message>
-        <source>Background number 0-4 (default 0).</source>
-        <translation>背景の番号 0〜4（既定 0）。</translation>
+        <source>Background number 0-%1 (default 0).</source>
+        <translation>背景の番号 0〜%1（既定 0）。</translation>
     </message>
     <message>
         <source>Number (up to 3 characters).</source>
@@ -196,8 +196,8 @@ the exit status is 1.</source>
         <translation>CSV ファイルのすべての行からラベルを作る。- なら標準入力から読む。</translation>
     </message>
     <message>
-        <source>Labels made at once (default: number of CPUs; at most 64).</source>
-        <translation>同時に作る数（既定: CPU の数、最大 64）。</translation>
+        <source>Labels made at once (default: the CPUs this run may use, at most 8; at most 64).</source>
+        <translation>同時に作る数（既定: この実行が使える CPU の数、ただし 8 まで。最大 64）。</translation>
     </message>
     <message>
         <source>(standard input)</source>

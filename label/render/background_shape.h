@@ -17,14 +17,23 @@ namespace label::background {
 inline constexpr int width = 284; // pixels at 96 dpi
 inline constexpr int height = 58;
 
+// How many backgrounds there are: the option buttons, the picture boxes, the command line's
+// range and the bitmaps in resources/ all follow this one number.
+inline constexpr int count = 5;
+
 inline constexpr QRgb fieldColour = 0xFF020101U;
 inline constexpr QRgb stripeColour = 0xFFF7F3F0U;
 inline constexpr QRgb speckColour = 0xFF773643U;
 
 // Background n is drawn with barColours[n]; the canvas starts out as background 0.
-inline constexpr std::array<QRgb, 5> barColours{
-    0xFF752219U, 0xFF006187U, 0xFF800780U, 0xFF000780U, 0xFF6F850AU,
-};
+inline constexpr auto barColours = std::to_array<QRgb>({
+    0xFF752219U,
+    0xFF006187U,
+    0xFF800780U,
+    0xFF000780U,
+    0xFF6F850AU,
+});
+static_assert(barColours.size() == count, "one bar colour for each background");
 
 // The bar's rounded ends: how many field pixels come before the bar on each row (top row first)
 // and how many follow it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "background_shape.h"
+
 #include <QRgb>
 #include <QString>
 
@@ -48,7 +50,7 @@ inline constexpr std::array<TextItemLayout, 4> textItems{{
 }};
 
 inline constexpr QRgb textColor = 0xFFFFFFFFU; // white
-inline constexpr int backgroundCount = 5;
+inline constexpr int backgroundCount = background::count;
 
 // The four texts of a label, indexed like textItems.
 using LabelTexts = std::array<QString, 4>;

@@ -34,7 +34,7 @@ Canvas::Canvas(const Canvas& other)
     : picture_(other.picture_), image_(other.image()), fontName_(other.fontName_),
       fontSize_(other.fontSize_), foreColor_(other.foreColor_), currentX_(other.currentX_),
       currentY_(other.currentY_), fonts_(other.fonts_), laidOut_(other.laidOut_),
-      masks_(other.masks_) {}
+      inks_(other.inks_), masks_(other.masks_) {}
 
 Canvas& Canvas::operator=(const Canvas& other) {
     if (this != &other) {
@@ -49,7 +49,7 @@ Canvas::Canvas(Canvas&& other) noexcept
       fontName_(std::move(other.fontName_)), fontSize_(other.fontSize_),
       foreColor_(other.foreColor_), currentX_(other.currentX_), currentY_(other.currentY_),
       fonts_(std::move(other.fonts_)), laidOut_(std::move(other.laidOut_)),
-      masks_(std::move(other.masks_)) {}
+      inks_(std::move(other.inks_)), masks_(std::move(other.masks_)) {}
 
 Canvas& Canvas::operator=(Canvas&& other) noexcept {
     if (this != &other) {
@@ -64,6 +64,7 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept {
         currentY_ = other.currentY_;
         fonts_ = std::move(other.fonts_);
         laidOut_ = std::move(other.laidOut_);
+        inks_ = std::move(other.inks_);
         masks_ = std::move(other.masks_);
     }
     return *this;
@@ -208,6 +209,37 @@ QRectF Canvas::glyphBounds(const QString& text) {
 }
 
 QRect Canvas::inkBounds(const QString& text) {
+    if (image_.isNull()) {
+        return {};
+    }
+    const InkKey key{{{fontName_, fontSize_}, text}, currentX_, currentY_};
+    if (const QRect* known = inks_.find(key)) {
+        return *known;
+    }
+    return inks_.insert(key, measuredInk(text));
+}
+
+std::optional<QRect> Canvas::inkFromMasks(const QString& text) {
+    QRect ink;
+    bool complete = true;
+    forEachLine(text, [&](const QList<QGlyphRun>& runs, QPointF cellTopLeft) {
+        const std::optional<GlyphMasks::Placement> placement =
+            complete ? masks_.placeCaptured(runs, cellTopLeft) : std::nullopt;
+        if (placement) {
+            ink |= GlyphMasks::covered(*placement);
+        } else {
+            complete = false;
+        }
+    });
+    return complete ? std::optional<QRect>(ink) : std::nullopt;
+}
+
+QRect Canvas::measuredInk(const QString& text) {
+    // The masks hold exactly the pixels the painter covers, so glyphs captured for drawing
+    // measure the text without drawing it again.
+    if (const std::optional<QRect> ink = inkFromMasks(text)) {
+        return *ink;
+    }
     // The font's boxes are close enough to size a scratch picture that surely holds the ink.
     constexpr int margin = 3;
     const QRect area = glyphBounds(text).toAlignedRect().adjusted(-margin, -margin, margin, margin);

@@ -85,10 +85,24 @@ public:
         }
     };
 
+    // Where a text's ink goes depends on its font, its characters and the fraction of a pixel
+    // it starts on.
+    struct InkKey {
+        LineKey line;
+        float x;
+        float y;
+        friend bool operator==(const InkKey&, const InkKey&) = default;
+        friend size_t qHash(const InkKey& key, size_t seed = 0) {
+            return qHashMulti(seed, key.line, key.x, key.y);
+        }
+    };
+
 private:
     // A batch's working set: the lines its rows share, besides the ones each row brings.
     static constexpr std::size_t maxLaidOutLines = 256;
     static constexpr std::size_t maxResolvedFonts = 8;
+    // The texts a batch repeats on every row, measured once.
+    static constexpr std::size_t maxMeasuredInks = 64;
 
     struct ResolvedFont {
         QFont font; // for the canvas's resolution
@@ -108,6 +122,10 @@ private:
     void forEachLine(const QString& text,
                      const std::function<void(const QList<QGlyphRun>&, QPointF)>& visit);
     void draw(LaidOutLine& line, QPointF cellTopLeft);
+    // inkBounds without its record of texts measured before.
+    QRect measuredInk(const QString& text);
+    // The ink of a text whose glyphs all have masks; nothing when one has none yet.
+    std::optional<QRect> inkFromMasks(const QString& text);
     QPainter& painter();
     // Lets the image go: the texts drawn so far are in its pixels.
     void finishDrawing() const;
@@ -121,6 +139,7 @@ private:
     float currentY_ = 0.0F;
     LruCache<FontKey, ResolvedFont> fonts_{maxResolvedFonts};
     LruCache<LineKey, LaidOutLine> laidOut_{maxLaidOutLines};
+    LruCache<InkKey, QRect> inks_{maxMeasuredInks};
     GlyphMasks masks_;
     // One painter for all the texts of a label, open from the first text to the next read of
     // the image or assignment of a picture.

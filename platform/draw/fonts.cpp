@@ -21,11 +21,17 @@ QStringList japaneseGothic() {
             QStringLiteral("Noto Sans CJK JP")};
 }
 
+std::vector<QStringList> labelFontRequests() {
+    return {QStringList{labelFaceName, labelFaceSubstitute} + japaneseGothic(),
+            QStringList{numberFaceName} + japaneseGothic()};
+}
+
 // Substitutes are only tried after the named face itself, so an installed face still wins;
 // not asking first spares the start-up a font lookup that fails.
 void installSubstitutions() {
-    QFont::insertSubstitutions(labelFaceName, QStringList{labelFaceSubstitute} + japaneseGothic());
-    QFont::insertSubstitutions(numberFaceName, japaneseGothic());
+    for (const QStringList& request : labelFontRequests()) {
+        QFont::insertSubstitutions(request.front(), request.mid(1));
+    }
 }
 
 QString labelFamily() {

@@ -19,6 +19,20 @@ int toFixed(double pixels) {
     return static_cast<int>(std::floor(pixels * 64.0));
 }
 
+// Where the painter puts a glyph drawn at a point: the whole pixel, and the 1/64 within it.
+struct FixedPoint {
+    int pixelX;
+    int pixelY;
+    int fractionX;
+    int fractionY;
+};
+
+FixedPoint fixedPoint(QPointF at) {
+    const int x = toFixed(at.x());
+    const int y = toFixed(at.y());
+    return {x >> 6, y >> 6, x & 63, y & 63};
+}
+
 // The painter's own blend of an opaque colour at a coverage: each channel of both sides
 // scaled by 255 and rounded on its own, then summed.
 std::uint32_t scaled(std::uint32_t pixel, std::uint32_t factor) {
@@ -123,10 +137,8 @@ std::optional<GlyphMasks::Placement> GlyphMasks::place(const QList<QGlyphRun>& r
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const QPointF at = origin + positions[i];
-            const int x = toFixed(at.x());
-            const int y = toFixed(at.y());
-            const Key key{fontId, glyphs[i], x & 63, y & 63};
+            const FixedPoint at = fixedPoint(origin + positions[i]);
+            const Key key{fontId, glyphs[i], at.fractionX, at.fractionY};
             auto known = masks_.find(key);
             if (known == masks_.end()) {
                 if (masks_.size() >= maxMasks || maskBytes_ >= maxMaskBytes) {
@@ -147,7 +159,7 @@ std::optional<GlyphMasks::Placement> GlyphMasks::place(const QList<QGlyphRun>& r
                 return std::nullopt;
             }
             if (complete && entry.mask->width > 0) {
-                placement.push_back({entry.mask, x >> 6, y >> 6});
+                placement.push_back({entry.mask, at.pixelX, at.pixelY});
             }
         }
     }
@@ -155,6 +167,41 @@ std::optional<GlyphMasks::Placement> GlyphMasks::place(const QList<QGlyphRun>& r
         return std::nullopt;
     }
     return placement;
+}
+
+std::optional<GlyphMasks::Placement> GlyphMasks::placeCaptured(const QList<QGlyphRun>& runs,
+                                                               QPointF origin) const {
+    Placement placement;
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const auto known = std::find(fonts_.begin(), fonts_.end(), font);
+        if (known == fonts_.end()) {
+            return std::nullopt;
+        }
+        const int fontId = static_cast<int>(known - fonts_.begin());
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const FixedPoint at = fixedPoint(origin + positions[i]);
+            const auto entry = masks_.constFind({fontId, glyphs[i], at.fractionX, at.fractionY});
+            if (entry == masks_.constEnd() || !entry->captured || !entry->mask) {
+                return std::nullopt;
+            }
+            if (entry->mask->width > 0) {
+                placement.push_back({entry->mask, at.pixelX, at.pixelY});
+            }
+        }
+    }
+    return placement;
+}
+
+QRect GlyphMasks::covered(const Placement& placement) {
+    QRect pixels;
+    for (const Placed& placed : placement) {
+        const Mask& mask = *placed.mask;
+        pixels |= QRect(placed.x + mask.dx, placed.y + mask.dy, mask.width, mask.height);
+    }
+    return pixels;
 }
 
 namespace {

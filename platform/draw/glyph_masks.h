@@ -39,6 +39,13 @@ public:
     // lines, so a single label pays for no capture. A glyph seen again is captured.
     std::optional<Placement> place(const QList<QGlyphRun>& runs, QPointF origin);
 
+    // The same when every glyph of the runs has been captured already, without counting a
+    // sighting or capturing anything: nothing otherwise.
+    std::optional<Placement> placeCaptured(const QList<QGlyphRun>& runs, QPointF origin) const;
+
+    // The pixels the placed glyphs cover, wherever the image's edges are.
+    static QRect covered(const Placement& placement);
+
     // Draws the placed glyphs in white; the image must be in QImage::Format_RGB32.
     static void drawWhite(QImage& image, const Placement& placement);
 

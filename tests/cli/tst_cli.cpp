@@ -317,6 +317,11 @@ class CliTest : public QObject {
         QTest::newRow("clipped long line") << 2 << defaultsWith(TextItem::Line2, longLine) << false;
         QTest::newRow("japanese") << 4 << texts("日本語", japanese, japanese, "全角　スペース")
                                   << false;
+        // Symbols no label face has, so the toolkit falls back to another face for them.
+        QTest::newRow("japanese and symbols")
+            << 1
+            << texts("★⚙", japanese + QStringLiteral(" ⚙♻✈"), QStringLiteral("→ ☃ 😀"), japanese)
+            << false;
     }
 
 private slots:

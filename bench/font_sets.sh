@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Start-up against the fonts installed, both font sets in one run: one label a process
+# (velmora-label beside ImageMagick) and the editor's start to its mapped window (beside a bare
+# Qt window, with and without one line of text), each with this machine's fonts and with an
+# ordinary desktop's (Debian's fonts-noto-core, -cjk and -extra added: about 1,970 faces).
+# Nothing is installed: the packages are unpacked into a folder and fontconfig is pointed at it
+# with FONTCONFIG_FILE; a second configuration without that folder is the baseline under the
+# same mechanism. usage: font_sets.sh BUILD_DIR [RUNS]
+#   FONT_SETS=DIR  where the desktop's fonts are unpacked (default: BUILD_DIR/font-sets; fetched
+#                  once with apt-get download)
+#   BASELINE=DIR   another build folder (an earlier commit's), timed in the same runs
+#   CORE=N         pin the one-label runs to this CPU
+#   CONVERT=...    ImageMagick's convert (default /usr/bin/convert)
+set -euo pipefail
+build=$(cd "$1" && pwd)
+runs=${2:-30}
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(dirname "$here")
+sets=${FONT_SETS:-$build/font-sets}
+baseline=${BASELINE:-}
+convert=${CONVERT:-/usr/bin/convert}
+font=/usr/share/fonts/truetype/opendin/OSP-DIN.ttf
+background="$source_dir/resources/backgrounds/background0.bmp"
+for needed in "$build/cli/velmora-label" "$build/app/velmora-label-editor" \
+    "$build/bench/startup/map_timer" "$convert" "$font"; do
+    [ -e "$needed" ] || { echo "font_sets.sh: missing $needed" >&2; exit 1; }
+done
+
+mkdir -p "$sets"
+if [ ! -d "$sets/root/usr/share/fonts" ]; then
+    (cd "$sets" && apt-get download fonts-noto-core fonts-noto-cjk fonts-noto-extra >/dev/null &&
+        for deb in ./*.deb; do dpkg-deb -x "$deb" root; done && rm -f ./*.deb)
+fi
+configuration() { # NAME [FONT_DIR]
+    {
+        echo '<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">'
+        echo "<fontconfig><include>/etc/fonts/fonts.conf</include>"
+        [ -z "${2:-}" ] || echo "<dir>$2</dir>"
+        echo "<cachedir>$sets/cache-$1</cachedir></fontconfig>"
+    } >"$sets/$1.conf"
+    FONTCONFIG_FILE="$sets/$1.conf" fc-cache >/dev/null 2>&1 || true
+}
+configuration machine
+configuration desktop "$sets/root/usr/share/fonts"
+faces() { FONTCONFIG_FILE="$sets/$1.conf" fc-list | wc -l; }
+
+scratch=$(mktemp -d)
+trap 'kill ${xvfb:-} 2>/dev/null; rm -rf "$scratch"' EXIT
+# A desktop session's folders, private to this run; the renderer keeps its faces in the cache.
+export XDG_RUNTIME_DIR="$scratch" XDG_CACHE_HOME="$scratch/cache" HOME="$scratch"
+pin=()
+[ -n "${CORE:-}" ] && pin=(taskset -c "$CORE")
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+
+echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
+echo "font sets: machine $(faces machine) faces, desktop $(faces desktop) faces"
+
+# The label ImageMagick draws as compare_imagemagick.sh does: the background and the four
+# default texts in OSP-DIN at the layout's sizes and cell origins.
+printf '%s\0' "$background" -density 96 -font "$font" -fill white -gravity NorthWest \
+    -pointsize 28 -annotate +12+11 "954" -pointsize 12 -annotate +67+11 "AUXILIARY SYSTEMS 32-2398" \
+    -pointsize 7 -annotate +67+27 "CAUTION: OBJECTS IN MIRROR ARE CLOSER THAN THEY APPEAR TO BE. A STITCH IN" \
+    -pointsize 7 -annotate +67+37 "TIME SAVES NINE. IN SPACE, NO ONE CAN HEAR YOU SCREAM." \
+    "BMP3:$scratch/imagemagick.bmp" >"$scratch/im.args"
+one_label() { # NAME SET: milliseconds a process, ten processes in a row
+    local start end i
+    local run=(env "FONTCONFIG_FILE=$sets/$2.conf" "${pin[@]}")
+    case $1 in
+        velmora-label) run+=("$build/cli/velmora-label" --force -o "$scratch/one.bmp") ;;
+        baseline) run+=("$baseline/cli/velmora-label" --force -o "$scratch/one.bmp") ;;
+        imagemagick) run+=(xargs -0 -a "$scratch/im.args" "$convert") ;;
+    esac
+    start=$(date +%s%N)
+    for i in 1 2 3 4 5 6 7 8 9 10; do "${run[@]}" 2>/dev/null; done
+    end=$(date +%s%N)
+    echo "$(((end - start) / 10000))" | awk '{printf "%.2f\n", $1 / 1000}'
+}
+labellers=(velmora-label imagemagick)
+[ -z "$baseline" ] || labellers+=(baseline)
+for set in machine desktop; do
+    for who in "${labellers[@]}"; do one_label "$who" "$set" >/dev/null; done
+done
+# Interleaved rounds, so that drift in the machine's load touches every command alike.
+for _ in $(seq "$runs"); do
+    for set in machine desktop; do
+        for who in "${labellers[@]}"; do one_label "$who" "$set" >>"$scratch/one-$set-$who"; done
+    done
+done
+echo
+echo "== one label, one process (median of $runs rounds of 10 processes${CORE:+, core $CORE}) =="
+for set in machine desktop; do
+    v=$(median <"$scratch/one-$set-velmora-label")
+    m=$(median <"$scratch/one-$set-imagemagick")
+    printf '%-8s velmora-label %6.1f ms   imagemagick %6.1f ms   ratio %.2f (target <= 1.3)\n' \
+        "$set" "$v" "$m" "$(echo "$v / $m" | bc -l)"
+    if [ -n "$baseline" ]; then
+        p=$(median <"$scratch/one-$set-baseline")
+        printf '%-8s baseline      %6.1f ms   ratio to imagemagick %.2f\n' "$set" "$p" "$(echo "$p / $m" | bc -l)"
+    fi
+done
+for who in "${labellers[@]}"; do
+    printf '%s desktop / machine: %.2f\n' "$who" \
+        "$(echo "$(median <"$scratch/one-desktop-$who") / $(median <"$scratch/one-machine-$who")" | bc -l)"
+done
+
+echo
+echo "== editor start to mapped window (Xvfb, median of $runs, interleaved) =="
+for n in $(seq 120 199); do [ -e "/tmp/.X$n-lock" ] || break; done
+Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -dpi 96 >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=":$n" DBUS_SESSION_BUS_ADDRESS="disabled:"
+for _ in $(seq 400); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+timer="$build/bench/startup/map_timer"
+programs=(editor bare text)
+[ -z "$baseline" ] || programs+=(baseline)
+start() { # SET PROGRAM RUNS
+    local run=(env "FONTCONFIG_FILE=$sets/$1.conf" "$timer" "$3")
+    case $2 in
+        editor) "${run[@]}" "$build/app/velmora-label-editor" ;;
+        baseline) "${run[@]}" "$baseline/app/velmora-label-editor" ;;
+        bare) "${run[@]}" "$build/bench/startup/bare_window" ;;
+        text) "${run[@]}" "$build/bench/startup/bare_window" --text ;;
+    esac
+}
+for set in machine desktop; do
+    for program in "${programs[@]}"; do start "$set" "$program" 2 >/dev/null; done
+done
+for _ in $(seq "$runs"); do
+    for set in machine desktop; do
+        for program in "${programs[@]}"; do start "$set" "$program" 1 >>"$scratch/$set-$program"; done
+    done
+done
+for set in machine desktop; do
+    e=$(median <"$scratch/$set-editor")
+    b=$(median <"$scratch/$set-bare")
+    t=$(median <"$scratch/$set-text")
+    printf '%-8s editor %5.1f ms   bare window %5.1f ms (%.2f)   bare window with text %5.1f ms (%.2f, target <= 1.1)\n' \
+        "$set" "$e" "$b" "$(echo "$e / $b" | bc -l)" "$t" "$(echo "$e / $t" | bc -l)"
+    [ -z "$baseline" ] || printf '%-8s baseline editor %5.1f ms\n' "$set" "$(median <"$scratch/$set-baseline")"
+    echo "$e" >"$scratch/$set-editor-median"
+done
+printf 'editor desktop / machine: %.2f (target <= 1.10)\n' \
+    "$(echo "$(cat "$scratch/desktop-editor-median") / $(cat "$scratch/machine-editor-median")" | bc -l)"
