@@ -31,6 +31,7 @@ constexpr double slack = 0.1;
 std::vector<double> leastBent(const std::vector<Gate>& gates) {
     const int n = static_cast<int>(gates.size());
     std::vector<double> x;
+    x.reserve(gates.size());
     for (const Gate& gate : gates) {
         x.push_back((gate.low + gate.high) / 2);
     }

@@ -424,10 +424,10 @@ private slots:
         constexpr double tolerance = 0.1;
         const bool marks = options.contains("--crop-marks");
         for (const int cell : {0, columns * rows - 1}) {
-            const QRectF expected(
-                QPointF(margin + (cell % columns) * (label.width() + gap.width()),
-                        margin + (cell / columns) * (label.height() + gap.height())),
-                label);
+            const int row = cell / columns;
+            const QRectF expected(QPointF(margin + (cell % columns) * (label.width() + gap.width()),
+                                          margin + row * (label.height() + gap.height())),
+                                  label);
             const QRectF area = expected.adjusted(-1, -1, 1, 1);
             const QImage image = rendered(pdf, 1, dpi, area);
             const QPointF origin(std::lround(area.x() * perMm) / perMm,
@@ -481,7 +481,8 @@ private slots:
         const double tallWidth = 0.9843 * 25.4;
         QList<QRectF> tall;
         for (int place = 0; place < 6; ++place) {
-            tall << QRectF(10 + (place % 3) * 30, 20 + (place / 3) * 100, tallWidth, 90);
+            const int row = place / 3;
+            tall << QRectF(10 + (place % 3) * 30, 20 + row * 100, tallWidth, 90);
         }
         QTest::newRow("landscape cells")
             << QStringList{"--template", "wide.template"} << QByteArray(wideStock) << 6 << wide
@@ -501,7 +502,8 @@ private slots:
             << QByteArray(wideStock) << 4 << wide.mid(2) << 2.0 << true << QPointF(1.5, -2);
         QList<QRectF> box;
         for (int place = 0; place < 21; ++place) {
-            box << QRectF(7.75 + (place % 3) * 66, 15.15 + (place / 3) * 38.1, 63.5, 38.1);
+            const int row = place / 3;
+            box << QRectF(7.75 + (place % 3) * 66, 15.15 + row * 38.1, 63.5, 38.1);
         }
         QTest::newRow("as the box prints it")
             << QStringList{"--sheet",      "A4",    "--label-size",  "63.5x38.1",
@@ -515,7 +517,8 @@ private slots:
             const double pt = 25.4 / 72;
             QList<QRectF> avery;
             for (int place = 0; place < 21; ++place) {
-                avery << QRectF((21.2 + (place % 3) * 187.2) * pt, (43.9 + (place / 3) * 108) * pt,
+                const int row = place / 3;
+                avery << QRectF((21.2 + (place % 3) * 187.2) * pt, (43.9 + row * 108) * pt,
                                 181.4 * pt, 108 * pt);
             }
             QTest::newRow("the installed catalogue")
@@ -599,7 +602,8 @@ private slots:
         QCOMPARE(pageText(pdf, 2).count("THIRD"), 1);
         // Place 1 of the first sheet and places 4-5 stay empty: no ink in their cells.
         const auto empty = [&](int place) {
-            const QRectF cell(10 + (place - 1) % 3 * 30, 20 + (place - 1) / 3 * 100, 25, 90);
+            const int row = (place - 1) / 3;
+            const QRectF cell(10 + (place - 1) % 3 * 30, 20 + row * 100, 25, 90);
             const QImage image = rendered(pdf, 1, 96, cell.adjusted(1, 1, -1, -1));
             for (int y = 0; y < image.height(); ++y) {
                 for (int x = 0; x < image.width(); ++x) {
@@ -780,8 +784,9 @@ private slots:
         QVERIFY(!text.contains("ROW 3") && !text.contains("ROW 4") && !text.contains("ROW 6"));
         // Cells 2 and 3 (row 2 of the grid) stay white; cell 4 (row 3, left) holds row 5.
         const auto cellHasBar = [&](int cell) {
-            const QRectF place(10 + (cell % 2) * (labelWidth + 2),
-                               10 + (cell / 2) * (labelHeight + 2), labelWidth, labelHeight);
+            const int row = cell / 2;
+            const QRectF place(10 + (cell % 2) * (labelWidth + 2), 10 + row * (labelHeight + 2),
+                               labelWidth, labelHeight);
             const QImage image = rendered(pdf, 1, 96, place);
             return isBar(image.pixel(image.width() / 2, image.height() / 2), barColours[0]);
         };
