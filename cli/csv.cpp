@@ -20,7 +20,7 @@ constexpr char quote = '"';
 constexpr char comma = ',';
 constexpr char cr = '\r';
 constexpr char lf = '\n';
-constexpr qsizetype chunkSize = 64 * 1024;
+constexpr qsizetype chunkSize = qsizetype{64} * 1024;
 
 QString mebibytes(qint64 bytes) {
     return QString::number(bytes >> 20);
@@ -126,10 +126,11 @@ void CsvReader::skipRestOfRecord(Place place, qint64 startedAt) {
         if (inQuotes) {
             if (c == quote) {
                 inQuotes = peekIs(quote);
-            } else if (c == lf || (c == cr && !peekIs(lf))) {
+            } else if (c == lf || c == cr) {
+                if (c == cr) {
+                    static_cast<void>(peekIs(lf)); // CR LF inside quotes is one line break
+                }
                 ++line_;
-            } else if (c == cr) {
-                ++line_; // CR LF inside quotes
             }
             continue;
         }

@@ -39,7 +39,7 @@ using platform::print::Job;
 using platform::print::JobError;
 using platform::print::Queue;
 
-constexpr qint64 chunk = 64 * 1024;
+constexpr qint64 chunk = qint64{64} * 1024;
 constexpr int reportEvery = 64;
 
 // Set by the signal handler only; the main flow reads it between rows and chunks and cancels

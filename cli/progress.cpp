@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 
 #include <unistd.h>
 
@@ -43,8 +44,8 @@ void ProgressBar::show(qint64 done, qint64 total) {
     const int filled = static_cast<int>(width * std::min(done, total) / total);
     const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
     const double rate = seconds > 0.0 ? done / seconds : 0.0;
-    const QString left = rate > 0.0 ? clockTime(static_cast<qint64>((total - done) / rate + 0.5))
-                                    : QStringLiteral("-:--");
+    const QString left =
+        rate > 0.0 ? clockTime(std::llround((total - done) / rate)) : QStringLiteral("-:--");
     const QString line = QStringLiteral("\r\033[K[%1%2] ")
                              .arg(QString(filled, u'#'), QString(width - filled, u'-')) +
                          QCoreApplication::translate("Progress", "%1/%2 rows  %3 labels/s  %4 left")

@@ -8,7 +8,7 @@ namespace cli {
 
 namespace {
 
-constexpr std::size_t firstSliceCapacity = 16 * 1024;
+constexpr std::size_t firstSliceCapacity = std::size_t{16} * 1024;
 constexpr std::size_t bitsPerKey = 10;
 constexpr int probes = 7; // with ten bits a key: about one false hit in a hundred
 

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #endif
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -179,7 +180,7 @@ std::optional<Layout> readLayout(QByteArrayView bytes) {
         }
         layout.paletteEntries = coloursUsed == 0 ? 256 : static_cast<int>(coloursUsed);
         layout.paletteOffset = fileHeaderSize + headerSize;
-        if (layout.paletteOffset + 4 * layout.paletteEntries > bytes.size()) {
+        if (layout.paletteOffset + 4LL * layout.paletteEntries > bytes.size()) {
             return std::nullopt;
         }
     }
@@ -251,7 +252,7 @@ std::optional<QImage> decode(QByteArrayView bytes) {
     QRgb palette[256] = {};
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     for (int i = 0; i < layout->paletteEntries; ++i) {
-        const unsigned char* entry = data + layout->paletteOffset + 4 * i;
+        const unsigned char* entry = data + layout->paletteOffset + std::ptrdiff_t{4} * i;
         palette[i] = qRgb(entry[2], entry[1], entry[0]);
     }
     const qsizetype stride = rowBytes(layout->width, layout->bitsPerPixel);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-using FcConfig = struct _FcConfig;
+using FcConfig = struct _FcConfig; // NOLINT(bugprone-reserved-identifier): fontconfig's own name
 
 namespace platform::fonts {
 

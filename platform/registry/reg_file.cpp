@@ -348,7 +348,7 @@ Entry parseValueLine(std::string_view line, Lines& lines, Format format) {
 // bytes a key (deep nesting, say) would otherwise cost a hundred times its size.
 class Budget {
 public:
-    explicit Budget(std::size_t fileBytes) : left_(fileBytes * 8 + 64 * 1024) {}
+    explicit Budget(std::size_t fileBytes) : left_(fileBytes * 8 + std::size_t{64} * 1024) {}
 
     bool takeKeys(std::size_t keys) { return take(keys * (sizeof(Hive::Key) + 96)); }
     bool takeValue(std::string_view name, const Value& value) {

@@ -81,7 +81,7 @@ std::optional<BmpFile> readBmp8(const QByteArray& data) {
 
     const int width = bmp.info.width;
     const int height = bmp.info.height;
-    const qsizetype stride = (width + 3) / 4 * 4;
+    const qsizetype stride = qsizetype{(width + 3) / 4} * 4;
     bmp.indices.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int row = 0; row < height; ++row) {
         // Stored bottom-up: the first row in the file is the picture's last.
@@ -119,8 +119,8 @@ std::optional<IcoFile> readIco4(const QByteArray& data) {
 
     ico.side = ico.info.width;
     const int side = ico.side;
-    const qsizetype colourStride = (side * 4 + 31) / 32 * 4;
-    const qsizetype maskStride = (side + 31) / 32 * 4;
+    const qsizetype colourStride = qsizetype{(side * 4 + 31) / 32} * 4;
+    const qsizetype maskStride = qsizetype{(side + 31) / 32} * 4;
     const qsizetype colourStart = image.position();
     const qsizetype maskStart = colourStart + colourStride * side;
     ico.indices.resize(static_cast<std::size_t>(side) * side);

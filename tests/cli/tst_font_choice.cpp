@@ -56,7 +56,7 @@ class FontChoiceTest : public QObject {
     QString configurationWithFolder() {
         const QString fonts = dir_.filePath("fonts");
         QDir().mkpath(fonts);
-        const QString config = dir_.filePath("fonts.conf");
+        QString config = dir_.filePath("fonts.conf");
         const QString renamed = fonts + u'/' + QFileInfo(stand_in_face()).fileName();
         writeFile(config, QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n"
                                          "<include>%1</include>\n<dir>%2</dir>\n"
@@ -97,7 +97,7 @@ class FontChoiceTest : public QObject {
             "CAUTION: OBJECTS IN MIRROR ARE CLOSER THAN THEY APPEAR TO BE. A STITCH IN",
             "TIME SAVES NINE. IN SPACE, NO ONE CAN HEAR YOU SCREAM."};
         for (qsizetype i = 1; i < texts.size(); i += 2) {
-            const QString option = texts[i - 1];
+            const QString& option = texts[i - 1];
             values[option == u"--number" ? 0 : option.back().digitValue()] = texts[i];
         }
         for (const QString& value : values) {

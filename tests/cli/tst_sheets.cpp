@@ -424,8 +424,9 @@ private slots:
         constexpr double tolerance = 0.1;
         const bool marks = options.contains("--crop-marks");
         for (const int cell : {0, columns * rows - 1}) {
+            const int column = cell % columns;
             const int row = cell / columns;
-            const QRectF expected(QPointF(margin + (cell % columns) * (label.width() + gap.width()),
+            const QRectF expected(QPointF(margin + column * (label.width() + gap.width()),
                                           margin + row * (label.height() + gap.height())),
                                   label);
             const QRectF area = expected.adjusted(-1, -1, 1, 1);
@@ -784,8 +785,9 @@ private slots:
         QVERIFY(!text.contains("ROW 3") && !text.contains("ROW 4") && !text.contains("ROW 6"));
         // Cells 2 and 3 (row 2 of the grid) stay white; cell 4 (row 3, left) holds row 5.
         const auto cellHasBar = [&](int cell) {
+            const int column = cell % 2;
             const int row = cell / 2;
-            const QRectF place(10 + (cell % 2) * (labelWidth + 2), 10 + row * (labelHeight + 2),
+            const QRectF place(10 + column * (labelWidth + 2), 10 + row * (labelHeight + 2),
                                labelWidth, labelHeight);
             const QImage image = rendered(pdf, 1, 96, place);
             return isBar(image.pixel(image.width() / 2, image.height() / 2), barColours[0]);

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <vector>
 
+Q_DECLARE_METATYPE(label::LabelTexts)
+
 namespace {
 
 // Each factor × factor block of pixels becomes their mean, rounded.
@@ -296,8 +298,6 @@ private slots:
         QVERIFY(off.overQuarter < 0.03);
     }
 };
-
-Q_DECLARE_METATYPE(label::LabelTexts)
 
 QTEST_MAIN(VectorLabelTest)
 #include "tst_vector_label.moc"

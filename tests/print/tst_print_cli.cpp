@@ -103,7 +103,7 @@ QStringList fonts(const QString& pdf) {
 }
 
 QString writeCsv(const QTemporaryDir& dir, const QString& name, const QString& rows) {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         qFatal("cannot write %s", qPrintable(path));
