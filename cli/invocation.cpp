@@ -6,6 +6,7 @@
 #include "output_beneath.h"
 #include "print_command.h"
 #include "print_options.h"
+#include "stock_options.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -102,6 +103,8 @@ QString description() {
                "  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE\n"
                "  %1 --batch labels.csv [--out-dir DIR] [--jobs N]\n"
                "  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf\n"
+               "  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N]\n"
+               "      -o labels.pdf\n"
                "  %1 --batch labels.csv [--sheet A4] --print[=QUEUE]\n"
                "      [--print-option NAME=VALUE]\n"
                "\n"
@@ -256,6 +259,15 @@ std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& 
         {&print.gap, bitmaps, Refusal::OnlyOnSheet},
         {&print.cropMarks, bitmaps, Refusal::OnlyOnSheet},
         {&print.scaleTo, bitmaps, Refusal::OnlyOnSheet},
+        {&print.labels, bitmaps, Refusal::OnlyOnSheet},
+        {&print.pitch, bitmaps, Refusal::OnlyOnSheet},
+        {&print.topMargin, bitmaps, Refusal::OnlyOnSheet},
+        {&print.leftMargin, bitmaps, Refusal::OnlyOnSheet},
+        {&print.noTurn, bitmaps, Refusal::OnlyOnSheet},
+        {&print.first, bitmaps, Refusal::OnlyOnSheet},
+        {&print.copies, bitmaps, Refusal::OnlyOnSheet},
+        {&print.outline, bitmaps, Refusal::OnlyOnSheet},
+        {&print.offset, bitmaps, Refusal::OnlyOnSheet},
         {&print.scale, sheets, Refusal::ScaleOnSheet},
         {&options.jobs, sheets, Refusal::NotOnSheet},
         {&options.format, sheets, Refusal::NotOnSheet},
@@ -317,7 +329,8 @@ std::optional<QString> refusedOption(const QCommandLineParser& parser,
 
 Mode modeOf(const QCommandLineParser& parser, const Options& options, const PrintOptions& print,
             const PrintCommandOptions& printer) {
-    const bool sheet = parser.isSet(print.sheet) ||
+    const bool sheet = parser.isSet(print.sheet) || parser.isSet(print.stock) ||
+                       parser.isSet(print.labelSize) ||
                        parser.value(options.output).endsWith(u".pdf", Qt::CaseInsensitive);
     const bool batch = parser.isSet(options.batch);
     if (parser.isSet(printer.print)) {
@@ -438,6 +451,28 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
     return std::nullopt;
 }
 
+// --list-templates [WORD]: the usable templates, one a line, or why there are none.
+std::variant<Invocation, Printout, UsageError> templatesListed(const QStringList& words) {
+    if (words.size() > 1) {
+        return UsageError{QCoreApplication::translate(
+                              "Options", "--list-templates takes one word to look for, not '%1'")
+                              .arg(words.join(u' '))};
+    }
+    const QString word = words.value(0);
+    const QStringList lines = templateListing(word);
+    if (lines.isEmpty()) {
+        return UsageError{word.isEmpty()
+                              ? QCoreApplication::translate(
+                                    "Options", "no template catalogue is installed (the package "
+                                               "glabels-data) and you have no templates of your "
+                                               "own in ~/.glabels")
+                              : QCoreApplication::translate(
+                                    "Options", "no template's name or description holds '%1'")
+                                    .arg(word)};
+    }
+    return Printout{lines.join(u'\n') + u'\n'};
+}
+
 } // namespace
 
 std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList& arguments,
@@ -461,6 +496,9 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
     if (parser.isSet(options.version)) {
         return Printout{QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                                       QCoreApplication::applicationVersion())};
+    }
+    if (parser.isSet(print.listTemplates)) {
+        return templatesListed(parser.positionalArguments());
     }
     if (!parser.positionalArguments().isEmpty()) {
         return UsageError{QCoreApplication::translate(

@@ -4,6 +4,7 @@
 #include "row_report.h"
 #include "row_source.h"
 
+#include <QIODevice>
 #include <QString>
 
 #include <functional>
@@ -22,8 +23,10 @@ using SheetSource = std::function<std::optional<SheetEntry>()>;
 struct SheetOutcome {
     qint64 labels = 0;
     qint64 sheets = 0;
-    qint64 failed = 0; // rows whose places were left empty, each told to the report
-    QString failure;   // why no PDF was written, when none was
+    qint64 failed = 0;       // rows whose places were left empty, each told to the report
+    label::SheetPlace next;  // where a run that goes on with the last page starts
+    bool sinkFailed = false; // the PDF could not be written whole where it went
+    QString failure;         // why no PDF was written, when none was
 };
 
 // Lays every row out on sheets in the order given into one PDF in `pdf`, as writeSheets() does
@@ -31,6 +34,12 @@ struct SheetOutcome {
 SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
                           const OutputRules& rules, const QString& title, RowReport& report,
                           const std::function<BatchProgress(qint64)>& read, QByteArray& pdf);
+
+// The same into `sink`, page by page as the PDF is written (only its end is held back);
+// sinkFailed says whether the sink refused bytes, after which the rest is not laid out.
+SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
+                          const OutputRules& rules, const QString& title, RowReport& report,
+                          const std::function<BatchProgress(qint64)>& read, QIODevice& sink);
 
 // Lays every row out on sheets in the order given and writes one PDF to `path`, or to the
 // standard output for "-". A row that cannot be drawn, or under strict rules one whose text

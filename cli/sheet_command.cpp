@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,7 +17,7 @@ namespace cli {
 
 namespace {
 
-QString summaryOf(const SheetOutcome& outcome, const QString& where) {
+QString summaryOf(const SheetOutcome& outcome, const QString& where, qint64 milliseconds) {
     const QString labels =
         outcome.labels == 1
             ? QCoreApplication::translate("SheetCommand", "1 label")
@@ -32,6 +33,11 @@ QString summaryOf(const SheetOutcome& outcome, const QString& where) {
                                                "; %1 rows failed and their places were left empty")
                        .arg(outcome.failed);
     }
+    summary += QCoreApplication::translate("SheetCommand", ", %1 s")
+                   .arg(QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1));
+    // So that the next run can go on where this one left the last sheet.
+    summary += QCoreApplication::translate("SheetCommand", "; next: --first %1")
+                   .arg(outcome.next.cell + 1);
     return summary;
 }
 
@@ -87,6 +93,8 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
         };
     }
 
+    QElapsedTimer clock;
+    clock.start();
     RowReport report(csv ? csv->shownName : QString(), job.quiet, say);
     const SheetOutcome outcome =
         writeSheets(rows, job.request, path, job.rules, title, report, whereItIs);
@@ -97,7 +105,8 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
         return result;
     }
     result.summary = summaryOf(
-        outcome, toStandardOutput ? QCoreApplication::translate("Order", "standard output") : path);
+        outcome, toStandardOutput ? QCoreApplication::translate("Order", "standard output") : path,
+        clock.elapsed());
     result.allWritten = outcome.failed == 0;
     return result;
 }

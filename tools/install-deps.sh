@@ -23,7 +23,7 @@ test_packages=(
     g++-mingw-w64-x86-64 wine64 wine
     desktop-file-utils appstream dpkg-dev file lintian
     bash-completion zsh
-    glabels
+    glabels glabels-data
     man-db groff-base locales
 )
 

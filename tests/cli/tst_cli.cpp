@@ -1578,10 +1578,11 @@ private slots:
                      said.front().endsWith("(with --strict this label was not written)"),
                  qPrintable(strict.err));
         if (sheet) {
-            QVERIFY2(said.constLast().endsWith(
-                         "out.pdf: 2 labels on 1 page; 1 rows failed and their places were left "
-                         "empty"),
-                     qPrintable(strict.err));
+            // The summary goes on with the time and the next free place of the sheet.
+            static const QRegularExpression summary(QStringLiteral(
+                "out\\.pdf: 2 labels on 1 page; 1 rows failed and their places were left empty, "
+                "[0-9.]+ s; next: --first 4$"));
+            QVERIFY2(summary.match(said.constLast()).hasMatch(), qPrintable(strict.err));
         } else {
             QVERIFY(!dir_.exists("out/b.bmp"));
             QVERIFY2(said.constLast().contains("2 written, 1 failed"), qPrintable(strict.err));
