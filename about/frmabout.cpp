@@ -1,14 +1,14 @@
-#include "frmabout.h"
+#include "about/frmabout.h"
 
-#include "about_credits.h"
-#include "system_information.h"
+#include "about/about_credits.h"
+#include "about/system_information.h"
 
-#include <controls.h>
-#include <design.h>
-#include <runtime.h>
-#include <shell.h>
-#include <twips.h>
-#include <version.h>
+#include "platform/base/version.h"
+#include "platform/draw/twips.h"
+#include "platform/window/controls.h"
+#include "platform/window/design.h"
+#include "platform/window/runtime.h"
+#include "platform/window/shell.h"
 
 #include <QLabel>
 #include <QPushButton>

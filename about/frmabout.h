@@ -1,6 +1,6 @@
 #pragma once
 
-#include <form.h>
+#include "platform/window/form.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "system_information.h"
+#include "about/system_information.h"
 
-#include <dir.h>
-#include <failure.h>
+#include "platform/base/failure.h"
+#include "platform/window/dir.h"
 
 #include <array>
 

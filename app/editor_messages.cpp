@@ -1,6 +1,6 @@
-#include "editor_messages.h"
+#include "app/editor_messages.h"
 
-#include <version.h>
+#include "platform/base/version.h"
 
 namespace editor {
 

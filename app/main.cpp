@@ -1,9 +1,9 @@
-#include "editor_arguments.h"
-#include "editor_messages.h"
+#include "app/editor_arguments.h"
+#include "app/editor_messages.h"
 
-#include <form1.h>
-#include <runtime.h>
-#include <runtime_folder_notice.h>
+#include "label/form/form1.h"
+#include "platform/draw/runtime_folder_notice.h"
+#include "platform/window/runtime.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,11 +1,11 @@
 // One label redraw as 更新 does it, and what writing it adds, in the fonts the editor uses.
-#include <canvas.h>
-#include <fonts.h>
-#include <label_layout.h>
-#include <label_renderer.h>
-#include <pictures.h>
-#include <png_writer.h>
-#include <twips.h>
+#include "label/render/label_layout.h"
+#include "label/render/label_renderer.h"
+#include "platform/draw/canvas.h"
+#include "platform/draw/fonts.h"
+#include "platform/draw/pictures.h"
+#include "platform/draw/png_writer.h"
+#include "platform/draw/twips.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
-#include "batch.h"
+#include "cli/batch.h"
 
-#include "output_file.h"
-#include "room_messages.h"
-#include "seen_outputs.h"
+#include "cli/output_file.h"
+#include "cli/room_messages.h"
+#include "cli/seen_outputs.h"
 
-#include <canvas.h>
-#include <failure.h>
+#include "platform/base/failure.h"
+#include "platform/draw/canvas.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

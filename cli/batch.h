@@ -1,9 +1,9 @@
 #pragma once
 
-#include "csv.h"
-#include "label_order.h"
-#include "progress.h"
-#include "row_source.h"
+#include "cli/csv.h"
+#include "cli/label_order.h"
+#include "cli/progress.h"
+#include "cli/row_source.h"
 
 #include <QString>
 

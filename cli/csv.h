@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text_encoding.h"
+#include "cli/text_encoding.h"
 
 #include <QByteArray>
 #include <QString>

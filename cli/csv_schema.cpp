@@ -1,4 +1,4 @@
-#include "csv_schema.h"
+#include "cli/csv_schema.h"
 
 #include <QCoreApplication>
 #include <QStringList>

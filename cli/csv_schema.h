@@ -1,7 +1,7 @@
 #pragma once
 
-#include "csv.h"
-#include "label_order.h"
+#include "cli/csv.h"
+#include "cli/label_order.h"
 
 #include <QString>
 

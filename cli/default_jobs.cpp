@@ -1,4 +1,4 @@
-#include "default_jobs.h"
+#include "cli/default_jobs.h"
 
 #include <QThread>
 

@@ -1,4 +1,4 @@
-#include "help_columns.h"
+#include "cli/help_columns.h"
 
 #include <QRegularExpression>
 #include <QStringList>

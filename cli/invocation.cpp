@@ -1,12 +1,12 @@
-#include "invocation.h"
+#include "cli/invocation.h"
 
-#include "default_jobs.h"
-#include "help_columns.h"
-#include "nearest_option.h"
-#include "output_beneath.h"
-#include "print_command.h"
-#include "print_options.h"
-#include "stock_options.h"
+#include "cli/default_jobs.h"
+#include "cli/help_columns.h"
+#include "cli/nearest_option.h"
+#include "cli/output_beneath.h"
+#include "cli/print_command.h"
+#include "cli/print_options.h"
+#include "cli/stock_options.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "csv_schema.h"
-#include "label_order.h"
+#include "cli/csv_schema.h"
+#include "cli/label_order.h"
 
-#include <sheet_request.h>
+#include "label/sheet/sheet_request.h"
 
 #include <QByteArray>
 #include <QString>

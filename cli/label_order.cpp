@@ -1,16 +1,16 @@
-#include "label_order.h"
+#include "cli/label_order.h"
 
-#include "output_file.h"
-#include "output_folders.h"
-#include "output_path.h"
-#include "room_messages.h"
+#include "cli/output_file.h"
+#include "cli/output_folders.h"
+#include "cli/output_path.h"
+#include "cli/room_messages.h"
 
-#include <canvas.h>
-#include <failure.h>
-#include <label_renderer.h>
-#include <pictures.h>
-#include <png_writer.h>
-#include <vector_label.h>
+#include "label/render/label_renderer.h"
+#include "label/render/vector_label.h"
+#include "platform/base/failure.h"
+#include "platform/draw/canvas.h"
+#include "platform/draw/pictures.h"
+#include "platform/draw/png_writer.h"
 
 #include <QCoreApplication>
 #include <QFile>

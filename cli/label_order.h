@@ -1,10 +1,10 @@
 #pragma once
 
-#include "output_beneath.h"
-#include "output_file.h"
+#include "cli/output_beneath.h"
+#include "cli/output_file.h"
 
-#include <label_layout.h>
-#include <text_room.h>
+#include "label/render/label_layout.h"
+#include "label/render/text_room.h"
 
 #include <QDir>
 #include <QImage>

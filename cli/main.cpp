@@ -1,22 +1,22 @@
 // velmora-label: makes labels like the editor's 出力 without a window, one from options or many
 // from a CSV file.
-#include "batch.h"
-#include "invocation.h"
-#include "label_order.h"
-#include "output_file.h"
-#include "print_command.h"
-#include "room_messages.h"
-#include "row_report.h"
-#include "row_source.h"
-#include "sheet_command.h"
-#include "start_up.h"
-#include "stop_signals.h"
+#include "cli/batch.h"
+#include "cli/invocation.h"
+#include "cli/label_order.h"
+#include "cli/output_file.h"
+#include "cli/print_command.h"
+#include "cli/room_messages.h"
+#include "cli/row_report.h"
+#include "cli/row_source.h"
+#include "cli/sheet_command.h"
+#include "cli/start_up.h"
+#include "cli/stop_signals.h"
 
-#include <canvas.h>
-#include <failure.h>
-#include <fonts.h>
-#include <runtime_folder_notice.h>
-#include <version.h>
+#include "platform/base/failure.h"
+#include "platform/base/version.h"
+#include "platform/draw/canvas.h"
+#include "platform/draw/fonts.h"
+#include "platform/draw/runtime_folder_notice.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "nearest_option.h"
+#include "cli/nearest_option.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "output_beneath.h"
+#include "cli/output_beneath.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "output_file.h"
+#include "cli/output_file.h"
 
-#include "save_explanation.h"
+#include "cli/save_explanation.h"
 
-#include <failure.h>
+#include "platform/base/failure.h"
 
 #include <QCoreApplication>
 #include <QDir>

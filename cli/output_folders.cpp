@@ -1,4 +1,4 @@
-#include "output_folders.h"
+#include "cli/output_folders.h"
 
 #include <QFile>
 #include <QFileInfo>

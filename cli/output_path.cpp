@@ -1,6 +1,6 @@
-#include "output_path.h"
+#include "cli/output_path.h"
 
-#include "output_folders.h"
+#include "cli/output_folders.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

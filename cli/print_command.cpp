@@ -1,17 +1,17 @@
-#include "print_command.h"
+#include "cli/print_command.h"
 
-#include "batch.h"
-#include "room_messages.h"
-#include "row_report.h"
-#include "row_source.h"
-#include "sheet_batch.h"
+#include "cli/batch.h"
+#include "cli/room_messages.h"
+#include "cli/row_report.h"
+#include "cli/row_source.h"
+#include "cli/sheet_batch.h"
 
-#include <canvas.h>
-#include <label_renderer.h>
-#include <module_loader.h>
-#include <named_sheets.h>
-#include <print_jobs.h>
-#include <text_room.h>
+#include "label/render/label_renderer.h"
+#include "label/render/text_room.h"
+#include "label/sheet/named_sheets.h"
+#include "platform/draw/canvas.h"
+#include "platform/print/module_loader.h"
+#include "platform/print/print_jobs.h"
 
 #include <QCoreApplication>
 #include <QFile>

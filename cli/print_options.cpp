@@ -1,8 +1,8 @@
-#include "print_options.h"
+#include "cli/print_options.h"
 
-#include "stock_options.h"
+#include "cli/stock_options.h"
 
-#include <named_sheets.h>
+#include "label/sheet/named_sheets.h"
 
 #include <QCoreApplication>
 #include <QLocale>

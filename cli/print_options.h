@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sheet_request.h>
+#include "label/sheet/sheet_request.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
-#include "room_messages.h"
+#include "cli/room_messages.h"
 
-#include "label_order.h"
+#include "cli/label_order.h"
 
 #include <QCoreApplication>
 

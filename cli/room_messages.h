@@ -1,6 +1,6 @@
 #pragma once
 
-#include <text_room.h>
+#include "label/render/text_room.h"
 
 #include <QStringList>
 

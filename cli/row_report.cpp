@@ -1,4 +1,4 @@
-#include "row_report.h"
+#include "cli/row_report.h"
 
 #include <QCoreApplication>
 

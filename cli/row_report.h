@@ -1,7 +1,7 @@
 #pragma once
 
-#include "progress.h"
-#include "row_source.h"
+#include "cli/progress.h"
+#include "cli/row_source.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "row_source.h"
+#include "cli/row_source.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "csv.h"
-#include "csv_schema.h"
-#include "label_order.h"
+#include "cli/csv.h"
+#include "cli/csv_schema.h"
+#include "cli/label_order.h"
 
 #include <QFile>
 #include <QString>

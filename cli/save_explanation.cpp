@@ -1,4 +1,4 @@
-#include "save_explanation.h"
+#include "cli/save_explanation.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "seen_outputs.h"
+#include "cli/seen_outputs.h"
 
 #include <QFile>
 

@@ -1,12 +1,12 @@
-#include "sheet_batch.h"
+#include "cli/sheet_batch.h"
 
-#include "output_file.h"
-#include "room_messages.h"
+#include "cli/output_file.h"
+#include "cli/room_messages.h"
 
-#include <canvas.h>
-#include <failure.h>
-#include <sheet_writer.h>
-#include <text_room.h>
+#include "label/render/text_room.h"
+#include "label/sheet/sheet_writer.h"
+#include "platform/base/failure.h"
+#include "platform/draw/canvas.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

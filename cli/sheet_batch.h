@@ -1,8 +1,8 @@
 #pragma once
 
-#include "print_options.h"
-#include "row_report.h"
-#include "row_source.h"
+#include "cli/print_options.h"
+#include "cli/row_report.h"
+#include "cli/row_source.h"
 
 #include <QIODevice>
 #include <QString>

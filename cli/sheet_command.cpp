@@ -1,8 +1,8 @@
-#include "sheet_command.h"
+#include "cli/sheet_command.h"
 
-#include "output_path.h"
-#include "row_source.h"
-#include "sheet_batch.h"
+#include "cli/output_path.h"
+#include "cli/row_source.h"
+#include "cli/sheet_batch.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "csv_schema.h"
-#include "label_order.h"
-#include "print_options.h"
-#include "row_report.h"
+#include "cli/csv_schema.h"
+#include "cli/label_order.h"
+#include "cli/print_options.h"
+#include "cli/row_report.h"
 
 #include <QString>
 

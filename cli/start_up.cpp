@@ -1,9 +1,9 @@
-#include "start_up.h"
+#include "cli/start_up.h"
 
-#include "label_layout.h"
+#include "label/render/label_layout.h"
 
-#include <fonts.h>
-#include <private_font_config.h>
+#include "platform/draw/fonts.h"
+#include "platform/draw/private_font_config.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "stock_options.h"
+#include "cli/stock_options.h"
 
-#include <template_catalogue.h>
+#include "label/stock/template_catalogue.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "stop_signals.h"
+#include "cli/stop_signals.h"
 
-#include <atomic_file.h>
+#include "platform/base/atomic_file.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "background_shape.h"
+#include "label/render/background_shape.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "label_layout.h"
+#include "label/render/label_layout.h"
 
 namespace label {
 

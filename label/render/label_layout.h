@@ -1,6 +1,6 @@
 #pragma once
 
-#include "background_shape.h"
+#include "label/render/background_shape.h"
 
 #include <QRgb>
 #include <QString>

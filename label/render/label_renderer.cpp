@@ -1,6 +1,6 @@
-#include "label_renderer.h"
+#include "label/render/label_renderer.h"
 
-#include <pictures.h>
+#include "platform/draw/pictures.h"
 
 namespace label {
 

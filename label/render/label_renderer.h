@@ -1,8 +1,8 @@
 #pragma once
 
-#include "label_layout.h"
+#include "label/render/label_layout.h"
 
-#include <canvas.h>
+#include "platform/draw/canvas.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "text_room.h"
+#include "label/render/text_room.h"
 
-#include <canvas.h>
+#include "platform/draw/canvas.h"
 
 #include <QRect>
 

@@ -1,10 +1,10 @@
-#include "vector_label.h"
+#include "label/render/vector_label.h"
 
-#include "background_shape.h"
+#include "label/render/background_shape.h"
 
-#include <canvas.h>
-#include <text_lines.h>
-#include <twips.h>
+#include "platform/draw/canvas.h"
+#include "platform/draw/text_lines.h"
+#include "platform/draw/twips.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "label_layout.h"
+#include "label/render/label_layout.h"
 
 #include <QImage>
 

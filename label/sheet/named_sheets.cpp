@@ -1,4 +1,4 @@
-#include "named_sheets.h"
+#include "label/sheet/named_sheets.h"
 
 #include <QStringList>
 

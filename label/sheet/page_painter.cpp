@@ -1,8 +1,8 @@
-#include "page_painter.h"
+#include "label/sheet/page_painter.h"
 
-#include <background_shape.h>
-#include <label_in_cell.h>
-#include <vector_label.h>
+#include "label/render/background_shape.h"
+#include "label/render/vector_label.h"
+#include "label/stock/label_in_cell.h"
 
 #include <QPainter>
 #include <QPen>

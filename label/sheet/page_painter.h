@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sheet_request.h"
+#include "label/sheet/sheet_request.h"
 
-#include <label_layout.h>
+#include "label/render/label_layout.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "pdf_subset_names.h"
+#include "label/sheet/pdf_subset_names.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "pdf_tail_filter.h"
+#include "label/sheet/pdf_tail_filter.h"
 
-#include "pdf_subset_names.h"
+#include "label/sheet/pdf_subset_names.h"
 
 #include <utility>
 

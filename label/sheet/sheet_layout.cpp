@@ -1,4 +1,4 @@
-#include "sheet_layout.h"
+#include "label/sheet/sheet_layout.h"
 
 #include <algorithm>
 #include <cmath>

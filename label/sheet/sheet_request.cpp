@@ -1,4 +1,4 @@
-#include "sheet_request.h"
+#include "label/sheet/sheet_request.h"
 
 #include <QCoreApplication>
 #include <QLocale>

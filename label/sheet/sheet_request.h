@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet_layout.h"
+#include "label/sheet/sheet_layout.h"
 
 #include <QPointF>
 #include <QRectF>

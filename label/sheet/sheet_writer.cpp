@@ -1,6 +1,6 @@
-#include "sheet_writer.h"
+#include "label/sheet/sheet_writer.h"
 
-#include "page_painter.h"
+#include "label/sheet/page_painter.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>

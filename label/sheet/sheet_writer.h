@@ -1,9 +1,9 @@
 #pragma once
 
-#include "pdf_tail_filter.h"
-#include "sheet_request.h"
+#include "label/sheet/pdf_tail_filter.h"
+#include "label/sheet/sheet_request.h"
 
-#include <label_layout.h>
+#include "label/render/label_layout.h"
 
 #include <QPainter>
 #include <QPdfWriter>

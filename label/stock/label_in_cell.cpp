@@ -1,4 +1,4 @@
-#include "label_in_cell.h"
+#include "label/stock/label_in_cell.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "stock_length.h"
+#include "label/stock/stock_length.h"
 
 #include <QString>
 

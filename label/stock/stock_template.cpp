@@ -1,4 +1,4 @@
-#include "stock_template.h"
+#include "label/stock/stock_template.h"
 
 namespace label::stock {
 

@@ -1,4 +1,4 @@
-#include "template_catalogue.h"
+#include "label/stock/template_catalogue.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "stock_template.h"
-#include "template_file.h"
+#include "label/stock/stock_template.h"
+#include "label/stock/template_file.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "template_file.h"
+#include "label/stock/template_file.h"
 
-#include "stock_length.h"
+#include "label/stock/stock_length.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stock_template.h"
+#include "label/stock/stock_template.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "bitmap.h"
+#include "platform/draw/bitmap.h"
 
 #include <QtEndian>
 

@@ -1,7 +1,7 @@
-#include "canvas.h"
+#include "platform/draw/canvas.h"
 
-#include "text_lines.h"
-#include "twips.h"
+#include "platform/draw/text_lines.h"
+#include "platform/draw/twips.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

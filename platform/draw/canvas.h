@@ -1,7 +1,7 @@
 #pragma once
 
-#include "glyph_masks.h"
-#include "lru_cache.h"
+#include "platform/draw/glyph_masks.h"
+#include "platform/draw/lru_cache.h"
 
 #include <QFont>
 #include <QGlyphRun>

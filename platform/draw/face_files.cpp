@@ -1,4 +1,4 @@
-#include "face_files.h"
+#include "platform/draw/face_files.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,4 +1,4 @@
-#include "fonts.h"
+#include "platform/draw/fonts.h"
 
 #include <QFont>
 #include <QFontInfo>

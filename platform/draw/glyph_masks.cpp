@@ -1,4 +1,4 @@
-#include "glyph_masks.h"
+#include "platform/draw/glyph_masks.h"
 
 #include <QPainter>
 

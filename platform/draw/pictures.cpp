@@ -1,9 +1,9 @@
-#include "pictures.h"
+#include "platform/draw/pictures.h"
 
-#include "atomic_file.h"
-#include "bitmap.h"
-#include "failure.h"
-#include "save_reason.h"
+#include "platform/base/atomic_file.h"
+#include "platform/base/failure.h"
+#include "platform/base/save_reason.h"
+#include "platform/draw/bitmap.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "private_font_config.h"
+#include "platform/draw/private_font_config.h"
 
-#include "face_files.h"
+#include "platform/draw/face_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "runtime_folder_notice.h"
+#include "platform/draw/runtime_folder_notice.h"
 
 #include <QString>
 

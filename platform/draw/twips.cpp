@@ -1,4 +1,4 @@
-#include "twips.h"
+#include "platform/draw/twips.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "cups_jobs.h"
+#include "platform/print/cups_jobs.h"
 
 #include <QPageSize>
 #include <QPrinter>

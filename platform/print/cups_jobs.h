@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print_jobs.h"
+#include "platform/print/print_jobs.h"
 
 namespace platform::print {
 

@@ -1,5 +1,5 @@
-#include "cups_jobs.h"
-#include "qt_printer.h"
+#include "platform/print/cups_jobs.h"
+#include "platform/print/qt_printer.h"
 
 #include <type_traits>
 

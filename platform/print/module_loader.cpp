@@ -1,4 +1,4 @@
-#include "module_loader.h"
+#include "platform/print/module_loader.h"
 
 #include <QCoreApplication>
 #include <QDir>

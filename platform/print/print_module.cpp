@@ -1,7 +1,7 @@
-#include "print_module.h"
+#include "platform/print/print_module.h"
 
-#include "failure.h"
-#include "module_loader.h"
+#include "platform/base/failure.h"
+#include "platform/print/module_loader.h"
 
 #include <QDir>
 

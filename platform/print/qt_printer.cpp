@@ -1,7 +1,7 @@
-#include "qt_printer.h"
+#include "platform/print/qt_printer.h"
 
-#include "failure.h"
-#include "twips.h"
+#include "platform/base/failure.h"
+#include "platform/draw/twips.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>

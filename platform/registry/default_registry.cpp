@@ -1,10 +1,10 @@
-#include "default_registry.h"
+#include "platform/registry/default_registry.h"
 
-#include "reg_file.h"
-#include "stand_in_registry.h"
+#include "platform/registry/reg_file.h"
+#include "platform/registry/stand_in_registry.h"
 
 #ifdef _WIN32
-#include "win32_registry.h"
+#include "platform/registry/win32_registry.h"
 #endif
 
 #include <algorithm>

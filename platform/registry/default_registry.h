@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hive.h"
-#include "registry.h"
+#include "platform/registry/hive.h"
+#include "platform/registry/registry.h"
 
 #include <array>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "reg_file.h"
+#include "platform/registry/reg_file.h"
 
-#include "registry.h"
+#include "platform/registry/registry.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hive.h"
+#include "platform/registry/hive.h"
 
 #include <cstddef>
 #include <filesystem>

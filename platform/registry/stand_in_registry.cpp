@@ -1,6 +1,6 @@
-#include "stand_in_registry.h"
+#include "platform/registry/stand_in_registry.h"
 
-#include "reg_file.h"
+#include "platform/registry/reg_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "win32_registry.h"
+#include "platform/registry/win32_registry.h"
 
 #include <windows.h>
 

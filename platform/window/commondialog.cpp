@@ -1,7 +1,7 @@
-#include "commondialog.h"
+#include "platform/window/commondialog.h"
 
-#include "focus_return.h"
-#include "runtime.h"
+#include "platform/window/focus_return.h"
+#include "platform/window/runtime.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "controls.h"
+#include "platform/window/controls.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "twips.h"
+#include "platform/draw/twips.h"
 
 #include <QString>
 #include <QWidget>

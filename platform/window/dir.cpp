@@ -1,6 +1,6 @@
-#include "dir.h"
+#include "platform/window/dir.h"
 
-#include "shell.h"
+#include "platform/window/shell.h"
 
 #include <QFileInfo>
 

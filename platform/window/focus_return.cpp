@@ -1,4 +1,4 @@
-#include "focus_return.h"
+#include "platform/window/focus_return.h"
 
 namespace platform {
 

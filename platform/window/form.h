@@ -1,7 +1,7 @@
 #pragma once
 
-#include "focus_return.h"
-#include "runtime.h"
+#include "platform/window/focus_return.h"
+#include "platform/window/runtime.h"
 
 #include <QPointer>
 

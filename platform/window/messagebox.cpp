@@ -1,6 +1,6 @@
-#include "messagebox.h"
+#include "platform/window/messagebox.h"
 
-#include "focus_return.h"
+#include "platform/window/focus_return.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

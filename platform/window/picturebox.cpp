@@ -1,4 +1,4 @@
-#include "picturebox.h"
+#include "platform/window/picturebox.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>

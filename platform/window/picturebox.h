@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas.h"
+#include "platform/draw/canvas.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
-#include "runtime.h"
+#include "platform/window/runtime.h"
 
-#include "failure.h"
-#include "fonts.h"
-#include "picturebox.h"
-#include "print_module.h"
+#include "platform/base/failure.h"
+#include "platform/draw/fonts.h"
+#include "platform/print/print_module.h"
+#include "platform/window/picturebox.h"
 
-#include <default_registry.h>
+#include "platform/registry/default_registry.h"
 
 #include <QFont>
 #include <QLibraryInfo>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "commondialog.h"
-#include "messagebox.h"
+#include "platform/window/commondialog.h"
+#include "platform/window/messagebox.h"
 
-#include <registry.h>
+#include "platform/registry/registry.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "shell.h"
+#include "platform/window/shell.h"
 
-#include "failure.h"
+#include "platform/base/failure.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "velmora_test.h"
+#include "tests/support/velmora_test.h"
 
-#include <controls.h>
-#include <form1.h>
-#include <frmabout.h>
-#include <twips.h>
+#include "about/frmabout.h"
+#include "label/form/form1.h"
+#include "platform/draw/twips.h"
+#include "platform/window/controls.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,10 +1,10 @@
-#include "velmora_test.h"
+#include "tests/support/velmora_test.h"
 
-#include <form1.h>
-#include <frmabout.h>
-#include <reg_file.h>
-#include <stand_in_registry.h>
-#include <system_information.h>
+#include "about/frmabout.h"
+#include "about/system_information.h"
+#include "label/form/form1.h"
+#include "platform/registry/reg_file.h"
+#include "platform/registry/stand_in_registry.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "bitmap_files.h"
+#include "tests/artwork/bitmap_files.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // Counts and coordinates are written out here as plain numbers on purpose: they must keep
 // holding even if someone edits the drawing rules by mistake.
 
-#include "bitmap_files.h"
+#include "tests/artwork/bitmap_files.h"
 
-#include <background_shape.h>
+#include "label/render/background_shape.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,18 +1,18 @@
-#include "test_files.h"
-#include "velmora_test.h"
+#include "tests/support/test_files.h"
+#include "tests/support/velmora_test.h"
 
-#include <batch.h>
-#include <canvas.h>
-#include <csv.h>
-#include <form1.h>
-#include <label_layout.h>
-#include <label_order.h>
-#include <label_renderer.h>
-#include <output_file.h>
-#include <picturebox.h>
-#include <pictures.h>
-#include <progress.h>
-#include <seen_outputs.h>
+#include "cli/batch.h"
+#include "cli/csv.h"
+#include "cli/label_order.h"
+#include "cli/output_file.h"
+#include "cli/progress.h"
+#include "cli/seen_outputs.h"
+#include "label/form/form1.h"
+#include "label/render/label_layout.h"
+#include "label/render/label_renderer.h"
+#include "platform/draw/canvas.h"
+#include "platform/draw/pictures.h"
+#include "platform/window/picturebox.h"
 
 #include <QBuffer>
 #include <QDir>

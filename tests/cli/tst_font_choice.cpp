@@ -1,7 +1,7 @@
 // Which faces velmora-label draws a single label with: it lists only the faces the label needs,
 // yet a face installed as "LCARS" still wins, a font installed since the last run counts on the
 // next, and what it draws is what the whole font configuration gives (a batch lists every face).
-#include "test_files.h"
+#include "tests/support/test_files.h"
 
 #include <QDateTime>
 #include <QDir>

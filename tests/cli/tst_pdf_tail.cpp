@@ -1,10 +1,10 @@
 // A PDF passed on as the toolkit writes it, only the part after its last page held back to
 // tag the subset fonts' names: the same file as the pass over the whole PDF in memory.
-#include <fonts.h>
-#include <label_layout.h>
-#include <pdf_subset_names.h>
-#include <pdf_tail_filter.h>
-#include <vector_label.h>
+#include "label/render/label_layout.h"
+#include "label/render/vector_label.h"
+#include "label/sheet/pdf_subset_names.h"
+#include "label/sheet/pdf_tail_filter.h"
+#include "platform/draw/fonts.h"
 
 #include <QBuffer>
 #include <QPainter>

@@ -1,16 +1,16 @@
 // Sheets of labels as PDF and labels at a larger scale, checked through the real program and
 // the PDF tools a user would read the result with.
-#include "edge_comparison.h"
-#include "test_files.h"
+#include "tests/support/edge_comparison.h"
+#include "tests/support/test_files.h"
 
-#include <canvas.h>
-#include <fonts.h>
-#include <form1.h>
-#include <label_layout.h>
-#include <label_renderer.h>
-#include <pdf_subset_names.h>
-#include <picturebox.h>
-#include <pictures.h>
+#include "label/form/form1.h"
+#include "label/render/label_layout.h"
+#include "label/render/label_renderer.h"
+#include "label/sheet/pdf_subset_names.h"
+#include "platform/draw/canvas.h"
+#include "platform/draw/fonts.h"
+#include "platform/draw/pictures.h"
+#include "platform/window/picturebox.h"
 
 #include <QDir>
 #include <QFile>

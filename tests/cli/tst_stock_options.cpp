@@ -1,6 +1,6 @@
 // The values of the stock and sheet-use options, read as a label-maker writes them from a
 // sheet's box, and refused with a message that says what to write instead.
-#include <stock_options.h>
+#include "cli/stock_options.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // Renders a label through the editor's own renderer and font substitutions, for the end-to-end
 // checks to compare a screenshot with: render_label OUT.png BACKGROUND [NUMBER LINE1 LINE2 LINE3]
-#include <fonts.h>
-#include <label_layout.h>
-#include <label_renderer.h>
+#include "label/render/label_layout.h"
+#include "label/render/label_renderer.h"
+#include "platform/draw/fonts.h"
 
 #include <QGuiApplication>
 

@@ -1,13 +1,13 @@
 // The main window under a real X server with no window manager: where its client area lands,
 // which control has the keyboard at start-up, and that the keyboard comes back to the window
 // after a dialog or a message closes. An offscreen window has no X focus to lose.
-#include "velmora_test.h"
+#include "tests/support/velmora_test.h"
 
-#include <commondialog.h>
-#include <form1.h>
-#include <frmabout.h>
-#include <picturebox.h>
-#include <print_module.h>
+#include "about/frmabout.h"
+#include "label/form/form1.h"
+#include "platform/print/print_module.h"
+#include "platform/window/commondialog.h"
+#include "platform/window/picturebox.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
-#include "test_files.h"
-#include "velmora_test.h"
+#include "tests/support/test_files.h"
+#include "tests/support/velmora_test.h"
 
-#include <bitmap.h>
-#include <commondialog.h>
-#include <failure.h>
-#include <form1.h>
-#include <label_renderer.h>
-#include <picturebox.h>
-#include <print_module.h>
+#include "label/form/form1.h"
+#include "label/render/label_renderer.h"
+#include "platform/base/failure.h"
+#include "platform/draw/bitmap.h"
+#include "platform/print/print_module.h"
+#include "platform/window/commondialog.h"
+#include "platform/window/picturebox.h"
 
 #include <QBuffer>
 #include <QDir>

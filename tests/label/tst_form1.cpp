@@ -1,12 +1,12 @@
-#include "font_file.h"
-#include "velmora_test.h"
+#include "tests/support/font_file.h"
+#include "tests/support/velmora_test.h"
 
-#include <form1.h>
-#include <label_layout.h>
-#include <label_renderer.h>
-#include <picturebox.h>
-#include <runtime.h>
-#include <twips.h>
+#include "label/form/form1.h"
+#include "label/render/label_layout.h"
+#include "label/render/label_renderer.h"
+#include "platform/draw/twips.h"
+#include "platform/window/picturebox.h"
+#include "platform/window/runtime.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // Where labels and their crop marks go on a sheet.
-#include <sheet_layout.h>
+#include "label/sheet/sheet_layout.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Sheet requests at the edges of what a layout may hold: every one is either laid out or
 // refused, and none overflows on the way (the suite runs under UBSan).
-#include <page_painter.h>
-#include <sheet_request.h>
+#include "label/sheet/page_painter.h"
+#include "label/sheet/sheet_request.h"
 
 #include <QImage>
 #include <QPainter>

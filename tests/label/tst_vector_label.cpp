@@ -1,12 +1,12 @@
 // The label drawn from shapes and text, as sheets and enlarged bitmaps draw it, against the
 // committed pictures and the canvas's own drawing.
-#include "edge_comparison.h"
+#include "tests/support/edge_comparison.h"
 
-#include <background_shape.h>
-#include <canvas.h>
-#include <fonts.h>
-#include <label_renderer.h>
-#include <vector_label.h>
+#include "label/render/background_shape.h"
+#include "label/render/label_renderer.h"
+#include "label/render/vector_label.h"
+#include "platform/draw/canvas.h"
+#include "platform/draw/fonts.h"
 
 #include <QGuiApplication>
 #include <QPainter>

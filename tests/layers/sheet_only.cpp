@@ -1,8 +1,8 @@
 // A program on the sheet library alone, linked with every library that library brings, so
 // that its DT_NEEDED entries show what laying out and writing a sheet needs. It writes one
 // sheet of one label to the standard output.
-#include <sheet_request.h>
-#include <sheet_writer.h>
+#include "label/sheet/sheet_request.h"
+#include "label/sheet/sheet_writer.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 // Every place that names the program's version names the same one: the About dialog, the
 // renderer's --version, the Debian package, its changelog and the AppStream release.
-#include "velmora_test.h"
+#include "tests/support/velmora_test.h"
 
-#include <controls.h>
-#include <form1.h>
-#include <frmabout.h>
+#include "about/frmabout.h"
+#include "label/form/form1.h"
+#include "platform/window/controls.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "test_files.h"
+#include "tests/support/test_files.h"
 
-#include <atomic_file.h>
+#include "platform/base/atomic_file.h"
 
 #include <QDir>
 #include <QRegularExpression>

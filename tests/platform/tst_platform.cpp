@@ -1,12 +1,12 @@
-#include "font_file.h"
-#include "velmora_test.h"
+#include "tests/support/font_file.h"
+#include "tests/support/velmora_test.h"
 
-#include <canvas.h>
-#include <failure.h>
-#include <runtime.h>
-#include <runtime_folder_notice.h>
-#include <twips.h>
-#include <version.h>
+#include "platform/base/failure.h"
+#include "platform/base/version.h"
+#include "platform/draw/canvas.h"
+#include "platform/draw/runtime_folder_notice.h"
+#include "platform/draw/twips.h"
+#include "platform/window/runtime.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>

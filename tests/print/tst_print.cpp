@@ -1,13 +1,13 @@
 // Printing from the main window through a real CUPS server that with_private_cups.sh runs for
 // this test alone; what the server receives is measured on the rendered page.
 
-#include "printed_pdf.h"
-#include "private_cups.h"
-#include "velmora_test.h"
+#include "tests/print/printed_pdf.h"
+#include "tests/print/private_cups.h"
+#include "tests/support/velmora_test.h"
 
-#include <form1.h>
-#include <picturebox.h>
-#include <print_module.h>
+#include "label/form/form1.h"
+#include "platform/print/print_module.h"
+#include "platform/window/picturebox.h"
 
 #include <QDir>
 #include <QFile>

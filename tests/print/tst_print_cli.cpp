@@ -2,8 +2,8 @@
 // alone: what the server receives and records is read back from its queue, its job attributes
 // and the files its backend writes.
 
-#include "printed_pdf.h"
-#include "private_cups.h"
+#include "tests/print/printed_pdf.h"
+#include "tests/print/private_cups.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes as a .reg file, then the stand-in built from the hive answering
 // queries, with the API's own rules checked on every answer.
-#include "reg_file.h"
-#include "stand_in_registry.h"
+#include "platform/registry/reg_file.h"
+#include "platform/registry/stand_in_registry.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "registry_cases.h"
+#include "tests/registry/registry_cases.h"
 
 #include <cstdio>
 #include <string_view>

@@ -1,11 +1,11 @@
 // Prints the registry case table, one line a case: against the real API when built for Windows,
 // against the stand-in loaded from the .reg file named on the command line elsewhere.
-#include "registry_cases.h"
+#include "tests/registry/registry_cases.h"
 
 #ifdef _WIN32
-#include "win32_registry.h"
+#include "platform/registry/win32_registry.h"
 #else
-#include "stand_in_registry.h"
+#include "platform/registry/stand_in_registry.h"
 #endif
 
 #include <cstdio>

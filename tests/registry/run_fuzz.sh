@@ -34,7 +34,7 @@ printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned lon
 "$cxx" "${flags[@]}" "$work/probe.cpp" -o "$work/probe" 2>/dev/null ||
     unavailable "$cxx cannot link -fsanitize=fuzzer"
 
-"$cxx" "${flags[@]}" -Wall -Wextra -Wpedantic -Werror -I"$registry_src" \
+"$cxx" "${flags[@]}" -Wall -Wextra -Wpedantic -Werror -I"$registry_src" -I"$registry_src/../.." \
     "$here/fuzz_reg_file.cpp" "$registry_src/hive.cpp" "$registry_src/reg_file.cpp" \
     "$registry_src/stand_in_registry.cpp" -o "$work/fuzz_reg_file"
 

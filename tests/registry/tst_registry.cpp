@@ -1,7 +1,7 @@
-#include "default_registry.h"
-#include "reg_file.h"
-#include "registry_cases.h"
-#include "stand_in_registry.h"
+#include "platform/registry/default_registry.h"
+#include "platform/registry/reg_file.h"
+#include "platform/registry/stand_in_registry.h"
+#include "tests/registry/registry_cases.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Commercial sheets read from template files: fixtures of our own in the catalogue's format,
 // and the installed catalogue itself where it is there.
-#include <label_in_cell.h>
-#include <stock_length.h>
-#include <template_catalogue.h>
+#include "label/stock/label_in_cell.h"
+#include "label/stock/stock_length.h"
+#include "label/stock/template_catalogue.h"
 
 #include <QFileInfo>
 #include <QTest>

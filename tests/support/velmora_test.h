@@ -1,7 +1,7 @@
 #pragma once
 
-#include <messagebox.h>
-#include <runtime.h>
+#include "platform/window/messagebox.h"
+#include "platform/window/runtime.h"
 
 #include <QImage>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
-#include "background_drawing.h"
+#include "tools/artwork/background_drawing.h"
 
-#include <background_shape.h>
+#include "label/render/background_shape.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bmp_writer.h"
-#include "indexed_image.h"
+#include "tools/artwork/bmp_writer.h"
+#include "tools/artwork/indexed_image.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "little_endian.h"
-#include "rgb.h"
+#include "tools/artwork/little_endian.h"
+#include "tools/artwork/rgb.h"
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
-#include "bitmap_info_header.h"
+#include "tools/artwork/bitmap_info_header.h"
 
-#include "little_endian.h"
+#include "tools/artwork/little_endian.h"
 
 namespace velmora::artwork {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "indexed_image.h"
-#include "rgb.h"
+#include "tools/artwork/indexed_image.h"
+#include "tools/artwork/rgb.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "ico_writer.h"
+#include "tools/artwork/ico_writer.h"
 
-#include "bgr0_palette.h"
-#include "bitmap_info_header.h"
-#include "little_endian.h"
+#include "tools/artwork/bgr0_palette.h"
+#include "tools/artwork/bitmap_info_header.h"
+#include "tools/artwork/little_endian.h"
 
 namespace velmora::artwork {
 

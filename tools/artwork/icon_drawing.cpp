@@ -1,4 +1,4 @@
-#include "icon_drawing.h"
+#include "tools/artwork/icon_drawing.h"
 
 #include <algorithm>
 #include <array>

@@ -1,15 +1,15 @@
 // Redraws the committed artwork under resources/. Run by hand after changing a drawing:
 //   velmora-make-artwork <resources-dir> [<enlarged-icon-preview.png>]
 
-#include "background_drawing.h"
-#include "bmp_writer.h"
-#include "file_output.h"
-#include "ico_writer.h"
-#include "icon_drawing.h"
-#include "png_icons.h"
-#include "svg_icon.h"
+#include "tools/artwork/background_drawing.h"
+#include "tools/artwork/bmp_writer.h"
+#include "tools/artwork/file_output.h"
+#include "tools/artwork/ico_writer.h"
+#include "tools/artwork/icon_drawing.h"
+#include "tools/artwork/png_icons.h"
+#include "tools/artwork/svg_icon.h"
 
-#include <background_shape.h>
+#include "label/render/background_shape.h"
 
 #include <cstdlib>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "png_icons.h"
+#include "tools/artwork/png_icons.h"
 
 #include <QImage>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ico_writer.h"
-#include "indexed_image.h"
+#include "tools/artwork/ico_writer.h"
+#include "tools/artwork/indexed_image.h"
 
 #include <filesystem>
 

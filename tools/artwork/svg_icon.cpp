@@ -1,4 +1,4 @@
-#include "svg_icon.h"
+#include "tools/artwork/svg_icon.h"
 
 #include <cstdint>
 #include <cstdio>

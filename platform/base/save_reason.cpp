@@ -1,4 +1,4 @@
-#include "save_reason.h"
+#include "platform/base/save_reason.h"
 
 #include <cerrno>
 #include <cstring>

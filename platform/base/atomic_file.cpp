@@ -1,4 +1,4 @@
-#include "atomic_file.h"
+#include "platform/base/atomic_file.h"
 
 #include <QRandomGenerator>
 

@@ -1,13 +1,13 @@
-#include "form1.h"
+#include "label/form/form1.h"
 
-#include "label_layout.h"
-#include "label_renderer.h"
+#include "label/render/label_layout.h"
+#include "label/render/label_renderer.h"
 
-#include <design.h>
-#include <pictures.h>
-#include <printer.h>
-#include <runtime.h>
-#include <twips.h>
+#include "platform/draw/pictures.h"
+#include "platform/draw/twips.h"
+#include "platform/print/printer.h"
+#include "platform/window/design.h"
+#include "platform/window/runtime.h"
 
 #include <QAction>
 #include <QGroupBox>

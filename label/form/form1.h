@@ -1,10 +1,10 @@
 #pragma once
 
-#include <commondialog.h>
-#include <form.h>
-#include <frmabout.h>
-#include <label_layout.h>
-#include <picturebox.h>
+#include "about/frmabout.h"
+#include "label/render/label_layout.h"
+#include "platform/window/commondialog.h"
+#include "platform/window/form.h"
+#include "platform/window/picturebox.h"
 
 #include <QMainWindow>
 #include <QPointer>
