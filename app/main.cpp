@@ -2,7 +2,7 @@
 #include "app/editor_messages.h"
 
 #include "label/form/form1.h"
-#include "platform/draw/runtime_folder_notice.h"
+#include "platform/base/runtime_folder_notice.h"
 #include "platform/window/runtime.h"
 
 #include <algorithm>

@@ -13,10 +13,10 @@
 #include "cli/stop_signals.h"
 
 #include "platform/base/failure.h"
+#include "platform/base/runtime_folder_notice.h"
 #include "platform/base/version.h"
 #include "platform/draw/canvas.h"
 #include "platform/draw/fonts.h"
-#include "platform/draw/runtime_folder_notice.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,9 +2,9 @@
 #include "tests/support/velmora_test.h"
 
 #include "platform/base/failure.h"
+#include "platform/base/runtime_folder_notice.h"
 #include "platform/base/version.h"
 #include "platform/draw/canvas.h"
-#include "platform/draw/runtime_folder_notice.h"
 #include "platform/draw/twips.h"
 #include "platform/window/runtime.h"
 

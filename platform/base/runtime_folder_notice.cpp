@@ -1,4 +1,4 @@
-#include "platform/draw/runtime_folder_notice.h"
+#include "platform/base/runtime_folder_notice.h"
 
 #include <QString>
 
