@@ -1,0 +1,218 @@
+// libFuzzer target: the renderer's untrusted inputs that are not the registry. The first byte
+// picks which one the rest of the input is:
+//   0  a CSV file, read into rows and row errors the way a batch reads it;
+//   1  sheet options, one argument a line, read into a sheet request and laid out;
+//   2  a sheet request written as raw numbers, as a template file could describe one.
+// Nothing is drawn or written, so that every input stays quick.
+#include "csv.h"
+#include "csv_schema.h"
+#include "print_options.h"
+#include "row_source.h"
+#include "sheet_layout.h"
+#include "sheet_request.h"
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// Takes bytes from the front of the input, zeros once it runs out.
+class Bytes {
+public:
+    explicit Bytes(std::string_view bytes) : bytes_(bytes) {}
+
+    template <typename T> T take() {
+        T value{};
+        const std::size_t n = std::min(sizeof(T), bytes_.size());
+        std::memcpy(&value, bytes_.data(), n);
+        bytes_.remove_prefix(n);
+        return value;
+    }
+    std::string_view rest() const { return bytes_; }
+
+private:
+    std::string_view bytes_;
+};
+
+// The input given in pieces of `piece` bytes, so that records cross the reader's buffer in every
+// place; from `failAt` on (when not negative) the input cannot be read on.
+cli::CsvReader::Source pieces(std::string_view text, qint64 piece, qint64 failAt) {
+    return [text, piece, failAt, offered = qint64{0}](char* buffer, qint64 size,
+                                                      QString& error) mutable -> qint64 {
+        if (failAt >= 0 && offered >= failAt) {
+            error = QStringLiteral("fuzzed read error");
+            return -1;
+        }
+        qint64 n = std::min({size, piece, static_cast<qint64>(text.size()) - offered});
+        if (failAt >= 0) {
+            n = std::min(n, failAt - offered);
+        }
+        std::memcpy(buffer, text.data() + offered, static_cast<std::size_t>(n));
+        offered += n;
+        return n;
+    };
+}
+
+void readCsvRows(Bytes input) {
+    const auto shape = input.take<std::uint8_t>();
+    const qint64 piece = 1 + input.take<std::uint8_t>();
+    const bool fails = (shape & 1) != 0;
+    const auto output = (shape & 2) != 0 ? cli::OutputColumn::Ignored : cli::OutputColumn::Required;
+    const std::string_view text = input.rest();
+    const qint64 failAt = fails ? static_cast<qint64>(text.size() / 2) : -1;
+
+    std::variant<cli::BatchRows, QString> read = cli::readRows(pieces(text, piece, failAt), output);
+    if (const auto* problem = std::get_if<QString>(&read)) {
+        require(!problem->isEmpty());
+        return;
+    }
+    cli::BatchRows& rows = std::get<cli::BatchRows>(read);
+    qint64 lastLine = 0;
+    qint64 count = 0;
+    while (std::optional<cli::BatchRow> row = rows.next()) {
+        const qint64 line = std::visit([](const auto& r) { return r.line; }, *row);
+        require(line > lastLine || (line == lastLine && line > 0));
+        lastLine = line;
+        if (const auto* error = std::get_if<cli::RowError>(&*row)) {
+            require(!error->message.isEmpty());
+        }
+        // Every row but a final read error takes at least one byte of its own.
+        require(++count <= static_cast<qint64>(text.size()) + 1);
+    }
+    require(!rows.next());
+    require(rows.bytesRead() <= static_cast<qint64>(text.size()));
+}
+
+// The same bytes through a reader with limits small enough for the fuzzer to reach.
+void readCsvRecordsWithinLimits(Bytes input) {
+    input.take<std::uint16_t>();
+    const std::string_view text = input.rest();
+    const cli::CsvLimits limits{8, 32, 4, 64};
+    cli::CsvReader reader(pieces(text, 7, -1), limits);
+    qint64 lastLine = 0;
+    while (std::optional<cli::CsvRecord> record = reader.next()) {
+        require(record->line > lastLine);
+        lastLine = record->line;
+        if (record->error.isEmpty()) {
+            require(record->fields.size() <= limits.fields);
+            qsizetype bytes = 0;
+            for (const QString& field : record->fields) {
+                require(field.toUtf8().size() <= limits.fieldBytes);
+                bytes += field.toUtf8().size();
+            }
+            require(bytes <= limits.recordBytes);
+        }
+    }
+    require(!reader.next());
+}
+
+// Lays the request out as a run would and checks that every place it names is a cell.
+void layOut(const label::SheetRequest& request) {
+    const std::vector<label::SheetCell> cells = label::pageCells(request);
+    require(!cells.empty() && cells.size() <= static_cast<std::size_t>(label::mostCellsPerPage));
+    for (const label::SheetCell& cell : cells) {
+        require(cell.layout < request.layouts.size());
+        const label::SheetGrid& grid = request.layouts[cell.layout];
+        require(cell.column >= 0 && cell.column < grid.columns);
+        require(cell.row >= 0 && cell.row < grid.rows);
+        require(std::isfinite(cell.rect.x()) && std::isfinite(cell.rect.y()) &&
+                std::isfinite(cell.rect.width()) && std::isfinite(cell.rect.height()));
+    }
+    const auto perPage = static_cast<qint64>(cells.size());
+    // As many labels as a long run has, each of its copies.
+    const qint64 places = qint64{1'000'000} * request.copies;
+    for (const qint64 n : {qint64{0}, qint64{1}, perPage - 1, perPage, places - 1}) {
+        const label::SheetPlace place = label::placeOf(request, perPage, n);
+        require(place.page >= 0 && place.cell >= 0 && place.cell < perPage);
+        require(place.page > 0 || place.cell >= request.first - 1);
+    }
+}
+
+void readSheetOptions(Bytes input) {
+    QStringList arguments{QStringLiteral("velmora-label")};
+    const std::string_view text = input.rest();
+    arguments += QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+                     .split(u'\n', Qt::KeepEmptyParts);
+    const cli::PrintOptions options;
+    QCommandLineParser parser;
+    parser.addOptions(options.all());
+    if (!parser.parse(arguments)) {
+        return;
+    }
+    const std::variant<int, QString> scale = cli::bitmapScale(parser, options);
+    if (const int* value = std::get_if<int>(&scale)) {
+        require(*value >= 1 && *value <= cli::maxScale);
+    }
+    const std::variant<label::SheetRequest, QString> request = cli::sheetRequest(parser, options);
+    if (const auto* problem = std::get_if<QString>(&request)) {
+        require(!problem->isEmpty());
+        return;
+    }
+    const auto& accepted = std::get<label::SheetRequest>(request);
+    require(!label::requestProblem(accepted));
+    layOut(accepted);
+}
+
+label::SheetGrid gridFrom(Bytes& input) {
+    label::SheetGrid grid;
+    grid.columns = input.take<std::int16_t>();
+    grid.rows = input.take<std::int16_t>();
+    grid.origin = {input.take<double>(), input.take<double>()};
+    grid.pitch = {input.take<double>(), input.take<double>()};
+    grid.cell = {input.take<double>(), input.take<double>()};
+    grid.markupMargin = input.take<double>();
+    return grid;
+}
+
+void checkRawRequest(Bytes input) {
+    label::SheetRequest request;
+    request.page = {input.take<double>(), input.take<double>()};
+    request.first = input.take<std::int32_t>();
+    request.copies = input.take<std::int32_t>();
+    request.offset = {input.take<double>(), input.take<double>()};
+    const int grids = input.take<std::uint8_t>() % 5;
+    for (int i = 0; i < grids; ++i) {
+        request.layouts.push_back(gridFrom(input));
+    }
+    if (!label::requestProblem(request)) {
+        layOut(request);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    switch (data[0] % 3) {
+    case 0:
+        readCsvRows(Bytes(rest));
+        readCsvRecordsWithinLimits(Bytes(rest));
+        break;
+    case 1:
+        readSheetOptions(Bytes(rest));
+        break;
+    case 2:
+        checkRawRequest(Bytes(rest));
+        break;
+    }
+    return 0;
+}
