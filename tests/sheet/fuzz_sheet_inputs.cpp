@@ -23,6 +23,7 @@
 #include <optional>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -99,27 +100,47 @@ void readCsvRows(Bytes input) {
     require(rows.bytesRead() <= static_cast<qint64>(text.size()));
 }
 
-// The same bytes through a reader with limits small enough for the fuzzer to reach.
+std::vector<cli::CsvRecord> recordsOf(cli::CsvReader& reader) {
+    std::vector<cli::CsvRecord> records;
+    while (std::optional<cli::CsvRecord> record = reader.next()) {
+        records.push_back(std::move(*record));
+    }
+    require(!reader.next());
+    return records;
+}
+
+// The same bytes through a reader with limits small enough for the fuzzer to reach, given in
+// pieces and given whole: where the reads happen to end must change nothing of the records.
 void readCsvRecordsWithinLimits(Bytes input) {
-    input.take<std::uint16_t>();
+    input.take<std::uint8_t>();
+    const qint64 piece = 1 + input.take<std::uint8_t>() % 16;
     const std::string_view text = input.rest();
     const cli::CsvLimits limits{8, 32, 4, 64};
-    cli::CsvReader reader(pieces(text, 7, -1), limits);
+    cli::CsvReader reader(pieces(text, piece, -1), limits);
+    const std::vector<cli::CsvRecord> records = recordsOf(reader);
     qint64 lastLine = 0;
-    while (std::optional<cli::CsvRecord> record = reader.next()) {
-        require(record->line > lastLine);
-        lastLine = record->line;
-        if (record->error.isEmpty()) {
-            require(record->fields.size() <= limits.fields);
+    for (const cli::CsvRecord& record : records) {
+        require(record.line > lastLine);
+        lastLine = record.line;
+        if (record.error.isEmpty()) {
+            require(record.fields.size() <= limits.fields);
             qsizetype bytes = 0;
-            for (const QString& field : record->fields) {
+            for (const QString& field : record.fields) {
                 require(field.toUtf8().size() <= limits.fieldBytes);
                 bytes += field.toUtf8().size();
             }
             require(bytes <= limits.recordBytes);
         }
     }
-    require(!reader.next());
+    cli::CsvReader whole(pieces(text, static_cast<qint64>(text.size()) + 1, -1), limits);
+    const std::vector<cli::CsvRecord> wholeRecords = recordsOf(whole);
+    require(records.size() == wholeRecords.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        require(records[i].line == wholeRecords[i].line);
+        require(records[i].fields == wholeRecords[i].fields);
+        require(records[i].error == wholeRecords[i].error);
+    }
+    require(reader.failure() == whole.failure());
 }
 
 // Lays the request out as a run would and checks that every place it names is a cell.
