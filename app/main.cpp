@@ -1,22 +1,67 @@
+#include "editor_arguments.h"
+#include "editor_messages.h"
+
 #include <form1.h>
 #include <runtime.h>
+#include <runtime_folder_notice.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
+constexpr int usageError = 2;
+
 // Without a display the toolkit would abort with a terse message; say what to do instead.
-bool hasDisplay() {
+bool hasDisplay(const editor::Arguments& arguments) {
     const char* platformName = std::getenv("QT_QPA_PLATFORM");
-    return (platformName != nullptr && *platformName != '\0') ||
+    return arguments.placeGiven || (platformName != nullptr && *platformName != '\0') ||
            std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+void write(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// Answers what the command line asks for without the window, or nothing when the window opens.
+std::optional<int> answered(const editor::Arguments& arguments) {
+    const editor::Language language =
+        editor::languageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    switch (arguments.request) {
+    case editor::Request::OpenWindow:
+        return std::nullopt;
+    case editor::Request::ShowHelp:
+        write(stdout, editor::helpText(language));
+        return EXIT_SUCCESS;
+    case editor::Request::ShowVersion:
+        write(stdout, editor::versionLine());
+        return EXIT_SUCCESS;
+    case editor::Request::UnknownOption:
+        write(stderr, editor::unknownOption(language, arguments.offending));
+        return usageError;
+    case editor::Request::MissingValue:
+        write(stderr, editor::missingValue(language, arguments.offending));
+        return usageError;
+    case editor::Request::UnexpectedArgument:
+        write(stderr, editor::unexpectedArgument(language, arguments.offending));
+        return usageError;
+    }
+    return usageError;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!hasDisplay()) {
+    const editor::Arguments arguments =
+        editor::readArguments(std::vector<std::string_view>(argv + std::min(argc, 1), argv + argc));
+    if (const std::optional<int> status = answered(arguments)) {
+        return *status;
+    }
+    if (!hasDisplay(arguments)) {
         std::fputs("velmora-label-editor: 画面（ディスプレイ）が見つかりません。"
                    "デスクトップのセッションで起動するか、DISPLAY を設定してください。\n"
                    "velmora-label-editor: no display found; start it from a desktop session "
@@ -24,7 +69,8 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
-    // The editor takes nothing from its command line; argv goes to the toolkit alone.
+    platform::dropRuntimeFolderNotice();
+    // Qt's own options are all that is left on the command line; the toolkit reads them.
     platform::Runtime runtime(argc, argv);
     label::Form1 form;
     form.Show();

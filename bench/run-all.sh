@@ -31,6 +31,11 @@ echo "== what a batch costs beyond its files =="
 echo
 echo "== start-up on this machine's fonts and on a desktop's =="
 "$here/font_sets.sh" "$build"
+echo
+echo "== one real template against the peer, label positions compared =="
+"$here/compare_template.sh" "$build"
+echo
+"$here/sheet_memory.sh" "$build"
 if [ -x "$here/startup/startup.sh" ]; then
     echo
     echo "== start-up =="

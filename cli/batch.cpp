@@ -79,9 +79,9 @@ struct Note {
 // calling thread between its reports, so a batch always ends.
 class Pipeline {
 public:
-    Pipeline(CsvReader& reader, const CsvHeader& header, qint64 inputSize, const OutputRules& rules,
-             int workers)
-        : reader_(reader), header_(header), inputSize_(inputSize), rules_(rules),
+    Pipeline(CsvReader& reader, const CsvHeader& header, const label::LabelTexts& leftOut,
+             qint64 inputSize, const OutputRules& rules, int workers)
+        : reader_(reader), header_(header), leftOut_(leftOut), inputSize_(inputSize), rules_(rules),
           queueLimit_(static_cast<std::size_t>(workers) * 8 + 64) {
         checking_ = rules_;
         // A file that is there is not looked for ahead: the write refuses a name that is taken,
@@ -112,6 +112,7 @@ private:
 
     CsvReader& reader_;
     const CsvHeader& header_;
+    const label::LabelTexts& leftOut_;
     const qint64 inputSize_;
     const OutputRules& rules_;
     OutputRules checking_;
@@ -221,7 +222,7 @@ bool Pipeline::readOne() {
         const std::lock_guard lock(mutex_);
         ++rows_;
     }
-    std::variant<LabelOrder, QString> order = orderFrom(*record, header_);
+    std::variant<LabelOrder, QString> order = orderFrom(*record, header_, leftOut_);
     if (auto* problem = std::get_if<QString>(&order)) {
         failRow(record->line, std::move(*problem));
         return true;
@@ -392,16 +393,15 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
     sinceReport.start();
     qint64 reportedErrors = 0;
     constexpr int reportEveryMs = 100;
-    const auto estimatedTotal = [this] {
-        const qint64 estimate =
-            readingDone_ ? 0 : estimatedRows(rows_, inputSize_, reader_.bytesRead());
-        return estimate > 0 ? estimate : rows_;
+    // With the lock held. The rows are counted once the reader has reached the end.
+    const auto whereItIs = [this] {
+        return BatchProgress{finishedRows_, reader_.bytesRead(), inputSize_,
+                             readingDone_ ? std::optional<qint64>(rows_) : std::nullopt};
     };
     try {
         while (true) {
             std::vector<Note> notes;
-            qint64 done = 0;
-            qint64 total = 0;
+            BatchProgress progress;
             bool over = false;
             {
                 std::unique_lock lock(mutex_);
@@ -419,8 +419,7 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
                     readerWaiting_ = false;
                     readerMayGo_.notify_one();
                 }
-                done = finishedRows_;
-                total = estimatedTotal();
+                progress = whereItIs();
                 over = finished();
                 lock.unlock();
                 if (notes.empty() && !over) {
@@ -436,7 +435,7 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
                 break;
             }
             if (sinceReport.elapsed() >= reportEveryMs) {
-                report.progress(done, total);
+                report.progress(progress);
                 sinceReport.restart();
             }
         }
@@ -448,7 +447,7 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
         endReading();
     }
     threads.clear(); // joins them
-    report.progress(finishedRows_, finishedRows_);
+    report.progress(whereItIs());
     reportedErrors += tell(pendingErrors_, report);
 
     BatchResult result;
@@ -462,15 +461,16 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
 } // namespace
 
 std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inputSize,
-                                            const OutputRules& rules, int jobs,
-                                            const BatchReport& report) {
-    CsvReader reader(std::move(input));
+                                            const CsvReading& reading, const OutputRules& rules,
+                                            int jobs, const BatchReport& report) {
+    CsvReader reader(std::move(input), CsvLimits{}, reading.encoding);
     const std::variant<CsvHeader, QString> header = readHeader(reader, OutputColumn::Required);
     if (const auto* problem = std::get_if<QString>(&header)) {
         return *problem;
     }
     const int workers = std::clamp(jobs, 1, maxJobs);
-    Pipeline pipeline(reader, std::get<CsvHeader>(header), inputSize, rules, workers);
+    Pipeline pipeline(reader, std::get<CsvHeader>(header), reading.leftOut, inputSize, rules,
+                      workers);
     pipeline.setOutOfMemory(report.outOfMemory);
     return pipeline.run(workers, report);
 }

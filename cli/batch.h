@@ -2,6 +2,7 @@
 
 #include "csv.h"
 #include "label_order.h"
+#include "progress.h"
 #include "row_source.h"
 
 #include <QString>
@@ -13,9 +14,9 @@
 
 namespace cli {
 
-// Now and then while labels are made, and once at the end; the total is 0 or an estimate while
-// the input is still being read.
-using ProgressReport = std::function<void(qint64 done, qint64 total)>;
+// Now and then while labels are made, and once at the end: the rows done and how much of the
+// input was read, and the row total once the input has been read to its end.
+using ProgressReport = std::function<void(const BatchProgress&)>;
 
 struct BatchResult {
     qint64 written = 0;
@@ -28,9 +29,8 @@ struct BatchResult {
 // freely.
 struct BatchReport {
     std::function<void(const RowError&)> rowFailed;
-    // Now and then while labels are made, and once at the end. The total is an estimate while
-    // the file is still being read.
-    std::function<void(qint64 done, qint64 total)> progress;
+    // Now and then while labels are made, and once at the end.
+    ProgressReport progress;
     // Called at once, from whichever thread it was, when memory runs out. The toolkit's state
     // cannot be trusted after an allocation failed inside it (another thread may wait forever
     // on a lock it held), so the program ends here, with a message that needs no memory. When
@@ -44,10 +44,10 @@ struct BatchReport {
 // and every thread holds fonts and a canvas of its own.
 constexpr int maxJobs = 64;
 
-// Makes one label per row of a CSV file whose header row names the columns. A column left out
-// of the header takes what the command line would (the editor's default text, background 0);
-// output must be there. When the header cannot be used, nothing is made and the message says
-// why.
+// Makes one label per row of a CSV file whose header row names the columns, read as `reading`
+// says. A column left out of the header takes what the command line would (an empty text, or
+// the editor's with --editor-texts; background 0); output must be there. When the header cannot be
+// used, nothing is made and the message says why.
 //
 // The file is read, checked and drawn as a stream: one thread reads and checks rows into a
 // short queue while the others draw and write them, so memory does not grow with the file. A
@@ -57,9 +57,9 @@ constexpr int maxJobs = 64;
 // its labels is written, and the labels are made durable together once all are written.
 // Errors and warnings are reported as the rows are done, not in the file's order.
 //
-// `inputSize` is the file's length when known (for the progress estimate), otherwise -1.
+// `inputSize` is the file's length when known (for the share of it read), otherwise -1.
 std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inputSize,
-                                            const OutputRules& rules, int jobs,
-                                            const BatchReport& report);
+                                            const CsvReading& reading, const OutputRules& rules,
+                                            int jobs, const BatchReport& report);
 
 } // namespace cli

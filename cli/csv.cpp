@@ -1,7 +1,6 @@
 #include "csv.h"
 
 #include <QCoreApplication>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,17 +29,10 @@ bool isEmptyLine(const CsvRecord& record) {
     return record.error.isEmpty() && record.fields.size() == 1 && record.fields.front().isEmpty();
 }
 
-// Decoded once the record is whole, so that a character split between reads is no error.
-bool decodeInto(QStringList& fields, const QByteArray& bytes) {
-    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                    QStringDecoder::Flag::ConvertInitialBom);
-    fields.append(decode(bytes));
-    return !decode.hasError();
-}
-
 } // namespace
 
-CsvReader::CsvReader(Source input, CsvLimits limits) : input_(std::move(input)), limits_(limits) {}
+CsvReader::CsvReader(Source input, CsvLimits limits, const QByteArray& encoding)
+    : input_(std::move(input)), limits_(limits), decoder_(encoding) {}
 
 CsvReader::Take CsvReader::take(char& c) {
     // A loop: a file that is only a byte-order mark leaves nothing after it is dropped.
@@ -91,6 +83,7 @@ void CsvReader::dropByteOrderMark() {
     }
     if (buffer_.startsWith(QByteArray::fromRawData(mark.data(), mark.size()))) {
         pos_ = mark.size();
+        decoder_.useUtf8();
     }
 }
 
@@ -180,7 +173,7 @@ std::optional<CsvRecord> CsvReader::readRecord() {
     const auto over = [&] {
         return field.size() > limits_.fieldBytes || recordBytes > limits_.recordBytes;
     };
-    bool decoded = true;
+    QByteArray undecoded; // the fields that are not text in the file's character set
     while (true) {
         field.clear();
         if (record.fields.size() >= limits_.fields) {
@@ -247,7 +240,10 @@ std::optional<CsvRecord> CsvReader::readRecord() {
         if (taken == Take::Failed) {
             return std::nullopt;
         }
-        decoded = decodeInto(record.fields, field) && decoded;
+        // Decoded once the field is whole, so that a character split between reads is no error.
+        if (!decoder_.decodeInto(record.fields, field)) {
+            undecoded += field + lf;
+        }
         if (taken == Take::End || c != comma) {
             break;
         }
@@ -258,17 +254,33 @@ std::optional<CsvRecord> CsvReader::readRecord() {
         }
         ++line_;
     }
-    if (!decoded) {
+    if (!undecoded.isEmpty()) {
         record.fields.clear();
-        record.error = QCoreApplication::translate(
-            "Csv", "parts of the row are not UTF-8; save the file again as UTF-8");
+        record.error = undecodedMessage(undecoded);
     }
     return record;
+}
+
+QString CsvReader::undecodedMessage(const QByteArray& undecoded) const {
+    if (!decoder_.isUtf8()) {
+        return QCoreApplication::translate("Csv", "parts of the row are not %1 text; name the "
+                                                  "file's encoding with --encoding, or save the "
+                                                  "file again as UTF-8")
+            .arg(decoder_.name());
+    }
+    if (readsAsCp932(undecoded)) {
+        return QCoreApplication::translate(
+            "Csv", "parts of the row are not UTF-8 but read as CP932 (Shift_JIS), as Japanese "
+                   "spreadsheets save CSV files; run again with --encoding cp932");
+    }
+    return QCoreApplication::translate(
+        "Csv", "parts of the row are not UTF-8; save the file again as UTF-8");
 }
 
 std::optional<CsvRecord> CsvReader::next() {
     while (true) {
         std::optional<CsvRecord> record = readRecord();
+        given_.store(consumed_ + pos_, std::memory_order_relaxed);
         if (!record || !isEmptyLine(*record)) {
             return record;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text_encoding.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -39,7 +41,8 @@ public:
     // message in `error` when it cannot be read.
     using Source = std::function<qint64(char* buffer, qint64 size, QString& error)>;
 
-    explicit CsvReader(Source input, CsvLimits limits = {});
+    // `encoding` as knownEncoding gave it; empty for UTF-8. A byte-order mark means UTF-8.
+    explicit CsvReader(Source input, CsvLimits limits = {}, const QByteArray& encoding = {});
 
     // The next record, or nothing at the end of the input or once it cannot be read on.
     std::optional<CsvRecord> next();
@@ -48,8 +51,8 @@ public:
     const QString& failure() const { return failure_; }
     // The line the reading has reached.
     qint64 line() const { return line_; }
-    // How much of the input has been read so far, for progress; from any thread.
-    qint64 bytesRead() const { return consumed_.load(std::memory_order_relaxed); }
+    // How much of the input the records given so far took, for progress; from any thread.
+    qint64 bytesRead() const { return given_.load(std::memory_order_relaxed); }
 
 private:
     enum class Take { Byte, End, Failed };
@@ -61,12 +64,15 @@ private:
     enum class Place { FieldStart, InField, InQuotes };
     void skipRestOfRecord(Place place, qint64 startedAt);
     std::optional<CsvRecord> readRecord();
+    QString undecodedMessage(const QByteArray& undecoded) const;
 
     Source input_;
     CsvLimits limits_;
+    FieldDecoder decoder_;
     QByteArray buffer_;
     qsizetype pos_ = 0;
-    std::atomic<qint64> consumed_ = 0; // bytes taken from the input before buffer_
+    qint64 consumed_ = 0;           // bytes taken from the input before buffer_
+    std::atomic<qint64> given_ = 0; // bytes up to the end of the last record given
     qint64 line_ = 1;
     bool started_ = false;
     bool ended_ = false;

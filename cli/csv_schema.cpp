@@ -93,7 +93,8 @@ std::variant<CsvHeader, QString> readHeader(CsvReader& reader, OutputColumn outp
     return parseHeader(*first, output);
 }
 
-std::variant<LabelOrder, QString> orderFrom(const CsvRecord& record, const CsvHeader& header) {
+std::variant<LabelOrder, QString> orderFrom(const CsvRecord& record, const CsvHeader& header,
+                                            const label::LabelTexts& leftOut) {
     if (!record.error.isEmpty()) {
         return record.error;
     }
@@ -105,6 +106,7 @@ std::variant<LabelOrder, QString> orderFrom(const CsvRecord& record, const CsvHe
     }
     LabelOrder order;
     order.line = record.line;
+    order.texts = leftOut;
     for (const auto& [column, index] : header) {
         column->assign(order, record.fields[index]);
     }

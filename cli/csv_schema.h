@@ -32,8 +32,17 @@ using CsvHeader = std::vector<std::pair<const CsvColumn*, qsizetype>>;
 // named twice, no output column where one is required.
 std::variant<CsvHeader, QString> readHeader(CsvReader& reader, OutputColumn output);
 
-// A row's label: a column left out takes what the command line would (the editor's default
-// text, background 0). The message, when the row cannot be used, says why.
-std::variant<LabelOrder, QString> orderFrom(const CsvRecord& record, const CsvHeader& header);
+// How a CSV file's rows are read: the character set of its bytes, and the texts of the
+// columns it does not have.
+struct CsvReading {
+    QByteArray encoding{};       // as knownEncoding gave it; empty for UTF-8
+    label::LabelTexts leftOut{}; // textsLeftOut(): empty unless --editor-texts
+};
+
+// A row's label: a text column left out takes `leftOut`'s text, as the command line does for an
+// option not given; a missing background column is background 0. An empty cell is an empty
+// text. The message, when the row cannot be used, says why.
+std::variant<LabelOrder, QString> orderFrom(const CsvRecord& record, const CsvHeader& header,
+                                            const label::LabelTexts& leftOut);
 
 } // namespace cli

@@ -1,9 +1,12 @@
 #include "invocation.h"
 
 #include "default_jobs.h"
+#include "help_columns.h"
+#include "nearest_option.h"
 #include "output_beneath.h"
 #include "print_command.h"
 #include "print_options.h"
+#include "stock_options.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -36,6 +39,10 @@ struct Options {
         "line2", QCoreApplication::translate("Options", "Line 2 (up to 75 characters)."), "TEXT"};
     QCommandLineOption line3{
         "line3", QCoreApplication::translate("Options", "Line 3 (up to 75 characters)."), "TEXT"};
+    QCommandLineOption editorTexts{
+        "editor-texts", QCoreApplication::translate(
+                            "Options", "Fill the texts left out (options not given, columns the "
+                                       "CSV lacks) with the editor's start-up texts.")};
     QCommandLineOption output{
         {"o", "output"},
         QCoreApplication::translate("Options", "File to write; - writes to standard output."),
@@ -60,6 +67,13 @@ struct Options {
         QCoreApplication::translate(
             "Options", "Let the CSV name outputs outside --out-dir (absolute, with .., or "
                        "through a link that leads out).")};
+    QCommandLineOption encoding{
+        "encoding",
+        QCoreApplication::translate("Options",
+                                    "Character set of the CSV file, such as cp932 (Shift_JIS) "
+                                    "from a Japanese spreadsheet (default: UTF-8; a BOM means "
+                                    "UTF-8)."),
+        "NAME"};
     QCommandLineOption jobs{
         {"j", "jobs"},
         QCoreApplication::translate(
@@ -86,17 +100,23 @@ QString description() {
                "Options",
                "Makes 284x58 labels with the same pixels as the editor's export.\n"
                "\n"
-               "  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE\n"
+               "  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE\n"
                "  %1 --batch labels.csv [--out-dir DIR] [--jobs N]\n"
                "  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf\n"
-               "  %1 --batch labels.csv [--sheet A4] --print[=QUEUE] [--print-option NAME=VALUE]\n"
+               "  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N]\n"
+               "      -o labels.pdf\n"
+               "  %1 --batch labels.csv [--sheet A4] --print[=QUEUE]\n"
+               "      [--print-option NAME=VALUE]\n"
                "\n"
-               "An omitted text is the editor's default. The CSV is UTF-8 (BOM allowed) with a\n"
-               "header row naming background,number,line1,line2,line3,output in any order\n"
-               "(output required, the others default when left out). A line break inside\n"
-               "quotes breaks the label's line. Outputs may name sub-folders, which are made\n"
-               "as needed; they must lie inside --out-dir unless --allow-outside is given,\n"
-               "and a symbolic link there that leads outside is refused.\n"
+               "An omitted text is empty, so -o FILE alone draws the bare background;\n"
+               "--editor-texts fills omitted texts with the editor's start-up texts. The CSV\n"
+               "is UTF-8 (BOM allowed; --encoding cp932 reads a Japanese spreadsheet's) with\n"
+               "a header row naming background,number,line1,line2,line3,output in any order\n"
+               "(output required; a text column left out is an omitted text, an empty cell\n"
+               "an empty text). A line break inside quotes breaks the label's line. Outputs\n"
+               "may name sub-folders, which are made as needed; they must lie inside\n"
+               "--out-dir unless --allow-outside is given, and a symbolic link there that\n"
+               "leads outside is refused.\n"
                "\n"
                "The format follows the extension .bmp/.png (none: BMP) or --format. Over-long\n"
                "texts are not cut: that label fails. -o - writes the label to standard output,\n"
@@ -112,11 +132,10 @@ QString description() {
 
 QString durability() {
     return QCoreApplication::translate(
-        "Options",
-        "Exit status 0 means every label written is on the disk, contents and name: a single\n"
-        "label is flushed with its folder before the program ends, a batch with one flush of\n"
-        "each filesystem it wrote to. A label that could not be made durable is named and\n"
-        "the exit status is 1.");
+        "Options", "Exit status 0 means every label written is on the disk, contents and name: a\n"
+                   "single label is flushed with its folder before the program ends, a batch with\n"
+                   "one flush of each filesystem it wrote to. A label that could not be made\n"
+                   "durable is named and the exit status is 1.");
 }
 
 std::optional<Format> parseFormat(const QString& text) {
@@ -132,6 +151,7 @@ std::optional<Format> parseFormat(const QString& text) {
 // The one label the command line describes.
 LabelOrder orderFromOptions(const QCommandLineParser& parser, const Options& options) {
     LabelOrder order;
+    order.texts = textsLeftOut(parser.isSet(options.editorTexts));
     order.output = parser.value(options.output);
     if (parser.isSet(options.background)) {
         order.background = parser.value(options.background);
@@ -147,19 +167,32 @@ LabelOrder orderFromOptions(const QCommandLineParser& parser, const Options& opt
 }
 
 QList<QCommandLineOption> labelOptions(const Options& options) {
-    return {options.background, options.number, options.line1,
-            options.line2,      options.line3,  options.output};
+    return {options.background, options.number,      options.line1, options.line2,
+            options.line3,      options.editorTexts, options.output};
 }
 
 QList<QCommandLineOption> allOptions(const Options& options) {
     return QList<QCommandLineOption>{options.help, options.version} + labelOptions(options) +
-           QList<QCommandLineOption>{options.batch,  options.outDir, options.allowOutside,
-                                     options.jobs,   options.format, options.force,
-                                     options.strict, options.quiet,  options.parents};
+           QList<QCommandLineOption>{options.batch,    options.outDir, options.allowOutside,
+                                     options.encoding, options.jobs,   options.format,
+                                     options.force,    options.strict, options.quiet,
+                                     options.parents};
 }
 
 void addOptions(QCommandLineParser& parser, const Options& options) {
     parser.addOptions(allOptions(options));
+}
+
+// Qt's own message names no option the user may have meant.
+QString parseProblem(const QCommandLineParser& parser, const QList<QCommandLineOption>& known) {
+    if (parser.unknownOptionNames().isEmpty()) {
+        return parser.errorText();
+    }
+    QStringList names;
+    for (const QCommandLineOption& option : known) {
+        names << option.names();
+    }
+    return unknownOptionMessage(parser.unknownOptionNames().constFirst(), names);
 }
 
 // The modes as a set.
@@ -194,7 +227,8 @@ enum class Refusal {
     OnlyOnSheet,
     ScaleOnSheet,
     ForFiles,
-    OnlyWithPrint
+    OnlyWithPrint,
+    OnlyFromCsv
 };
 
 // An option and the modes that refuse it; an option without a row is taken in every mode.
@@ -225,6 +259,15 @@ std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& 
         {&print.gap, bitmaps, Refusal::OnlyOnSheet},
         {&print.cropMarks, bitmaps, Refusal::OnlyOnSheet},
         {&print.scaleTo, bitmaps, Refusal::OnlyOnSheet},
+        {&print.labels, bitmaps, Refusal::OnlyOnSheet},
+        {&print.pitch, bitmaps, Refusal::OnlyOnSheet},
+        {&print.topMargin, bitmaps, Refusal::OnlyOnSheet},
+        {&print.leftMargin, bitmaps, Refusal::OnlyOnSheet},
+        {&print.noTurn, bitmaps, Refusal::OnlyOnSheet},
+        {&print.first, bitmaps, Refusal::OnlyOnSheet},
+        {&print.copies, bitmaps, Refusal::OnlyOnSheet},
+        {&print.outline, bitmaps, Refusal::OnlyOnSheet},
+        {&print.offset, bitmaps, Refusal::OnlyOnSheet},
         {&print.scale, sheets, Refusal::ScaleOnSheet},
         {&options.jobs, sheets, Refusal::NotOnSheet},
         {&options.format, sheets, Refusal::NotOnSheet},
@@ -235,6 +278,8 @@ std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& 
         {&options.line3, fromCsv, Refusal::CsvColumn},
         {&options.output, modes({Mode::Batch}), Refusal::CsvColumn},
         {&options.jobs, modes({Mode::Label}), Refusal::OnlyInBatch},
+        {&options.encoding, modes({Mode::Label, Mode::Sheet, Mode::PrintLabel, Mode::PrintSheet}),
+         Refusal::OnlyFromCsv},
     };
 }
 
@@ -251,6 +296,9 @@ QString refusalMessage(const QCommandLineOption& option, Refusal why) {
         return QCoreApplication::translate("Options", "--jobs goes with --batch");
     case Refusal::OnlyOnSheet:
         return QCoreApplication::translate("PrintOptions", "--%1 goes with --sheet or a PDF output")
+            .arg(option.names().constFirst());
+    case Refusal::OnlyFromCsv:
+        return QCoreApplication::translate("Options", "--%1 goes with --batch")
             .arg(option.names().constFirst());
     case Refusal::ForFiles:
         return QCoreApplication::translate("Print",
@@ -281,7 +329,8 @@ std::optional<QString> refusedOption(const QCommandLineParser& parser,
 
 Mode modeOf(const QCommandLineParser& parser, const Options& options, const PrintOptions& print,
             const PrintCommandOptions& printer) {
-    const bool sheet = parser.isSet(print.sheet) ||
+    const bool sheet = parser.isSet(print.sheet) || parser.isSet(print.stock) ||
+                       parser.isSet(print.labelSize) ||
                        parser.value(options.output).endsWith(u".pdf", Qt::CaseInsensitive);
     const bool batch = parser.isSet(options.batch);
     if (parser.isSet(printer.print)) {
@@ -303,6 +352,17 @@ std::optional<QString> readRules(const QCommandLineParser& parser, const Options
     run.rules.strict = parser.isSet(options.strict);
     run.quiet = parser.isSet(options.quiet);
     run.output = parser.value(options.output);
+    run.reading.leftOut = textsLeftOut(parser.isSet(options.editorTexts));
+    if (parser.isSet(options.encoding)) {
+        const std::optional<QByteArray> encoding = knownEncoding(parser.value(options.encoding));
+        if (!encoding) {
+            return QCoreApplication::translate(
+                       "Options", "--encoding: no character set is called '%1'; give utf-8, or "
+                                  "cp932 for a CSV file from a Japanese spreadsheet")
+                .arg(parser.value(options.encoding));
+        }
+        run.reading.encoding = *encoding;
+    }
     if (parser.isSet(options.format)) {
         run.rules.format = parseFormat(parser.value(options.format));
         if (!run.rules.format) {
@@ -391,6 +451,28 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
     return std::nullopt;
 }
 
+// --list-templates [WORD]: the usable templates, one a line, or why there are none.
+std::variant<Invocation, Printout, UsageError> templatesListed(const QStringList& words) {
+    if (words.size() > 1) {
+        return UsageError{QCoreApplication::translate(
+                              "Options", "--list-templates takes one word to look for, not '%1'")
+                              .arg(words.join(u' '))};
+    }
+    const QString word = words.value(0);
+    const QStringList lines = templateListing(word);
+    if (lines.isEmpty()) {
+        return UsageError{word.isEmpty()
+                              ? QCoreApplication::translate(
+                                    "Options", "no template catalogue is installed (the package "
+                                               "glabels-data) and you have no templates of your "
+                                               "own in ~/.glabels")
+                              : QCoreApplication::translate(
+                                    "Options", "no template's name or description holds '%1'")
+                                    .arg(word)};
+    }
+    return Printout{lines.join(u'\n') + u'\n'};
+}
+
 } // namespace
 
 std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList& arguments,
@@ -404,16 +486,19 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
     const PrintCommandOptions printer;
     parser.addOptions(printer.all());
 
-    if (!parser.parse(
-            withOptionalPrintValue(arguments, allOptions(options) + print.all() + printer.all()))) {
-        return UsageError{parser.errorText()};
+    const QList<QCommandLineOption> known = allOptions(options) + print.all() + printer.all();
+    if (!parser.parse(withOptionalPrintValue(arguments, known))) {
+        return UsageError{parseProblem(parser, known)};
     }
     if (parser.isSet(options.help)) {
-        return Printout{parser.helpText()};
+        return Printout{fitToColumns(parser.helpText(), 80)};
     }
     if (parser.isSet(options.version)) {
         return Printout{QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                                       QCoreApplication::applicationVersion())};
+    }
+    if (parser.isSet(print.listTemplates)) {
+        return templatesListed(parser.positionalArguments());
     }
     if (!parser.positionalArguments().isEmpty()) {
         return UsageError{QCoreApplication::translate(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "csv_schema.h"
 #include "label_order.h"
 
 #include <sheet_request.h>
@@ -43,6 +44,7 @@ struct Invocation {
     QString output;            // -o as given; "-" for the standard output
     LabelOrder single;         // Label and Sheet
     QString csv;               // Batch and SheetBatch; "-" for standard input
+    CsvReading reading;        // the CSV's character set, and every mode's texts left out
     int jobs = 0;              // Batch
     label::SheetRequest sheet; // Sheet and SheetBatch, PrintSheet and PrintSheetBatch
     PrintSettings print;       // the print modes

@@ -20,6 +20,10 @@
 
 namespace cli {
 
+label::LabelTexts textsLeftOut(bool editorTexts) {
+    return editorTexts ? label::startupTexts() : label::LabelTexts{};
+}
+
 namespace {
 
 std::optional<int> backgroundIndex(const QString& text) {

@@ -24,13 +24,18 @@ namespace cli {
 
 enum class Format { Bmp, Png };
 
-// One label as the user wrote it down: on the command line or in one row of a file.
+// One label as the user wrote it down: on the command line or in one row of a file. A text
+// left out is empty, as in every merge tool.
 struct LabelOrder {
     qint64 line = 0; // the row's line in the file; 0 for the command line
     QString background = QStringLiteral("0");
-    label::LabelTexts texts = label::defaultTexts();
+    label::LabelTexts texts{};
     QString output;
 };
+
+// What the texts left out are: empty, or with --editor-texts the ones the editor starts with,
+// for those who want the editor's label.
+label::LabelTexts textsLeftOut(bool editorTexts);
 
 struct OutputRules {
     std::optional<Format> format; // from the file name when not forced

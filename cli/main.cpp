@@ -15,6 +15,7 @@
 #include <canvas.h>
 #include <failure.h>
 #include <fonts.h>
+#include <runtime_folder_notice.h>
 #include <version.h>
 
 #include <QElapsedTimer>
@@ -160,10 +161,10 @@ int makeMany(const cli::Invocation& run) {
         if (!quiet) {
             report.rowWarned = [&rows](const cli::RowError& room) { rows.warned(room); };
         }
-        report.progress = [&rows](qint64 done, qint64 total) { rows.progress(done, total); };
+        report.progress = [&rows](const cli::BatchProgress& progress) { rows.progress(progress); };
         const QByteArray outOfMemory = outOfMemoryLine();
         report.outOfMemory = [&outOfMemory] { endOutOfMemory(outOfMemory); };
-        outcome = cli::runBatch(csv.source(), csv.size, run.rules, run.jobs, report);
+        outcome = cli::runBatch(csv.source(), csv.size, run.reading, run.rules, run.jobs, report);
     }
     if (const auto* problem = std::get_if<QString>(&outcome)) {
         return usage(QStringLiteral("%1: %2").arg(shownName, *problem));
@@ -187,7 +188,8 @@ int makeMany(const cli::Invocation& run) {
 }
 
 int makeSheets(const cli::Invocation& run) {
-    cli::SheetJob job{run.sheet, run.output, run.rules, std::nullopt, run.single, run.quiet};
+    cli::SheetJob job{run.sheet,  run.output, run.rules,  std::nullopt,
+                      run.single, run.quiet,  run.reading};
     if (run.mode == cli::Mode::SheetBatch) {
         job.csv = run.csv;
     }
@@ -308,6 +310,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
+    platform::dropRuntimeFolderNotice();
     // Known before the toolkit starts, which is when it says most of what a quiet run must not.
     if (cli::quietAsked(arguments)) {
         qInstallMessageHandler(onlyCritical);

@@ -26,10 +26,7 @@ QString reasonFor(int error) {
 }
 
 [[noreturn]] void fail(const QString& path, int error) {
-    throw platform::Failure(
-        platform::Failure::PathAccess,
-        QCoreApplication::translate("Output", "could not save '%1'.\nReason: %2\n%3")
-            .arg(path, reasonFor(error), saveExplanation(error, QFileInfo(path).absolutePath())));
+    throw platform::Failure(platform::Failure::PathAccess, saveFailure(path, error));
 }
 
 class FileDescriptor {
@@ -63,6 +60,11 @@ private:
 };
 
 } // namespace
+
+QString saveFailure(const QString& path, int error) {
+    return QCoreApplication::translate("Output", "could not save '%1'.\nReason: %2\n%3")
+        .arg(path, reasonFor(error), saveExplanation(error, QFileInfo(path).absolutePath()));
+}
 
 QString alreadyThere(const QString& path) {
     return QCoreApplication::translate("Output", "'%1' already exists; give --force to replace it")

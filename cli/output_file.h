@@ -15,6 +15,9 @@ namespace cli {
 // Why a file that is there was not replaced.
 QString alreadyThere(const QString& path);
 
+// Why the file could not be saved, with what the error number means and what to do about it.
+QString saveFailure(const QString& path, int error);
+
 // When a label's contents go to the disk.
 using Flush = platform::Flush;
 

@@ -248,7 +248,10 @@ QString labelsOnPages(qint64 labels, qint64 pages) {
 struct RowSource {
     std::function<std::optional<BatchRow>()> next;
     QString shownName;
-    std::function<qint64(qint64)> total = [](qint64 done) { return done; };
+    // How far the input has been read when so many rows are done; the total is not guessed.
+    std::function<BatchProgress(qint64)> whereItIs = [](qint64 done) {
+        return BatchProgress{done, 0, -1, std::nullopt};
+    };
     CsvInput csv;
 };
 
@@ -274,14 +277,14 @@ std::variant<RowSource, QString> openRows(const PrintRun& run) {
     rows.shownName = rows.csv.shownName;
     // A CSV names a file for each label; printed, there is none to write.
     std::variant<BatchRows, QString> read =
-        readRows(interruptibleRead(rows.csv.file->handle()), OutputColumn::Ignored);
+        readRows(interruptibleRead(rows.csv.file->handle()), OutputColumn::Ignored, run.reading);
     if (const auto* problem = std::get_if<QString>(&read)) {
         return QStringLiteral("%1: %2").arg(rows.shownName, *problem);
     }
     BatchRows batch = std::get<BatchRows>(std::move(read));
     rows.next = std::move(batch.next);
-    rows.total = [size = rows.csv.size, bytesRead = batch.bytesRead](qint64 done) {
-        return estimatedRows(done, size, bytesRead());
+    rows.whereItIs = [size = rows.csv.size, bytesRead = batch.bytesRead](qint64 done) {
+        return BatchProgress{done, bytesRead(), size, std::nullopt};
     };
     return rows;
 }
@@ -335,7 +338,7 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
     qint64 done = 0;
     while (const std::optional<BatchRow> row = rows.next()) {
         if (report && ++done % reportEvery == 0) {
-            report->progress(done, rows.total(done));
+            report->progress(rows.whereItIs(done));
         }
         if (InterruptWatch::interrupted()) {
             stopInterrupted(queue.name);
@@ -381,7 +384,9 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
         stopInterrupted(queue.name);
     }
     if (report) {
-        report->progress(done, done);
+        BatchProgress end = rows.whereItIs(done);
+        end.total = done;
+        report->progress(end);
         report->end();
     }
     painter.end();
@@ -498,6 +503,7 @@ PrintRun printRunOf(const Invocation& invocation) {
     }
     run.single = invocation.single;
     run.strict = invocation.rules.strict;
+    run.reading = invocation.reading;
     return run;
 }
 
@@ -559,7 +565,7 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
                         }
                         return rows.next();
                     },
-                    *run.sheet, rules, run.print.title, report, rows.total, pdf);
+                    *run.sheet, rules, run.print.title, report, rows.whereItIs, pdf);
                 report.end();
             }
             if (InterruptWatch::interrupted()) {

@@ -50,6 +50,7 @@ struct PrintRun {
     std::optional<QString> csv;               // "-" for the standard input
     LabelOrder single;                        // when there is no CSV
     bool strict = false;
+    CsvReading reading{}; // the CSV's character set and its texts left out
 };
 
 // The run an invocation of one of the print modes asks for.

@@ -1,5 +1,7 @@
 #include "print_options.h"
 
+#include "stock_options.h"
+
 #include <named_sheets.h>
 
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace cli {
 
@@ -73,10 +76,10 @@ bool isLabelPage(const QString& sheet) {
 QSizeF labelPage(const label::SheetGeometry& geometry) {
     const double width = geometry.labelWidth;
     const double height = width * label::naturalHeightMm / label::naturalWidthMm;
-    const auto up = [&](double side) {
-        return std::ceil((side + 2 * geometry.margin) * 100) / 100;
-    };
-    return {up(width), up(height)};
+    const QMarginsF& margins = geometry.margins;
+    const auto up = [](double side) { return std::ceil(side * 100) / 100; };
+    return {up(width + margins.left() + margins.right()),
+            up(height + margins.top() + margins.bottom())};
 }
 
 std::variant<double, QString> space(const QString& option, const QString& text) {
@@ -98,17 +101,20 @@ PrintOptions::PrintOptions()
             QCoreApplication::translate(
                 "PrintOptions",
                 "Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in "
-                "millimetres) and write one PDF, -o - for the standard output; an output "
-                "named .pdf is laid out on A4 without it. SHEET label makes pages of one label "
+                "millimetres) and write one PDF, page by page, -o - for the standard output "
+                "(a failure midway cuts the stream short and exits 1); an output named .pdf is "
+                "laid out on A4 without it. SHEET label makes pages of one label "
                 "each (plus --margin, default 0), for a roll of single labels. A CSV needs no "
                 "output column; a row that cannot be drawn leaves its place empty."),
             QStringLiteral("SHEET")),
       landscape(QStringLiteral("landscape"),
                 QCoreApplication::translate("PrintOptions", "Turn the sheet to landscape.")),
       margin(QStringLiteral("margin"),
-             QCoreApplication::translate("PrintOptions",
-                                         "Empty border of the sheet in millimetres (default 10)."),
-             QStringLiteral("MM")),
+             QCoreApplication::translate(
+                 "PrintOptions",
+                 "Empty border of the sheet in millimetres, one length for all four sides or "
+                 "four as TOP,RIGHT,BOTTOM,LEFT (default 10; two or three values are refused)."),
+             QStringLiteral("ALL|T,R,B,L")),
       gap(QStringLiteral("gap"),
           QCoreApplication::translate(
               "PrintOptions",
@@ -129,11 +135,192 @@ PrintOptions::PrintOptions()
                 "PrintOptions",
                 "Draw bitmaps N times as large, 1 to 8; the texts are drawn at N times their "
                 "size (default 1, the editor's pixels)."),
-            QStringLiteral("N")) {}
+            QStringLiteral("N")),
+      stock(QStringLiteral("template"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "Print on commercial label stock: BRAND:PART from the installed template "
+                "catalogue and your own templates (letter case ignored), or a template FILE "
+                "(a value with a / or ending in .xml or .template). Each label is fitted into "
+                "its cell inside the template's markup margin."),
+            QStringLiteral("BRAND:PART|FILE")),
+      listTemplates(QStringLiteral("list-templates"),
+                    QCoreApplication::translate(
+                        "PrintOptions",
+                        "List the templates whose name or description holds WORD (all without "
+                        "one) and exit.")),
+      labelSize(QStringLiteral("label-size"),
+                QCoreApplication::translate(
+                    "PrintOptions",
+                    "Stock not in a catalogue, as its box gives it: the label's size in "
+                    "millimetres, with --labels, and --pitch, --top-margin, --left-margin where "
+                    "the box gives them; the page is --sheet."),
+                QStringLiteral("WxH")),
+      labels(
+          QStringLiteral("labels"),
+          QCoreApplication::translate("PrintOptions", "Labels across and down the stock, as 3x7."),
+          QStringLiteral("CxR")),
+      pitch(QStringLiteral("pitch"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "From one label's edge to the next one's, across and down, in millimetres "
+                "(default: the label size, no gap)."),
+            QStringLiteral("HxV")),
+      topMargin(QStringLiteral("top-margin"),
+                QCoreApplication::translate(
+                    "PrintOptions",
+                    "From the page's top edge to the first row of labels, in millimetres "
+                    "(default: the labels centred)."),
+                QStringLiteral("MM")),
+      leftMargin(QStringLiteral("left-margin"),
+                 QCoreApplication::translate(
+                     "PrintOptions",
+                     "From the page's left edge to the first column of labels, in millimetres "
+                     "(default: the labels centred)."),
+                 QStringLiteral("MM")),
+      noTurn(
+          QStringLiteral("no-turn"),
+          QCoreApplication::translate(
+              "PrintOptions", "Never turn a label to fit a tall cell; it stays upright, smaller.")),
+      first(QStringLiteral("first"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "Start at place N of the first sheet, to use up a partly used one: counted from "
+                "1 across, then down; on stock of several grids, grid by grid in the template's "
+                "order. The summary names the next free place."),
+            QStringLiteral("N")),
+      copies(QStringLiteral("copies"),
+             QCoreApplication::translate(
+                 "PrintOptions",
+                 "Print each label N times, one after another on the sheet; a row that fails "
+                 "leaves N places empty."),
+             QStringLiteral("N")),
+      outline(QStringLiteral("outline"),
+              QCoreApplication::translate(
+                  "PrintOptions",
+                  "Draw a thin line around each label's cell, for a test print on plain "
+                  "paper.")),
+      offset(QStringLiteral("offset"),
+             QCoreApplication::translate(
+                 "PrintOptions",
+                 "Move everything on the page X mm right and Y mm down (negative: left, up), to "
+                 "make up for a printer's feed found with a test print."),
+             QStringLiteral("X,Y")) {}
 
 QList<QCommandLineOption> PrintOptions::all() const {
-    return {sheet, landscape, margin, gap, cropMarks, scaleTo, scale};
+    return {sheet,  landscape,     margin,    gap,     cropMarks, scaleTo,   scale,
+            stock,  listTemplates, labelSize, labels,  pitch,     topMargin, leftMargin,
+            noTurn, first,         copies,    outline, offset};
 }
+
+namespace {
+
+QString optionName(const QCommandLineOption& option) {
+    return QStringLiteral("--") + option.names().constFirst();
+}
+
+// The first of `options` given, if any.
+const QCommandLineOption* firstSet(const QCommandLineParser& parser,
+                                   const QList<const QCommandLineOption*>& options) {
+    for (const QCommandLineOption* option : options) {
+        if (parser.isSet(*option)) {
+            return option;
+        }
+    }
+    return nullptr;
+}
+
+// The stock of --template or of the box's figures; nothing for a grid by margin and gap.
+std::variant<std::optional<label::stock::StockTemplate>, QString>
+stockRequest(const QCommandLineParser& parser, const PrintOptions& options, QSizeF page) {
+    const QList<const QCommandLineOption*> figures{&options.labels, &options.pitch,
+                                                   &options.topMargin, &options.leftMargin};
+    const bool byFigures = parser.isSet(options.labelSize);
+    if (!parser.isSet(options.stock) && !byFigures) {
+        if (const QCommandLineOption* stray = firstSet(parser, figures)) {
+            return QCoreApplication::translate("PrintOptions", "%1 goes with --label-size")
+                .arg(optionName(*stray));
+        }
+        if (parser.isSet(options.noTurn)) {
+            return QCoreApplication::translate("PrintOptions",
+                                               "--no-turn goes with --template or --label-size");
+        }
+        return std::optional<label::stock::StockTemplate>();
+    }
+    // Stock brings its own grid and, from a template, its page.
+    QList<const QCommandLineOption*> grid{&options.margin, &options.gap, &options.scaleTo,
+                                          &options.cropMarks};
+    if (parser.isSet(options.stock)) {
+        grid << &options.sheet << &options.landscape << &options.labelSize;
+        grid << figures;
+    } else if (!parser.isSet(options.labels)) {
+        return QCoreApplication::translate(
+            "PrintOptions", "--label-size needs --labels, the labels across and down as CxR");
+    }
+    if (const QCommandLineOption* conflict = firstSet(parser, grid)) {
+        return QCoreApplication::translate("PrintOptions",
+                                           "%1 does not go with %2: the stock gives the %3")
+            .arg(optionName(*conflict),
+                 parser.isSet(options.stock) ? QStringLiteral("--template")
+                                             : QStringLiteral("--label-size"),
+                 conflict == &options.cropMarks
+                     ? QCoreApplication::translate("PrintOptions",
+                                                   "cut labels (try --outline for a test print)")
+                     : QCoreApplication::translate("PrintOptions", "page and its labels' places"));
+    }
+    std::variant<label::stock::StockTemplate, QString> stock =
+        parser.isSet(options.stock)
+            ? stockFromCatalogue(parser.value(options.stock))
+            : stockFromFigures(
+                  {QCoreApplication::translate("PrintOptions", "the stock"), page,
+                   parser.value(options.labelSize), parser.value(options.labels),
+                   parser.isSet(options.pitch) ? std::optional(parser.value(options.pitch))
+                                               : std::nullopt,
+                   parser.isSet(options.topMargin) ? std::optional(parser.value(options.topMargin))
+                                                   : std::nullopt,
+                   parser.isSet(options.leftMargin)
+                       ? std::optional(parser.value(options.leftMargin))
+                       : std::nullopt});
+    if (const auto* problem = std::get_if<QString>(&stock)) {
+        return *problem;
+    }
+    return std::optional(std::get<label::stock::StockTemplate>(std::move(stock)));
+}
+
+QString marginsInWords(const QMarginsF& m) {
+    return m.top() == m.right() && m.top() == m.bottom() && m.top() == m.left()
+               ? mm(m.top())
+               : QStringLiteral("%1,%2,%3,%4")
+                     .arg(mm(m.top()), mm(m.right()), mm(m.bottom()), mm(m.left()));
+}
+
+// The request checked as a whole, with the first sheet's first place: one on the sheet.
+std::variant<label::SheetRequest, QString> withFirst(const QCommandLineParser& parser,
+                                                     const PrintOptions& options,
+                                                     label::SheetRequest request) {
+    if (const std::optional<QString> problem = label::requestProblem(request)) {
+        return *problem;
+    }
+    if (parser.isSet(options.first)) {
+        const qsizetype places = static_cast<qsizetype>(label::pageCells(request).size());
+        const auto first = countOption(QStringLiteral("first"), parser.value(options.first), 1,
+                                       std::numeric_limits<int>::max());
+        if (const auto* problem = std::get_if<QString>(&first)) {
+            return *problem;
+        }
+        request.first = std::get<int>(first);
+        if (request.first > places) {
+            return QCoreApplication::translate(
+                       "PrintOptions", "--first %1 is past the sheet: it holds %2 labels, so "
+                                       "give a place from 1 to %2")
+                .arg(request.first)
+                .arg(places);
+        }
+    }
+    return request;
+}
+
+} // namespace
 
 std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser& parser,
                                                         const PrintOptions& options) {
@@ -150,7 +337,7 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
                     .arg(option.names().constFirst());
             }
         }
-        geometry.margin = 0;
+        geometry.margins = QMarginsF();
         geometry.gap = QSizeF(0, 0);
     } else {
         const std::variant<QSizeF, QString> size = sheetSize(sheetName);
@@ -162,12 +349,17 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
             geometry.sheet.transpose();
         }
     }
+    auto stock = stockRequest(parser, options, geometry.sheet);
+    if (const auto* problem = std::get_if<QString>(&stock)) {
+        return *problem;
+    }
     if (parser.isSet(options.margin)) {
-        const auto margin = space(QStringLiteral("margin"), parser.value(options.margin));
-        if (const auto* problem = std::get_if<QString>(&margin)) {
+        const auto margins = sideMargins(parser.value(options.margin));
+        if (const auto* problem = std::get_if<QString>(&margins)) {
             return *problem;
         }
-        geometry.margin = std::get<double>(margin);
+        const SideMargins sides = std::get<SideMargins>(margins);
+        geometry.margins = QMarginsF(sides.left, sides.top, sides.right, sides.bottom);
     }
     if (parser.isSet(options.gap)) {
         const QStringList parts = parser.value(options.gap).split(u',');
@@ -198,6 +390,32 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
         geometry.labelWidth = *width;
     }
     request.cropMarks = parser.isSet(options.cropMarks);
+    request.outline = parser.isSet(options.outline);
+    request.mayTurn = !parser.isSet(options.noTurn);
+    if (parser.isSet(options.offset)) {
+        const auto offset = pageOffset(parser.value(options.offset));
+        if (const auto* problem = std::get_if<QString>(&offset)) {
+            return *problem;
+        }
+        request.offset = std::get<QPointF>(offset);
+    }
+    if (parser.isSet(options.copies)) {
+        const auto copies = countOption(QStringLiteral("copies"), parser.value(options.copies), 1,
+                                        label::mostCopies);
+        if (const auto* problem = std::get_if<QString>(&copies)) {
+            return *problem;
+        }
+        request.copies = std::get<int>(copies);
+    }
+    if (const auto& commercial = std::get<std::optional<label::stock::StockTemplate>>(stock)) {
+        request.page = commercial->page;
+        for (const label::stock::StockLayout& layout : commercial->layouts) {
+            request.layouts.push_back({layout.columns, layout.rows, layout.firstCell,
+                                       QSizeF(layout.across, layout.down), commercial->cell,
+                                       commercial->markupMargin});
+        }
+        return withFirst(parser, options, std::move(request));
+    }
     if (labelPages) {
         geometry.sheet = labelPage(geometry);
     }
@@ -209,7 +427,7 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
                    "a sheet of %1 x %2 mm has no room for one label of %3 x %4 mm inside "
                    "margins of %5 mm; use a larger sheet, a smaller --margin or --scale-to")
             .arg(mm(geometry.sheet.width()), mm(geometry.sheet.height()), mm(grid.cell.width()),
-                 mm(grid.cell.height()), mm(geometry.margin));
+                 mm(grid.cell.height()), marginsInWords(geometry.margins));
     }
     if (grid.cells() > label::mostCellsPerPage) {
         return QCoreApplication::translate(
@@ -220,10 +438,7 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
     }
     request.page = geometry.sheet;
     request.layouts = {grid};
-    if (const std::optional<QString> problem = label::requestProblem(request)) {
-        return *problem;
-    }
-    return request;
+    return withFirst(parser, options, std::move(request));
 }
 
 std::variant<int, QString> bitmapScale(const QCommandLineParser& parser,

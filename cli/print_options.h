@@ -24,6 +24,18 @@ struct PrintOptions {
     QCommandLineOption cropMarks;
     QCommandLineOption scaleTo;
     QCommandLineOption scale;
+    QCommandLineOption stock;
+    QCommandLineOption listTemplates;
+    QCommandLineOption labelSize;
+    QCommandLineOption labels;
+    QCommandLineOption pitch;
+    QCommandLineOption topMargin;
+    QCommandLineOption leftMargin;
+    QCommandLineOption noTurn;
+    QCommandLineOption first;
+    QCommandLineOption copies;
+    QCommandLineOption outline;
+    QCommandLineOption offset;
 
     QList<QCommandLineOption> all() const;
 };

@@ -34,9 +34,9 @@ void RowReport::warned(const RowError& row) {
     }
 }
 
-void RowReport::progress(qint64 done, qint64 total) {
+void RowReport::progress(const BatchProgress& progress) {
     if (bar_) {
-        bar_->show(done, total);
+        bar_->show(progress);
     }
 }
 

@@ -24,7 +24,7 @@ public:
     bool quiet() const { return quiet_; }
     void failed(const RowError& row);
     void warned(const RowError& row);
-    void progress(qint64 done, qint64 total);
+    void progress(const BatchProgress& progress);
     // Takes the bar off the line, so that the summary and later messages start clean.
     void end();
 

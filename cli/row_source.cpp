@@ -7,32 +7,34 @@
 
 namespace cli {
 
-std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn output) {
-    auto reader = std::make_shared<CsvReader>(std::move(input));
+std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn output,
+                                          const CsvReading& reading) {
+    auto reader = std::make_shared<CsvReader>(std::move(input), CsvLimits{}, reading.encoding);
     std::variant<CsvHeader, QString> header = readHeader(*reader, output);
     if (const auto* problem = std::get_if<QString>(&header)) {
         return *problem;
     }
-    return BatchRows{[reader, header = std::get<CsvHeader>(std::move(header)),
-                      ended = false]() mutable -> std::optional<BatchRow> {
-                         if (ended) {
-                             return std::nullopt;
-                         }
-                         std::optional<CsvRecord> record = reader->next();
-                         if (!record) {
-                             ended = true;
-                             if (reader->failure().isEmpty()) {
-                                 return std::nullopt;
-                             }
-                             return RowError{reader->line(), reader->failure()};
-                         }
-                         std::variant<LabelOrder, QString> order = orderFrom(*record, header);
-                         if (auto* problem = std::get_if<QString>(&order)) {
-                             return RowError{record->line, std::move(*problem)};
-                         }
-                         return std::get<LabelOrder>(std::move(order));
-                     },
-                     [reader] { return reader->bytesRead(); }};
+    return BatchRows{
+        [reader, header = std::get<CsvHeader>(std::move(header)), leftOut = reading.leftOut,
+         ended = false]() mutable -> std::optional<BatchRow> {
+            if (ended) {
+                return std::nullopt;
+            }
+            std::optional<CsvRecord> record = reader->next();
+            if (!record) {
+                ended = true;
+                if (reader->failure().isEmpty()) {
+                    return std::nullopt;
+                }
+                return RowError{reader->line(), reader->failure()};
+            }
+            std::variant<LabelOrder, QString> order = orderFrom(*record, header, leftOut);
+            if (auto* problem = std::get_if<QString>(&order)) {
+                return RowError{record->line, std::move(*problem)};
+            }
+            return std::get<LabelOrder>(std::move(order));
+        },
+        [reader] { return reader->bytesRead(); }};
 }
 
 CsvReader::Source CsvInput::source() const {
@@ -55,15 +57,6 @@ std::variant<CsvInput, QString> openCsv(const QString& path) {
     input.shownName =
         input.standardInput ? QCoreApplication::translate("Options", "(standard input)") : path;
     return input;
-}
-
-qint64 estimatedRows(qint64 rows, qint64 size, qint64 bytesRead) {
-    if (size <= 0 || bytesRead <= 0) {
-        return 0;
-    }
-    return std::max(rows,
-                    static_cast<qint64>(static_cast<double>(rows) * static_cast<double>(size) /
-                                        static_cast<double>(bytesRead)));
 }
 
 } // namespace cli

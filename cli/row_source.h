@@ -13,7 +13,7 @@
 #include <variant>
 
 // Where the rows of every output come from: a CSV file or standard input, opened one way for
-// bitmaps and sheets alike, so that both name it, estimate it and report on it the same.
+// bitmaps and sheets alike, so that both name it, measure it and report on it the same.
 namespace cli {
 
 struct RowError {
@@ -34,15 +34,16 @@ struct BatchRows {
 };
 
 // Reads the header row, which names the columns: a column left out takes what the command
-// line would (the editor's default text, background 0); output must be there unless it is
-// ignored. The message, when the header cannot be used, says why.
-std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn output);
+// line would (an empty text, or the editor's with --editor-texts; background 0); output must be
+// there unless it is ignored. The message, when the header cannot be used, says why.
+std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn output,
+                                          const CsvReading& reading);
 
 // A CSV file opened for reading: a path, or "-" for standard input.
 struct CsvInput {
     std::unique_ptr<QFile> file;
     QString shownName; // in messages: the path as given, or "(standard input)"
-    qint64 size = -1;  // its length when known, for the progress estimate
+    qint64 size = -1;  // its length when known, for the share of it read
     bool standardInput = false;
 
     CsvReader::Source source() const;
@@ -50,9 +51,5 @@ struct CsvInput {
 
 // The file opened, or the message of a usage error saying why it could not be.
 std::variant<CsvInput, QString> openCsv(const QString& path);
-
-// The rows a file holds, estimated from the rows read so far and how much of the file they
-// took; 0 when that cannot be told (no size, nothing read yet).
-qint64 estimatedRows(qint64 rows, qint64 size, qint64 bytesRead);
 
 } // namespace cli

@@ -8,10 +8,17 @@
 #include <sheet_writer.h>
 #include <text_room.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace cli {
 
@@ -39,9 +46,9 @@ std::optional<QString> roomProblem(std::optional<platform::Canvas>& canvas,
 
 SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
                           const OutputRules& rules, const QString& title, RowReport& report,
-                          const std::function<qint64(qint64)>& total, QByteArray& pdf) {
+                          const std::function<BatchProgress(qint64)>& read, QIODevice& sink) {
     SheetOutcome outcome;
-    label::SheetWriter writer(request, title);
+    label::SheetWriter writer(request, title, sink);
     // Measures the texts against their rooms, on the label's own size: a canvas without a
     // picture has no pixels to measure on.
     std::optional<platform::Canvas> canvas;
@@ -56,6 +63,9 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
     };
     qint64 done = 0;
     while (const std::optional<SheetEntry> row = rows()) {
+        if (writer.failed()) {
+            break; // the sink refused bytes: the rest would go nowhere
+        }
         if (const auto* error = std::get_if<RowError>(&*row)) {
             fail(*error);
         } else {
@@ -70,13 +80,16 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
             }
         }
         if (++done % reportEvery == 0) {
-            report.progress(done, total(done));
+            report.progress(read(done));
         }
     }
-    report.progress(done, done);
+    BatchProgress end = read(done);
+    end.total = done;
+    report.progress(end);
     outcome.labels = writer.labels();
     outcome.sheets = writer.labels() == 0 ? 0 : writer.sheets();
-    pdf = writer.finish();
+    outcome.next = writer.nextPlace();
+    outcome.sinkFailed = writer.labels() > 0 && !writer.finish();
     if (outcome.labels == 0) {
         outcome.failure = QCoreApplication::translate(
             "SheetBatch", "there is no label to print, so no PDF was written");
@@ -84,9 +97,17 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
     return outcome;
 }
 
+SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
+                          const OutputRules& rules, const QString& title, RowReport& report,
+                          const std::function<BatchProgress(qint64)>& read, QByteArray& pdf) {
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    return layOutSheets(rows, request, rules, title, report, read, buffer);
+}
+
 SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
                          const QString& path, const OutputRules& rules, const QString& title,
-                         RowReport& report, const std::function<qint64(qint64)>& total) {
+                         RowReport& report, const std::function<BatchProgress(qint64)>& read) {
     const bool toStandardOutput = path == u"-";
     // Before the drawing, not after it: a refusal should not cost the whole batch.
     if (!toStandardOutput && !rules.replace && QFileInfo::exists(path)) {
@@ -94,27 +115,58 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
         refused.failure = alreadyThere(path);
         return refused;
     }
-    QByteArray bytes;
-    SheetOutcome outcome = layOutSheets(rows, request, rules, title, report, total, bytes);
-    if (!outcome.failure.isEmpty()) {
-        return outcome;
-    }
     if (toStandardOutput) {
-        try {
-            writeToStandardOutput(bytes);
-        } catch (const platform::Failure& failure) {
-            outcome.failure = failure.description();
+        // Page by page as the PDF is written, so that a reader starts at once and the memory
+        // stays flat; a failure cuts the stream short and the exit status says so.
+        QFile out;
+        out.open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+        SheetOutcome outcome = layOutSheets(rows, request, rules, title, report, read, out);
+        if (outcome.failure.isEmpty() && (outcome.sinkFailed || !out.flush())) {
+            outcome.failure =
+                QCoreApplication::translate("Output", "could not write to standard output: %1")
+                    .arg(out.errorString());
         }
         return outcome;
     }
-    // One file, as one label: its folder is opened before it is written, and the file reaches
-    // the disk before its name appears.
-    FolderSync durable({QFileInfo(path).path()}, FolderSync::Scope::Folder);
-    try {
-        writeAtomically(bytes, path, rules.replace, Flush::Now);
-    } catch (const platform::Failure& failure) {
-        outcome.failure = failure.description();
+    // One file, as one label, streamed into an unnamed file in its folder and put under its
+    // name whole, so that a killed or failed run leaves nothing partial; its folder is opened
+    // before it is written, and the file reaches the disk before its name appears.
+    const QFileInfo target(path);
+    FolderSync durable({target.path()}, FolderSync::Scope::Folder);
+    const int folder =
+        ::open(QFile::encodeName(target.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    platform::AtomicFile file(folder, QFile::encodeName(target.fileName()),
+                              rules.replace ? platform::Existing::Replace
+                                            : platform::Existing::Keep);
+    if (folder >= 0) {
+        ::close(folder);
+    }
+    const auto failed = [&path](int error) {
+        SheetOutcome outcome;
+        outcome.failure = error == EEXIST ? alreadyThere(path) : saveFailure(path, error);
         return outcome;
+    };
+    if (folder < 0 || file.error() != 0) {
+        return failed(folder < 0 ? errno : file.error());
+    }
+    QFile stream;
+    stream.open(file.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    SheetOutcome outcome = layOutSheets(rows, request, rules, title, report, read, stream);
+    const bool written = !outcome.sinkFailed && stream.flush();
+    const int streamError = errno;
+    stream.close();
+    if (!outcome.failure.isEmpty()) {
+        file.abandon();
+        return outcome;
+    }
+    if (!written) {
+        file.abandon();
+        SheetOutcome why = failed(streamError != 0 ? streamError : EIO);
+        why.labels = outcome.labels;
+        return why;
+    }
+    if (const int error = file.commit(Flush::Now); error != 0) {
+        return failed(error);
     }
     const std::vector<QString> unsynced = durable.finish();
     if (!unsynced.empty()) {

@@ -4,6 +4,7 @@
 #include "row_report.h"
 #include "row_source.h"
 
+#include <QIODevice>
 #include <QString>
 
 #include <functional>
@@ -22,25 +23,33 @@ using SheetSource = std::function<std::optional<SheetEntry>()>;
 struct SheetOutcome {
     qint64 labels = 0;
     qint64 sheets = 0;
-    qint64 failed = 0; // rows whose places were left empty, each told to the report
-    QString failure;   // why no PDF was written, when none was
+    qint64 failed = 0;       // rows whose places were left empty, each told to the report
+    label::SheetPlace next;  // where a run that goes on with the last page starts
+    bool sinkFailed = false; // the PDF could not be written whole where it went
+    QString failure;         // why no PDF was written, when none was
 };
 
 // Lays every row out on sheets in the order given into one PDF in `pdf`, as writeSheets() does
 // without writing it anywhere; with no label to draw the outcome's failure says so.
 SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
                           const OutputRules& rules, const QString& title, RowReport& report,
-                          const std::function<qint64(qint64)>& total, QByteArray& pdf);
+                          const std::function<BatchProgress(qint64)>& read, QByteArray& pdf);
+
+// The same into `sink`, page by page as the PDF is written (only its end is held back);
+// sinkFailed says whether the sink refused bytes, after which the rest is not laid out.
+SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
+                          const OutputRules& rules, const QString& title, RowReport& report,
+                          const std::function<BatchProgress(qint64)>& read, QIODevice& sink);
 
 // Lays every row out on sheets in the order given and writes one PDF to `path`, or to the
 // standard output for "-". A row that cannot be drawn, or under strict rules one whose text
 // runs off its room, leaves its place empty, so that every other label keeps the place its row
 // gives it, and the rest is still written; the report hears of it at once. With no label to draw
-// nothing is written. The report's progress hears the rows done so far with an estimate of all of
-// them, and once more at the end with both equal. The rows are read as they are laid out; only the
+// nothing is written. The report's progress hears where `read` says the rows done so far have got
+// to, and once more at the end with the total. The rows are read as they are laid out; only the
 // PDF being made is held.
 SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
                          const QString& path, const OutputRules& rules, const QString& title,
-                         RowReport& report, const std::function<qint64(qint64)>& total);
+                         RowReport& report, const std::function<BatchProgress(qint64)>& read);
 
 } // namespace cli

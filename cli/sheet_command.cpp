@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,7 +17,7 @@ namespace cli {
 
 namespace {
 
-QString summaryOf(const SheetOutcome& outcome, const QString& where) {
+QString summaryOf(const SheetOutcome& outcome, const QString& where, qint64 milliseconds) {
     const QString labels =
         outcome.labels == 1
             ? QCoreApplication::translate("SheetCommand", "1 label")
@@ -32,6 +33,11 @@ QString summaryOf(const SheetOutcome& outcome, const QString& where) {
                                                "; %1 rows failed and their places were left empty")
                        .arg(outcome.failed);
     }
+    summary += QCoreApplication::translate("SheetCommand", ", %1 s")
+                   .arg(QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1));
+    // So that the next run can go on where this one left the last sheet.
+    summary += QCoreApplication::translate("SheetCommand", "; next: --first %1")
+                   .arg(outcome.next.cell + 1);
     return summary;
 }
 
@@ -52,8 +58,10 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
     }
     QString title = QFileInfo(path).completeBaseName();
     SheetSource rows;
-    // The rows there will be, estimated from how much of the file they took so far.
-    std::function<qint64(qint64)> total = [](qint64) { return 1; };
+    // How far the input has been read when so many rows are done; the total is not guessed.
+    std::function<BatchProgress(qint64)> whereItIs = [](qint64 done) {
+        return BatchProgress{done, 0, -1, std::nullopt};
+    };
     std::optional<CsvInput> csv;
     if (job.csv) {
         std::variant<CsvInput, QString> opened = openCsv(*job.csv);
@@ -61,14 +69,15 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
             return *problem;
         }
         csv = std::get<CsvInput>(std::move(opened));
-        std::variant<BatchRows, QString> read = readRows(csv->source(), OutputColumn::Ignored);
+        std::variant<BatchRows, QString> read =
+            readRows(csv->source(), OutputColumn::Ignored, job.reading);
         if (const auto* problem = std::get_if<QString>(&read)) {
             return QStringLiteral("%1: %2").arg(csv->shownName, *problem);
         }
         const BatchRows batch = std::get<BatchRows>(std::move(read));
         rows = batch.next;
-        total = [size = csv->size, bytesRead = batch.bytesRead](qint64 done) {
-            return estimatedRows(done, size, bytesRead());
+        whereItIs = [size = csv->size, bytesRead = batch.bytesRead](qint64 done) {
+            return BatchProgress{done, bytesRead(), size, std::nullopt};
         };
         if (!csv->standardInput) {
             title = QFileInfo(*job.csv).completeBaseName();
@@ -84,9 +93,11 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
         };
     }
 
+    QElapsedTimer clock;
+    clock.start();
     RowReport report(csv ? csv->shownName : QString(), job.quiet, say);
     const SheetOutcome outcome =
-        writeSheets(rows, job.request, path, job.rules, title, report, total);
+        writeSheets(rows, job.request, path, job.rules, title, report, whereItIs);
     report.end();
     SheetReport result;
     if (!outcome.failure.isEmpty()) {
@@ -94,7 +105,8 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
         return result;
     }
     result.summary = summaryOf(
-        outcome, toStandardOutput ? QCoreApplication::translate("Order", "standard output") : path);
+        outcome, toStandardOutput ? QCoreApplication::translate("Order", "standard output") : path,
+        clock.elapsed());
     result.allWritten = outcome.failed == 0;
     return result;
 }

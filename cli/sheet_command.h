@@ -1,5 +1,6 @@
 #pragma once
 
+#include "csv_schema.h"
 #include "label_order.h"
 #include "print_options.h"
 #include "row_report.h"
@@ -21,6 +22,7 @@ struct SheetJob {
     std::optional<QString> csv;
     LabelOrder single;  // when there is no CSV
     bool quiet = false; // no progress, warnings or summary
+    CsvReading reading{};
 };
 
 struct SheetReport {

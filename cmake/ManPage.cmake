@@ -8,6 +8,9 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "scdoc could not read ${SOURCE}: ${problem}")
 endif()
 
+# No word is hyphenated: a command or a name split across lines could not be copied whole.
+string(REGEX REPLACE "(\n\\.TH [^\n]*\n)" "\\1.nh\n" roff "${roff}")
+
 if(LANGUAGE STREQUAL "ja")
     # groff breaks lines only at spaces unless its Japanese rules are loaded; with them a
     # paragraph written on one line wraps between any two characters, as Japanese text does.

@@ -9,13 +9,16 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Velmora")
 set(CPACK_PACKAGE_CONTACT "${VELMORA_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "label editor for 284 x 58 pixel bitmap labels")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor of small strip labels, as bitmaps or PDF sheets to print")
 # Debian shows each line as it stands: keep them under 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Composes labels from one of five built-in backgrounds and four lines of\n\
-white text, and saves them as BMP files or prints them. The velmora-label\n\
-command makes the same labels without a window, one from its options or many\n\
-from a CSV file.")
+    "Composes 284 x 58 pixel labels from one of five built-in backgrounds and\n\
+four lines of white text, and saves them as BMP files or prints them on the\n\
+default printer. The velmora-label command makes the same labels without a\n\
+window, one from its options or many from a CSV file: as BMP or PNG files, up\n\
+to eight times their size, or laid out many to a page on sheets of A4, A5,\n\
+Letter, Legal or any size as one PDF for printing, with crop marks if wanted.")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELMORA_HOMEPAGE_URL}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

@@ -42,6 +42,9 @@ QLineEdit* makeTextBox(QWidget* frame, const QString& name, int left, int top, i
     return box;
 }
 
+// The canvas, Picture1(5), is the picture box after the backgrounds' own.
+constexpr int canvasIndex = label::backgroundCount;
+
 QString indexed(const char* name, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
@@ -71,12 +74,14 @@ void chainTabOrder(std::vector<Placed> design) {
 
 // What a screen reader says for each background: its number as the user counts and the colour
 // of its bar.
-constexpr const char16_t* backgroundColourNames[] = {u"赤", u"青緑", u"紫", u"紺", u"オリーブ"};
+constexpr auto backgroundColourNames =
+    std::to_array<const char16_t*>({u"赤", u"青緑", u"紫", u"紺", u"オリーブ"});
+static_assert(backgroundColourNames.size() == label::backgroundCount);
 
 QString backgroundName(int index) {
     return QStringLiteral("背景 %1（%2）")
         .arg(index + 1)
-        .arg(QString::fromUtf16(backgroundColourNames[index]));
+        .arg(QString::fromUtf16(backgroundColourNames[static_cast<std::size_t>(index)]));
 }
 
 // The texts the canvas last drew, for a screen reader to read out; each line as the label
@@ -166,8 +171,8 @@ void Form1::buildDesign() {
     Frame6 = platform::designControl<QGroupBox>(form, "Frame6", 5040, 0, 4800, 2415,
                                                 QStringLiteral("出来上がり"));
     add(design, Frame6, 19);
-    Picture1[5] = platform::designControl<platform::PictureBox>(Frame6, indexed("Picture1", 5), 330,
-                                                                765, 4260, 870);
+    Picture1[canvasIndex] = platform::designControl<platform::PictureBox>(
+        Frame6, indexed("Picture1", canvasIndex), 330, 765, 4260, 870);
 
     Frame5 = platform::designControl<QGroupBox>(form, "Frame5", 0, 6360, 7905, 765,
                                                 QStringLiteral("3行目"));
@@ -195,9 +200,11 @@ void Form1::buildDesign() {
     add(design, Frame1, 0);
     // Each option button is centred on the picture of its index; Option1(3) stands 15 twips
     // further right, as designed.
-    constexpr int optionLeft[] = {285, 285, 285, 300, 285};
-    constexpr int pictureTop[] = {225, 1095, 1950, 2820, 3690};
-    for (int i = 4; i >= 0; --i) {
+    constexpr auto optionLeft = std::to_array({285, 285, 285, 300, 285});
+    constexpr auto pictureTop = std::to_array({225, 1095, 1950, 2820, 3690});
+    static_assert(optionLeft.size() == label::backgroundCount &&
+                  pictureTop.size() == label::backgroundCount);
+    for (int i = label::backgroundCount - 1; i >= 0; --i) {
         const auto u = static_cast<std::size_t>(i);
         Option1[u] = platform::designControl<QRadioButton>(
             Frame1, indexed("Option1", i), optionLeft[u], pictureTop[u] + 270, 255, 330);
@@ -212,7 +219,7 @@ void Form1::buildDesign() {
     }
     Option1[0]->setChecked(true);
 
-    platform::PictureBox& canvas = *Picture1[5];
+    platform::PictureBox& canvas = *Picture1[canvasIndex];
     canvas.setAccessibleName(QStringLiteral("出来上がり"));
     canvas.setPicture(initialCanvasPicture());
     canvas.canvas().setFontName(QStringLiteral("LCARS"));
@@ -245,11 +252,11 @@ void Form1::Koushin() {
     }
     const std::array<QLineEdit*, 4> boxes{Text1, Text2, Text3, Text4};
     LabelTexts drawn;
-    drawLabel(Picture1[5]->canvas(), background, [&boxes, &drawn](TextItem item) {
+    drawLabel(Picture1[canvasIndex]->canvas(), background, [&boxes, &drawn](TextItem item) {
         return textOf(drawn, item) = boxes[static_cast<std::size_t>(item)]->text();
     });
-    Picture1[5]->refresh();
-    Picture1[5]->setAccessibleDescription(describeLabel(drawn));
+    Picture1[canvasIndex]->refresh();
+    Picture1[canvasIndex]->setAccessibleDescription(describeLabel(drawn));
 }
 
 void Form1::Command1_Click() {
@@ -259,7 +266,7 @@ void Form1::Command1_Click() {
 void Form1::Command2_Click() {
     CommonDialog1.setFilter(QStringLiteral("ビットマップ (*.BMP)|*.bmp|"));
     CommonDialog1.ShowSave(this);
-    const QImage picture = Picture1[5]->image();
+    const QImage picture = Picture1[canvasIndex]->image();
     const QString path = CommonDialog1.FileName();
     // A cancelled dialog or an empty name is the user changing their mind, not a file to write.
     if (CommonDialog1.cancelled() || path.isEmpty()) {
@@ -282,7 +289,7 @@ void Form1::Command4_Click() {
 }
 
 void Form1::Command5_Click() {
-    const QImage picture = Picture1[5]->image();
+    const QImage picture = Picture1[canvasIndex]->image();
     platform::Printer& printer = platform::Runtime::instance().printer();
     printer.paintPicture(picture, 0.0F, 0.0F);
     printer.endDoc();

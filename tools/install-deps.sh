@@ -23,7 +23,8 @@ test_packages=(
     g++-mingw-w64-x86-64 wine64 wine
     desktop-file-utils appstream dpkg-dev file lintian
     bash-completion zsh
-    glabels
+    glabels glabels-data
+    man-db groff-base locales
 )
 
 case "${1:-}" in
@@ -38,22 +39,52 @@ for package in "${wanted[@]}"; do
         missing+=("$package")
     fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
+# The manual-page test renders the Japanese pages in a Japanese locale, which Debian makes only
+# when asked to.
+japanese_locale_missing=false
+if [ "$1" = test ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+    japanese_locale_missing=true
+fi
+
+if [ ${#missing[@]} -eq 0 ] && ! $japanese_locale_missing; then
     exit 0
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
-    cat >&2 <<MESSAGE
+    if [ ${#missing[@]} -gt 0 ]; then
+        cat >&2 <<MESSAGE
 install-deps: 足りない Debian パッケージがあります。入れるには root の権限が要ります:
 install-deps: these Debian packages are missing, and installing them needs root:
     ${missing[*]}
+MESSAGE
+    fi
+    if $japanese_locale_missing; then
+        cat >&2 <<MESSAGE
+install-deps: ロケール ja_JP.UTF-8 がありません。作るには root の権限が要ります。
+install-deps: the locale ja_JP.UTF-8 is missing, and making it needs root.
+MESSAGE
+    fi
+    cat >&2 <<MESSAGE
 install-deps: root で次を実行してから、もう一度どうぞ / run this as root, then try again:
     sudo $(cd "$(dirname "$0")" && pwd)/install-deps.sh $1
 MESSAGE
     exit 1
 fi
 
-echo "Installing missing Debian packages: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing missing Debian packages: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Listed in /etc/locale.gen, as Debian keeps its locales, so that a later locale-gen keeps it.
+if $japanese_locale_missing; then
+    echo "Generating the locale ja_JP.UTF-8"
+    if grep -q '^# *ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+        sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    elif ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+        echo 'ja_JP.UTF-8 UTF-8' >>/etc/locale.gen
+    fi
+    locale-gen
+fi

@@ -74,19 +74,17 @@
         <source>parts of the row are not UTF-8; save the file again as UTF-8</source>
         <translation>この行に UTF-8 の文字として読めないところがあります。ファイルを UTF-8 で保存し直してください。</translation>
     </message>
+    <message>
+        <source>parts of the row are not %1 text; name the file&apos;s encoding with --encoding, or save the file again as UTF-8</source>
+        <translation>行の一部が %1 の文字として読めません。--encoding でファイルの文字コードを指定するか、ファイルを UTF-8 で保存し直してください。</translation>
+    </message>
+    <message>
+        <source>parts of the row are not UTF-8 but read as CP932 (Shift_JIS), as Japanese spreadsheets save CSV files; run again with --encoding cp932</source>
+        <translation>行の一部が UTF-8 ではありませんが、日本語の表計算ソフトが CSV を保存するときの CP932（Shift_JIS）としては読めます。--encoding cp932 を付けてもう一度実行してください。</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>
-    <message>
-        <source>Exit status 0 means every label written is on the disk, contents and name: a single
-label is flushed with its folder before the program ends, a batch with one flush of
-each filesystem it wrote to. A label that could not be made durable is named and
-the exit status is 1.</source>
-        <translation>終了ステータス 0 は、書き出したラベルがすべて中身も名前もディスクにあることを表します。
-1 枚のときはそのファイルとフォルダーを、まとめて作るときは書き出した先のファイルシステムごとに
-1 回ずつ、終わる前にディスクへ書き込みます。ディスクに書き込めなかったラベルは名前を知らせ、
-終了ステータスを 1 にします。</translation>
-    </message>
     <message>
         <source>warning: %1</source>
         <translation>警告: %1</translation>
@@ -212,19 +210,33 @@ the exit status is 1.</source>
         <translation>-o FILE のないフォルダーを mkdir -p と同じく作る。</translation>
     </message>
     <message>
+        <source>Fill the texts left out (options not given, columns the CSV lacks) with the editor&apos;s start-up texts.</source>
+        <translation>省いた文字（付けなかったオプション、CSV にない列）をエディターの起動時の文字にする。</translation>
+    </message>
+    <message>
+        <source>Character set of the CSV file, such as cp932 (Shift_JIS) from a Japanese spreadsheet (default: UTF-8; a BOM means UTF-8).</source>
+        <translation>CSV ファイルの文字コード。日本語の表計算ソフトの cp932（Shift_JIS）など（既定: UTF-8。BOM があれば UTF-8）。</translation>
+    </message>
+    <message>
         <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
 
-  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
   %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-  %1 --batch labels.csv [--sheet A4] --print[=QUEUE] [--print-option NAME=VALUE]
+  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N]
+      -o labels.pdf
+  %1 --batch labels.csv [--sheet A4] --print[=QUEUE]
+      [--print-option NAME=VALUE]
 
-An omitted text is the editor&apos;s default. The CSV is UTF-8 (BOM allowed) with a
-header row naming background,number,line1,line2,line3,output in any order
-(output required, the others default when left out). A line break inside
-quotes breaks the label&apos;s line. Outputs may name sub-folders, which are made
-as needed; they must lie inside --out-dir unless --allow-outside is given,
-and a symbolic link there that leads outside is refused.
+An omitted text is empty, so -o FILE alone draws the bare background;
+--editor-texts fills omitted texts with the editor&apos;s start-up texts. The CSV
+is UTF-8 (BOM allowed; --encoding cp932 reads a Japanese spreadsheet&apos;s) with
+a header row naming background,number,line1,line2,line3,output in any order
+(output required; a text column left out is an omitted text, an empty cell
+an empty text). A line break inside quotes breaks the label&apos;s line. Outputs
+may name sub-folders, which are made as needed; they must lie inside
+--out-dir unless --allow-outside is given, and a symbolic link there that
+leads outside is refused.
 
 The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
 texts are not cut: that label fails. -o - writes the label to standard output,
@@ -237,25 +249,58 @@ written; 2 usage error (unknown option, bad option value, unreadable CSV
 file or header).</source>
         <translation>ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。
 
-  %1 [--background N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
   %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-  %1 --batch labels.csv [--sheet A4] --print[=QUEUE] [--print-option NAME=VALUE]
+  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N]
+      -o labels.pdf
+  %1 --batch labels.csv [--sheet A4] --print[=QUEUE]
+      [--print-option NAME=VALUE]
 
-省いた文字はエディターの既定の文字になります。CSV は UTF-8（BOM 可）で、1 行目の見出しに
-background,number,line1,line2,line3,output を好きな順に書きます（output は必須、
-ほかの列は省くと既定）。引用符の中の改行はラベルの改行になります。output には
-サブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、
---out-dir の中でなければならず、
-そこから外へ出るシンボリックリンクは断ります。
+省いた文字は空になるので、-o FILE だけなら文字のない背景を描きます。--editor-texts を付けると、省いた文字はエディターの起動時の文字になります。CSV は UTF-8（BOM 可。日本語の表計算ソフトのものは --encoding cp932 で読めます）で、1 行目の見出しに background,number,line1,line2,line3,output を好きな順に書きます（output は必須。文字の列を省くと省いた文字と同じ、空の欄は空の文字）。引用符の中の改行はラベルの改行になります。output にはサブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、--out-dir の中でなければならず、そこから外へ出るシンボリックリンクは断ります。
 
-形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は
-切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には
-書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。
---strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
+形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。--strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
 
-終了コード: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、
-2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
+終了ステータス: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
+    </message>
+    <message>
+        <source>Exit status 0 means every label written is on the disk, contents and name: a
+single label is flushed with its folder before the program ends, a batch with
+one flush of each filesystem it wrote to. A label that could not be made
+durable is named and the exit status is 1.</source>
+        <translation>終了ステータス 0 は、書き出したラベルがすべて中身も名前もディスクにあることを表します。1 枚のときはそのファイルとフォルダーを、まとめて作るときは書き出した先のファイルシステムごとに 1 回ずつ、終わる前にディスクへ書き込みます。ディスクに書き込めなかったラベルは名前を知らせ、終了ステータスを 1 にします。</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --batch</source>
+        <translation>--%1 は --batch と一緒に使います。</translation>
+    </message>
+    <message>
+        <source>--encoding: no character set is called &apos;%1&apos;; give utf-8, or cp932 for a CSV file from a Japanese spreadsheet</source>
+        <translation>--encoding: 「%1」という文字コードはありません。utf-8 か、日本語の表計算ソフトの CSV ファイルなら cp932 を指定してください。</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>%1 というオプションはありません。</translation>
+    </message>
+    <message>
+        <source>unknown option %1; did you mean %2?</source>
+        <translation>%1 というオプションはありません。%2 のことですか？</translation>
+    </message>
+    <message>
+        <source>unknown option %1; did you mean one of %2?</source>
+        <translation>%1 というオプションはありません。%2 のどれかのことですか？</translation>
+    </message>
+    <message>
+        <source>--list-templates takes one word to look for, not &apos;%1&apos;</source>
+        <translation>--list-templates には探す語を 1 つだけ指定してください（「%1」ではなく）</translation>
+    </message>
+    <message>
+        <source>no template catalogue is installed (the package glabels-data) and you have no templates of your own in ~/.glabels</source>
+        <translation>テンプレート集（パッケージ glabels-data）がインストールされておらず、~/.glabels に自分のテンプレートもありません</translation>
+    </message>
+    <message>
+        <source>no template&apos;s name or description holds &apos;%1&apos;</source>
+        <translation>名前か説明に「%1」を含むテンプレートはありません</translation>
     </message>
 </context>
 <context>
@@ -512,10 +557,6 @@ Reason: %2
         <translation>用紙を横向きにする。</translation>
     </message>
     <message>
-        <source>Empty border of the sheet in millimetres (default 10).</source>
-        <translation>用紙の余白（ミリメートル、既定 10）。</translation>
-    </message>
-    <message>
         <source>Space between labels in millimetres, across and down (default 2,2).</source>
         <translation>ラベルの間隔（ミリメートル、横,縦。既定 2,2）。</translation>
     </message>
@@ -560,19 +601,119 @@ Reason: %2
         <translation>%1 x %2 mm のラベルは1枚に %3 枚を超えます。--scale-to を大きくしてください</translation>
     </message>
     <message>
-        <source>Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in millimetres) and write one PDF, -o - for the standard output; an output named .pdf is laid out on A4 without it. SHEET label makes pages of one label each (plus --margin, default 0), for a roll of single labels. A CSV needs no output column; a row that cannot be drawn leaves its place empty.</source>
-        <translation>ラベルを用紙 SHEET（A4、A5、Letter、Legal か、ミリメートルで WxH）に並べて 1 つの PDF に書き出す。-o - で標準出力へ。出力名が .pdf なら、このオプションなしでも A4 に並べる。CSV に output の列は要らない。描けない行は、その場所を空けておく。SHEET を label にすると、1 ページにラベル 1 枚（と --margin、既定 0）のページを作る（1 枚ずつのラベルのロール紙用）。</translation>
+        <source>Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in millimetres) and write one PDF, page by page, -o - for the standard output (a failure midway cuts the stream short and exits 1); an output named .pdf is laid out on A4 without it. SHEET label makes pages of one label each (plus --margin, default 0), for a roll of single labels. A CSV needs no output column; a row that cannot be drawn leaves its place empty.</source>
+        <translation>ラベルを用紙 SHEET（A4、A5、Letter、Legal か、ミリメートルで WxH）に並べて 1 つの PDF にページごとに書き出す。-o - で標準出力へ（途中で失敗すると出力はそこで切れ、終了ステータスは 1）。出力名が .pdf なら、このオプションなしでも A4 に並べる。CSV に output の列は要らない。描けない行は、その場所を空けておく。SHEET を label にすると、1 ページにラベル 1 枚（と --margin、既定 0）のページを作る（1 枚ずつのラベルのロール紙用）。</translation>
     </message>
     <message>
         <source>--%1 does not go with --sheet label</source>
         <translation>--%1 は --sheet label とは一緒に使えません</translation>
     </message>
+    <message>
+        <source>Empty border of the sheet in millimetres, one length for all four sides or four as TOP,RIGHT,BOTTOM,LEFT (default 10; two or three values are refused).</source>
+        <translation>用紙の余白（ミリメートル）。1 つなら四辺とも、4 つなら 上,右,下,左 の順（既定 10。2 つや 3 つは受け付けない）。</translation>
+    </message>
+    <message>
+        <source>Print on commercial label stock: BRAND:PART from the installed template catalogue and your own templates (letter case ignored), or a template FILE (a value with a / or ending in .xml or .template). Each label is fitted into its cell inside the template&apos;s markup margin.</source>
+        <translation>市販のラベル用紙に印刷する。インストールされたテンプレート集と自分のテンプレートから メーカー:品番（大文字小文字は区別しない）で、またはテンプレートファイル FILE（/ を含むか .xml か .template で終わる値）で指定する。各ラベルはテンプレートのマークアップ余白の内側で枠に合わせる。</translation>
+    </message>
+    <message>
+        <source>List the templates whose name or description holds WORD (all without one) and exit.</source>
+        <translation>名前か説明に WORD を含むテンプレート（なければすべて）を表示して終わる。</translation>
+    </message>
+    <message>
+        <source>Stock not in a catalogue, as its box gives it: the label&apos;s size in millimetres, with --labels, and --pitch, --top-margin, --left-margin where the box gives them; the page is --sheet.</source>
+        <translation>テンプレート集にない用紙を箱の表示どおりに指定する: ラベルの大きさ（ミリメートル）に --labels と、箱にあれば --pitch、--top-margin、--left-margin を添える。用紙は --sheet。</translation>
+    </message>
+    <message>
+        <source>Labels across and down the stock, as 3x7.</source>
+        <translation>横と縦のラベルの数（3x7 のように）。</translation>
+    </message>
+    <message>
+        <source>From one label&apos;s edge to the next one&apos;s, across and down, in millimetres (default: the label size, no gap).</source>
+        <translation>ラベルの端から次のラベルの端までの距離、横と縦（ミリメートル。既定はラベルの大きさ、すき間なし）。</translation>
+    </message>
+    <message>
+        <source>From the page&apos;s top edge to the first row of labels, in millimetres (default: the labels centred).</source>
+        <translation>用紙の上端から最初の行のラベルまで（ミリメートル。既定は中央にそろえる）。</translation>
+    </message>
+    <message>
+        <source>From the page&apos;s left edge to the first column of labels, in millimetres (default: the labels centred).</source>
+        <translation>用紙の左端から最初の列のラベルまで（ミリメートル。既定は中央にそろえる）。</translation>
+    </message>
+    <message>
+        <source>Never turn a label to fit a tall cell; it stays upright, smaller.</source>
+        <translation>縦長の枠でもラベルを回さない（小さくなっても正立のまま）。</translation>
+    </message>
+    <message>
+        <source>Start at place N of the first sheet, to use up a partly used one: counted from 1 across, then down; on stock of several grids, grid by grid in the template&apos;s order. The summary names the next free place.</source>
+        <translation>1 枚目の用紙の N 番目の位置から始める（使いかけの用紙のため）。1 から横に、次に下へ数える。並びが複数ある用紙では、テンプレートの順に並びごとに数える。最後の 1 行に次の空き位置が出る。</translation>
+    </message>
+    <message>
+        <source>Print each label N times, one after another on the sheet; a row that fails leaves N places empty.</source>
+        <translation>各ラベルを N 枚ずつ続けて並べる。失敗した行は N 個の位置を空ける。</translation>
+    </message>
+    <message>
+        <source>Draw a thin line around each label&apos;s cell, for a test print on plain paper.</source>
+        <translation>各ラベルの枠に細い線を引く（普通紙での試し刷りのため）。</translation>
+    </message>
+    <message>
+        <source>Move everything on the page X mm right and Y mm down (negative: left, up), to make up for a printer&apos;s feed found with a test print.</source>
+        <translation>ページ上のすべてを右に X mm、下に Y mm（負なら左、上）ずらす。試し刷りでわかったプリンターの送りのずれを補う。</translation>
+    </message>
+    <message>
+        <source>%1 goes with --label-size</source>
+        <translation>%1 は --label-size と一緒に使います</translation>
+    </message>
+    <message>
+        <source>--no-turn goes with --template or --label-size</source>
+        <translation>--no-turn は --template か --label-size と一緒に使います</translation>
+    </message>
+    <message>
+        <source>--label-size needs --labels, the labels across and down as CxR</source>
+        <translation>--label-size には --labels（横と縦のラベルの数を CxR で）が要ります</translation>
+    </message>
+    <message>
+        <source>%1 does not go with %2: the stock gives the %3</source>
+        <translation>%1 は %2 と一緒には使えません。%3は用紙が決めます</translation>
+    </message>
+    <message>
+        <source>cut labels (try --outline for a test print)</source>
+        <translation>切れ目（試し刷りには --outline をどうぞ）</translation>
+    </message>
+    <message>
+        <source>page and its labels&apos; places</source>
+        <translation>用紙とラベルの位置</translation>
+    </message>
+    <message>
+        <source>the stock</source>
+        <translation>用紙</translation>
+    </message>
+    <message>
+        <source>--first %1 is past the sheet: it holds %2 labels, so give a place from 1 to %2</source>
+        <translation>--first %1 は用紙の外です。用紙にはラベルが %2 枚なので、1 から %2 の位置を指定してください</translation>
+    </message>
 </context>
 <context>
     <name>Progress</name>
     <message>
-        <source>%1/%2 rows  %3 labels/s  %4 left</source>
-        <translation>%1/%2 行  %3 枚/秒  残り %4</translation>
+        <source>%1/%2 rows</source>
+        <translation>%1/%2 行</translation>
+    </message>
+    <message>
+        <source>%1 rows</source>
+        <translation>%1 行</translation>
+    </message>
+    <message>
+        <source>%1 labels/s</source>
+        <translation>%1 枚/秒</translation>
+    </message>
+    <message>
+        <source>%1% read</source>
+        <translation>%1% 読み込み済み</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>残り %1</translation>
     </message>
 </context>
 <context>
@@ -707,6 +848,14 @@ Reason: %2
         <source>; %1 rows failed and their places were left empty</source>
         <translation>。%1 行は描けず、その場所を空けました</translation>
     </message>
+    <message>
+        <source>, %1 s</source>
+        <translation>、%1 秒</translation>
+    </message>
+    <message>
+        <source>; next: --first %1</source>
+        <translation>。次は --first %1</translation>
+    </message>
 </context>
 <context>
     <name>SheetRequest</name>
@@ -761,6 +910,150 @@ Reason: %2
     <message>
         <source>the page offset must lie between -%1 and %1 mm</source>
         <translation>用紙のずらし量は -%1 から %1 mm の範囲にしてください</translation>
+    </message>
+</context>
+<context>
+    <name>cli</name>
+    <message>
+        <source>--margin takes lengths in millimetres from 0 to 1000, not &quot;%1&quot;</source>
+        <translation>--margin には 0 から 1000 までの長さをミリメートルで指定してください（「%1」ではなく）</translation>
+    </message>
+    <message>
+        <source>--margin takes one length for all four sides or four as TOP,RIGHT,BOTTOM,LEFT, not %1 (&quot;%2&quot;)</source>
+        <translation>--margin には四辺共通の長さを 1 つか、上,右,下,左 の 4 つを指定してください（%1 つの「%2」ではなく）</translation>
+    </message>
+    <message>
+        <source>--offset takes X,Y in millimetres (right and down; negative left and up), not &quot;%1&quot;</source>
+        <translation>--offset には X,Y をミリメートルで指定してください（右と下。負なら左と上。「%1」ではなく）</translation>
+    </message>
+    <message>
+        <source>--%1 takes a whole number from %2 to %3, not &quot;%4&quot;</source>
+        <translation>--%1 には %2 から %3 までの整数を指定してください（「%4」ではなく）</translation>
+    </message>
+    <message>
+        <source>--label-size takes the label&apos;s width and height in millimetres as WxH (for example 63.5x38.1), not &quot;%1&quot;</source>
+        <translation>--label-size にはラベルの幅と高さをミリメートルで WxH のように（例: 63.5x38.1）指定してください（「%1」ではなく）</translation>
+    </message>
+    <message>
+        <source>--labels takes the labels across and down as CxR (for example 3x7), not &quot;%1&quot;</source>
+        <translation>--labels には横と縦のラベルの数を CxR のように（例: 3x7）指定してください（「%1」ではなく）</translation>
+    </message>
+    <message>
+        <source>--pitch takes the distance from one label to the next across and down in millimetres as HxV (for example 66x38.1), not &quot;%1&quot;</source>
+        <translation>--pitch には次のラベルまでの横と縦の距離をミリメートルで HxV のように（例: 66x38.1）指定してください（「%1」ではなく）</translation>
+    </message>
+    <message>
+        <source>a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: the labels would overlap</source>
+        <translation>ピッチ %1 × %2 mm がラベルの大きさ %3 × %4 mm より小さく、ラベルが重なります</translation>
+    </message>
+    <message>
+        <source>--%1 takes a length in millimetres, not &quot;%2&quot;</source>
+        <translation>--%1 には長さをミリメートルで指定してください（「%2」ではなく）</translation>
+    </message>
+    <message>
+        <source>%1 x %2 labels of %3 x %4 mm at a pitch of %5 x %6 mm do not fit on a page of %7 x %8 mm from a top margin of %9 mm and a left margin of %10 mm</source>
+        <translation>%3 × %4 mm のラベル %1 × %2 枚をピッチ %5 × %6 mm で、上 %9 mm、左 %10 mm から並べると、%7 × %8 mm の用紙に収まりません</translation>
+    </message>
+</context>
+<context>
+    <name>label::stock</name>
+    <message>
+        <source>a round label</source>
+        <translation>円形のラベル</translation>
+    </message>
+    <message>
+        <source>an elliptical label</source>
+        <translation>楕円形のラベル</translation>
+    </message>
+    <message>
+        <source>a CD label</source>
+        <translation>CD のラベル</translation>
+    </message>
+    <message>
+        <source>a label of another shape</source>
+        <translation>ほかの形のラベル</translation>
+    </message>
+    <message>
+        <source>the label has no width or no height</source>
+        <translation>ラベルに幅か高さがありません</translation>
+    </message>
+    <message>
+        <source>the label has no Layout</source>
+        <translation>ラベルに Layout がありません</translation>
+    </message>
+    <message>
+        <source>a Template needs a brand and a part</source>
+        <translation>Template には brand と part が要ります</translation>
+    </message>
+    <message>
+        <source>the Template holds no label</source>
+        <translation>Template にラベルがありません</translation>
+    </message>
+    <message>
+        <source>could not read &apos;%1&apos;: %2</source>
+        <translation>「%1」を読めませんでした: %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a template file (its outermost element is not Glabels-templates)</source>
+        <translation>「%1」はテンプレートファイルではありません（いちばん外の要素が Glabels-templates ではありません）</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not well-formed XML: %2 (line %3)</source>
+        <translation>「%1」は正しい XML ではありません: %2（%3 行目）</translation>
+    </message>
+</context>
+<context>
+    <name>label::stock::Attributes</name>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 がありません</translation>
+    </message>
+    <message>
+        <source>%1=&quot;%2&quot; is not a length (a number with pt, in, mm, cm or pc, or a bare number of points)</source>
+        <translation>%1=&quot;%2&quot; は長さではありません（数に pt、in、mm、cm、pc を付けるか、単位なしのポイント数）</translation>
+    </message>
+    <message>
+        <source>%1=&quot;%2&quot; is not a count of 1 or more</source>
+        <translation>%1=&quot;%2&quot; は 1 以上の数ではありません</translation>
+    </message>
+</context>
+<context>
+    <name>label::stock::TemplateCatalogue</name>
+    <message>
+        <source>%1 (%2) is equivalent to %3:%4, which is not in the catalogue</source>
+        <translation>%1（%2）は %3:%4 と同じとされていますが、%3:%4 はテンプレート集にありません</translation>
+    </message>
+    <message>
+        <source>the template %1 (%2) cannot be used: %3</source>
+        <translation>テンプレート %1（%2）は使えません: %3</translation>
+    </message>
+    <message>
+        <source>%1 is %2 (%3); only rectangular labels (Label-rectangle) can be laid out on a sheet</source>
+        <translation>%1 は%2（%3）です。用紙に並べられるのは長方形のラベル（Label-rectangle）だけです</translation>
+    </message>
+    <message>
+        <source>the template %1 (%2) is for the page size &apos;%3&apos;, which the catalogue&apos;s paper-sizes.xml does not name</source>
+        <translation>テンプレート %1（%2）の用紙の大きさ「%3」は、テンプレート集の paper-sizes.xml にありません</translation>
+    </message>
+    <message>
+        <source>several brands have the part &apos;%1&apos;: %2; name one as BRAND:PART</source>
+        <translation>品番「%1」は複数のメーカーにあります: %2。メーカー:品番 で指定してください</translation>
+    </message>
+    <message>
+        <source>no template catalogue is installed, so &apos;%1&apos; is unknown; install the package glabels-data, or give the sheet as a template file or with the sheet options</source>
+        <translation>テンプレート集がインストールされていないので「%1」はわかりません。パッケージ glabels-data を入れるか、用紙をテンプレートファイルか用紙のオプションで指定してください</translation>
+    </message>
+    <message>
+        <source>no template &apos;%1&apos; among the %2 of the catalogue; --list-templates WORD lists those whose name or description holds WORD</source>
+        <translation>テンプレート集の %2 件に「%1」はありません。--list-templates 語 で、名前か説明にその語を含むものを表示できます</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds no Template</source>
+        <translation>「%1」に Template がありません</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds %2 templates (%3); put it in ~/.glabels as a .template file and name the one you mean as BRAND:PART</source>
+        <translation>「%1」にはテンプレートが %2 件あります（%3）。~/.glabels に .template ファイルとして置き、使うものを メーカー:品番 で指定してください</translation>
     </message>
 </context>
 </TS>

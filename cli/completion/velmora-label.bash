@@ -20,6 +20,10 @@ _velmora_label() {
             COMPREPLY=($(compgen -W '1 2 3 4 5 6 7 8' -- "$cur"))
             return
             ;;
+        --encoding)
+            COMPREPLY=($(compgen -W 'utf-8 cp932' -- "$cur"))
+            return
+            ;;
         -b | --background)
             COMPREPLY=($(compgen -W '0 1 2 3 4' -- "$cur"))
             return
@@ -38,6 +42,11 @@ _velmora_label() {
             _filedir -d
             return
             ;;
+        --template)
+            # A template file; parts are many and come from the catalogue.
+            _filedir '@(xml|template)'
+            return
+            ;;
         --print)
             # Only --print=QUEUE takes a queue; the word after a bare --print is not one.
             if $split; then
@@ -48,7 +57,9 @@ _velmora_label() {
         --print-option | --title)
             return
             ;;
-        --number | --line1 | --line2 | --line3 | -j | --jobs | --margin | --gap | --scale-to)
+        --number | --line1 | --line2 | --line3 | -j | --jobs | --margin | --gap | --scale-to | \
+            --label-size | --labels | --pitch | --top-margin | --left-margin | --first | \
+            --copies | --offset)
             # Free text and numbers: nothing to offer.
             return
             ;;
@@ -59,7 +70,9 @@ _velmora_label() {
         COMPREPLY=($(compgen -W '--help --version --background --number --line1 --line2
             --line3 --output --batch --out-dir --allow-outside --jobs --format --force
             --strict --quiet --sheet --landscape --margin --gap --crop-marks --scale-to
-            --scale --parents --print --print-option --title' -- "$cur"))
+            --scale --parents --print --print-option --title --editor-texts --encoding
+            --template --list-templates --label-size --labels --pitch --top-margin
+            --left-margin --no-turn --first --copies --outline --offset' -- "$cur"))
         return
     fi
     _filedir

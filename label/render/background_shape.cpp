@@ -1,48 +1,193 @@
 #include "background_shape.h"
 
 #include <QPainter>
-#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace label::background {
 
 namespace {
 
-// Drops the corners that lie on a straight line between their neighbours: the same outline in
-// fewer points, which is most of a label's size in a PDF.
-QPolygonF withoutStraightCorners(const QPolygonF& corners) {
-    QPolygonF kept;
-    for (qsizetype i = 0; i < corners.size(); ++i) {
-        const QPointF before = corners[(i + corners.size() - 1) % corners.size()];
-        const QPointF here = corners[i];
-        const QPointF after = corners[(i + 1) % corners.size()];
-        const QPointF in = here - before;
-        const QPointF out = after - here;
-        // Exact: every coordinate is a whole or half pixel.
-        if (in.x() * out.y() - in.y() * out.x() != 0.0) {
-            kept << here;
+// Where an end of the bar crosses one row's centre line: within half a pixel of the table's
+// boundary (less a hair), so that every pixel centre stays on the side of the bar it is on in
+// the bitmap.
+struct Gate {
+    double low = 0;
+    double high = 0;
+};
+
+constexpr double hair = 0.02;
+
+// The least bent curve keeps this much further inside, room for the few cubics drawn in its
+// place to stray.
+constexpr double slack = 0.1;
+
+// The row crossings of the least bent curve through all the gates: the sum of the squared
+// second differences is least, found by projected successive over-relaxation. The table is
+// irregular (runs of equal depths, then a jump), so a curve through every boundary would
+// wiggle; this one bends only where the gates force it.
+std::vector<double> leastBent(const std::vector<Gate>& gates) {
+    const int n = static_cast<int>(gates.size());
+    std::vector<double> x;
+    x.reserve(gates.size());
+    for (const Gate& gate : gates) {
+        x.push_back((gate.low + gate.high) / 2);
+    }
+    const auto at = [&x](int i) { return x[static_cast<std::size_t>(i)]; };
+    // Each second difference x[j-1] - 2 x[j] + x[j+1] for 0 < j < n-1 holds x[i] with the
+    // weight 1, -2 or 1; minimise over x[i] alone, the others held.
+    constexpr double overRelaxation = 1.9;
+    constexpr int sweepsAtMost = 20000;
+    for (int sweep = 0; sweep < sweepsAtMost; ++sweep) {
+        double largestChange = 0;
+        for (int i = 0; i < n; ++i) {
+            double squares = 0;
+            double rest = 0;
+            for (int j = std::max(1, i - 1); j <= std::min(n - 2, i + 1); ++j) {
+                const double weight = j == i ? -2.0 : 1.0;
+                const double others = at(j - 1) - 2 * at(j) + at(j + 1) - weight * at(i);
+                squares += weight * weight;
+                rest += weight * others;
+            }
+            const double best = -rest / squares;
+            const Gate& gate = gates[static_cast<std::size_t>(i)];
+            const double moved =
+                std::clamp(at(i) + overRelaxation * (best - at(i)), gate.low, gate.high);
+            largestChange = std::max(largestChange, std::abs(moved - at(i)));
+            x[static_cast<std::size_t>(i)] = moved;
+        }
+        if (largestChange < 1e-9) {
+            break;
         }
     }
-    return kept;
+    return x;
+}
+
+// A point of an end's curve and the curve's slope there, in pixels across a pixel down.
+struct Knot {
+    QPointF at;
+    double slope = 0;
+};
+
+// Where the cubic from `from` to `to` with their slopes crosses the height y: the cubic runs
+// evenly down, so it is the Hermite cubic of y.
+double xOnSpline(const Knot& from, const Knot& to, double y) {
+    const double h = to.at.y() - from.at.y();
+    const double s = (y - from.at.y()) / h;
+    const double s2 = s * s;
+    const double s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * from.at.x() + (s3 - 2 * s2 + s) * h * from.slope +
+           (-2 * s3 + 3 * s2) * to.at.x() + (s3 - s2) * h * to.slope;
+}
+
+// One end of the bar from the top edge to the bottom edge, in pixels from the label's left
+// edge: a cubic spline through a few of the least bent curve's row crossings, each cubic as long
+// as keeps every row's crossing inside its gate, so that a PDF holds a handful of curves a
+// label.
+// `fieldRun` counts each row's field pixels from the end's own edge of the label.
+std::vector<Knot> endKnots(const std::array<int, height>& fieldRun, bool right) {
+    std::vector<Gate> gates;
+    std::vector<Gate> inner;
+    for (const int run : fieldRun) {
+        // Where the bar reaches the label's edge the curve may run anywhere beyond it; half a
+        // pixel out keeps every pixel on the edge whole.
+        const double fromEdge = run == 0 ? -0.5 : run;
+        const double boundary = right ? width - fromEdge : fromEdge;
+        gates.push_back({boundary - 0.5 + hair, boundary + 0.5 - hair});
+        inner.push_back({gates.back().low + slack, gates.back().high - slack});
+    }
+    const std::vector<double> x = leastBent(inner);
+    const int rows = static_cast<int>(x.size());
+    const auto knotAt = [&x, rows](int row) {
+        const int before = std::max(0, row - 1);
+        const int after = std::min(rows - 1, row + 1);
+        const auto xOf = [&x](int i) { return x[static_cast<std::size_t>(i)]; };
+        return Knot{QPointF(xOf(row), row + 0.5), (xOf(after) - xOf(before)) / (after - before)};
+    };
+    // Whether the cubic from one knot to another keeps every row between them in its gate.
+    const auto spans = [&](const Knot& from, const Knot& to) {
+        for (int row = static_cast<int>(from.at.y()) + 1; row < to.at.y() - 0.5; ++row) {
+            const double crossing = xOnSpline(from, to, row + 0.5);
+            const Gate& gate = gates[static_cast<std::size_t>(row)];
+            if (crossing < gate.low || crossing > gate.high) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Each cubic as long as it can be: from a knot to the farthest row it still spans.
+    std::vector<Knot> knots{knotAt(0)};
+    for (int from = 0; from < rows - 1;) {
+        int to = from + 1;
+        for (int further = rows - 1; further > from + 1; --further) {
+            if (spans(knots.back(), knotAt(further))) {
+                to = further;
+                break;
+            }
+        }
+        knots.push_back(knotAt(to));
+        from = to;
+    }
+    return knots;
+}
+
+// Appends an end (knots top to bottom) to `path`, from the label's edge before the first knot
+// to the one after the last, or the other way round.
+void appendEnd(QPainterPath& path, const std::vector<Knot>& knots, bool upwards) {
+    // Straight on beyond the last knots, along the curve's own tangent there, but within the
+    // pixel next to the crossing's: the pixels beyond stay whole at the natural size.
+    const auto toEdge = [](const Knot& knot, double dy) {
+        const double x = std::round(knot.at.x());
+        return QPointF(std::clamp(knot.at.x() + knot.slope * dy, x - 1 + hair, x + 1 - hair),
+                       knot.at.y() + dy);
+    };
+    const auto control = [](const Knot& knot, double dy) {
+        return knot.at + QPointF(knot.slope * dy, dy);
+    };
+    const std::size_t n = knots.size();
+    const auto startAt = [&path](QPointF point) {
+        if (path.elementCount() == 0) {
+            path.moveTo(point);
+        } else {
+            path.lineTo(point);
+        }
+    };
+    if (!upwards) {
+        startAt(toEdge(knots.front(), -0.5));
+        path.lineTo(knots.front().at);
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const double third = (knots[i + 1].at.y() - knots[i].at.y()) / 3;
+            path.cubicTo(control(knots[i], third), control(knots[i + 1], -third), knots[i + 1].at);
+        }
+        path.lineTo(toEdge(knots.back(), 0.5));
+        return;
+    }
+    path.lineTo(toEdge(knots.back(), 0.5));
+    path.lineTo(knots.back().at);
+    for (std::size_t i = n - 1; i > 0; --i) {
+        const double third = (knots[i].at.y() - knots[i - 1].at.y()) / 3;
+        path.cubicTo(control(knots[i], -third), control(knots[i - 1], third), knots[i - 1].at);
+    }
+    path.lineTo(toEdge(knots.front(), -0.5));
+}
+
+QPainterPath drawnBarOutline() {
+    // Clockwise from the top-left corner: the top edge, the right end down, the bottom edge
+    // and the left end up.
+    QPainterPath outline;
+    appendEnd(outline, endKnots(rightFieldRun, true), false);
+    appendEnd(outline, endKnots(leftFieldRun, false), true);
+    outline.closeSubpath();
+    return outline;
 }
 
 } // namespace
 
 QPainterPath barOutline() {
-    QPolygonF corners;
-    // Clockwise from the top-left corner of the top row's bar.
-    corners << QPointF(leftFieldRun.front(), 0.0);
-    corners << QPointF(width - rightFieldRun.front(), 0.0);
-    for (int y = 0; y < height; ++y) {
-        corners << QPointF(width - rightFieldRun[static_cast<std::size_t>(y)], y + 0.5);
-    }
-    corners << QPointF(width - rightFieldRun.back(), height);
-    corners << QPointF(leftFieldRun.back(), height);
-    for (int y = height - 1; y >= 0; --y) {
-        corners << QPointF(leftFieldRun[static_cast<std::size_t>(y)], y + 0.5);
-    }
-    QPainterPath outline;
-    outline.addPolygon(withoutStraightCorners(corners));
-    outline.closeSubpath();
+    // Worked out once: every label of a sheet draws it.
+    static const QPainterPath outline = drawnBarOutline();
     return outline;
 }
 

@@ -60,8 +60,9 @@ inline constexpr int speckX = 57;
 inline constexpr int speckY = 1;
 
 // The bar as one closed outline in pixel units: straight along the top and bottom edges, and
-// at each end through the middle of every row's first and last bar pixel edge, so that at
-// 96 dpi it covers exactly the bitmap's bar pixels but for the partly covered ones at its ends.
+// at each end a smooth curve that crosses every row's centre line within half a pixel of the
+// table's boundary. At 96 dpi it covers the bitmap's bar pixels but for partly covered ones
+// along its ends; printed finer, the ends are curves instead of the table's staircase.
 QPainterPath barOutline();
 
 // Paints background `index` into the rectangle (0, 0)–(width, height) of the painter's

@@ -9,9 +9,11 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace label {
@@ -27,6 +29,36 @@ QImage layoutDevice() {
     return device;
 }
 
+// A glyph run holds every glyph of one font on the line, so a Latin digit between Japanese
+// characters splits the Japanese run in two with a gap. Cut at such gaps: each piece is then
+// drawn where it belongs in reading order.
+QList<QGlyphRun> contiguousPieces(const QGlyphRun& run) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    if (glyphs.size() < 2) {
+        return {run};
+    }
+    const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(glyphs);
+    QList<QGlyphRun> pieces;
+    qsizetype first = 0;
+    const auto cut = [&](qsizetype end) {
+        QGlyphRun piece = run;
+        piece.setGlyphIndexes(glyphs.mid(first, end - first));
+        piece.setPositions(positions.mid(first, end - first));
+        pieces << piece;
+        first = end;
+    };
+    constexpr double slack = 0.5; // pixels: kerning and rounding, never a glyph
+    for (qsizetype i = 1; i < glyphs.size(); ++i) {
+        const double expected = positions[i - 1].x() + advances[i - 1].x();
+        if (std::abs(positions[i].x() - expected) > slack) {
+            cut(i);
+        }
+    }
+    cut(glyphs.size());
+    return pieces;
+}
+
 QList<QGlyphRun> laidOut(const QFont& font, const QString& line) {
     QTextLayout layout(line, font);
     layout.beginLayout();
@@ -34,7 +66,10 @@ QList<QGlyphRun> laidOut(const QFont& font, const QString& line) {
     textLine.setLineWidth(std::numeric_limits<float>::max() / 4);
     layout.endLayout();
     // By where they begin, not by face: a PDF reader reads the text in the order it is drawn.
-    QList<QGlyphRun> runs = layout.glyphRuns();
+    QList<QGlyphRun> runs;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        runs << contiguousPieces(run);
+    }
     const auto start = [](const QGlyphRun& run) {
         return run.positions().isEmpty() ? 0.0 : run.positions().front().x();
     };

@@ -1,6 +1,7 @@
 #include "page_painter.h"
 
 #include <background_shape.h>
+#include <label_in_cell.h>
 #include <vector_label.h>
 
 #include <QPainter>
@@ -17,26 +18,36 @@ constexpr double markWidthMm = 0.1;
 
 } // namespace
 
-QRectF labelPlace(const SheetRequest& request, const SheetCell& cell) {
+LabelPlace fittedLabel(const SheetRequest& request, const SheetCell& cell) {
     const double margin = request.layouts.at(cell.layout).markupMargin;
     const QRectF room = cell.rect.adjusted(margin, margin, -margin, -margin);
     const double aspect = naturalWidthMm / naturalHeightMm;
     const double roomAspect = room.width() / room.height();
     if (std::abs(roomAspect - aspect) <= 1e-9 * aspect) {
-        return room;
+        return {room, false};
     }
-    const double scale = std::min(room.width() / naturalWidthMm, room.height() / naturalHeightMm);
-    QRectF place(QPointF(), QSizeF(naturalWidthMm * scale, naturalHeightMm * scale));
-    place.moveCenter(room.center());
-    return place;
+    const stock::LabelInCell fitted = stock::labelInCell(room.size(), 0, aspect, request.mayTurn);
+    return {fitted.box.translated(room.topLeft()), fitted.turned};
+}
+
+QRectF labelPlace(const SheetRequest& request, const SheetCell& cell) {
+    return fittedLabel(request, cell).box;
 }
 
 void paintCell(QPainter& painter, const SheetRequest& request, const SheetCell& cell,
                int background, const LabelTexts& texts) {
-    const QRectF place = labelPlace(request, cell);
+    const LabelPlace fitted = fittedLabel(request, cell);
+    const QRectF& place = fitted.box;
     painter.save();
-    painter.translate(place.topLeft());
-    painter.scale(place.width() / background::width, place.height() / background::height);
+    if (fitted.turned) {
+        // A quarter turn clockwise: the label's top faces the cell's right side.
+        painter.translate(place.topRight());
+        painter.rotate(90);
+        painter.scale(place.height() / background::width, place.width() / background::height);
+    } else {
+        painter.translate(place.topLeft());
+        painter.scale(place.width() / background::width, place.height() / background::height);
+    }
     paintLabel(painter, background, texts);
     painter.restore();
     if (!request.cropMarks && !request.outline) {

@@ -19,8 +19,17 @@ struct PageLabel {
     LabelTexts texts;
 };
 
-// The label fitted into its cell, inside the markup margin: a cell of the label's own aspect is
-// filled exactly; another is given the largest label that fits, centred.
+// The label fitted into its cell, inside the markup margin, as it lies: a cell of the label's
+// own aspect is filled exactly; another is given the largest label that fits, centred, turned
+// a quarter clockwise (its top to the cell's right) when the cell is tall and that makes it
+// larger, unless the request forbids turning.
+struct LabelPlace {
+    QRectF box;
+    bool turned = false;
+};
+LabelPlace fittedLabel(const SheetRequest& request, const SheetCell& cell);
+
+// Where the label lies in its cell (fittedLabel()'s box).
 QRectF labelPlace(const SheetRequest& request, const SheetCell& cell);
 
 // One label in its cell, then its crop marks and its outline when the request asks for them.

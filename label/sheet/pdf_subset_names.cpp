@@ -15,21 +15,43 @@ namespace {
 
 constexpr qsizetype xrefEntrySize = 20; // "oooooooooo ggggg n \n"
 
+// The end of a PDF from `base` on, where the toolkit writes its fonts and cross-reference; the
+// whole file for a base of 0. Offsets stay those of the whole file.
+struct Tail {
+    const QByteArray& bytes;
+    qsizetype base = 0;
+
+    QByteArray mid(qsizetype at, qsizetype length = -1) const {
+        return at < base ? QByteArray() : bytes.mid(at - base, length);
+    }
+    qsizetype end() const { return base + bytes.size(); }
+};
+
 struct CrossReference {
     qsizetype tableAt = 0; // where "xref" starts
     qsizetype entriesAt = 0;
     std::vector<qsizetype> offsets; // by object number; 0 for free entries
 };
 
-std::optional<CrossReference> crossReference(const QByteArray& pdf) {
+constexpr qsizetype endAtMost = 64; // "startxref", its offset and "%%EOF"
+
+// Where the cross-reference table starts, from the file's last bytes.
+std::optional<qsizetype> crossReferenceAt(const QByteArray& end) {
     static const QRegularExpression start(QStringLiteral("startxref\\s+(\\d+)\\s+%%EOF\\s*$"));
-    const QString tail = QString::fromLatin1(pdf.right(64));
-    const QRegularExpressionMatch found = start.match(tail);
+    const QRegularExpressionMatch found = start.match(QString::fromLatin1(end.right(endAtMost)));
     if (!found.hasMatch()) {
         return std::nullopt;
     }
+    return found.captured(1).toLongLong();
+}
+
+std::optional<CrossReference> crossReference(const Tail& pdf) {
+    const std::optional<qsizetype> at = crossReferenceAt(pdf.bytes);
+    if (!at) {
+        return std::nullopt;
+    }
     CrossReference xref;
-    xref.tableAt = found.captured(1).toLongLong();
+    xref.tableAt = *at;
     static const QRegularExpression header(QStringLiteral("^xref\\s*\\n0 (\\d+)\\s*\\n"));
     const QString head = QString::fromLatin1(pdf.mid(xref.tableAt, 64));
     const QRegularExpressionMatch table = header.match(head);
@@ -38,7 +60,7 @@ std::optional<CrossReference> crossReference(const QByteArray& pdf) {
     }
     const qsizetype count = table.captured(1).toLongLong();
     xref.entriesAt = xref.tableAt + table.capturedLength(0);
-    if (xref.entriesAt + count * xrefEntrySize > pdf.size()) {
+    if (xref.tableAt < pdf.base || xref.entriesAt + count * xrefEntrySize > pdf.end()) {
         return std::nullopt;
     }
     for (qsizetype i = 0; i < count; ++i) {
@@ -53,11 +75,15 @@ std::optional<CrossReference> crossReference(const QByteArray& pdf) {
 }
 
 // An object's dictionary, up to its stream or its end.
-QString dictionaryOf(const QByteArray& pdf, qsizetype at) {
-    const qsizetype end = pdf.indexOf("endobj", at);
-    const qsizetype stream = pdf.indexOf("stream", at);
+QString dictionaryOf(const QByteArray& bytes) {
+    const qsizetype end = bytes.indexOf("endobj");
+    const qsizetype stream = bytes.indexOf("stream");
     const qsizetype stop = stream >= 0 && (end < 0 || stream < end) ? stream : end;
-    return stop < 0 ? QString() : QString::fromLatin1(pdf.mid(at, stop - at));
+    return stop < 0 ? QString() : QString::fromLatin1(bytes.left(stop));
+}
+
+QString dictionaryOf(const Tail& pdf, qsizetype at) {
+    return at < pdf.base ? QString() : dictionaryOf(pdf.bytes.mid(at - pdf.base));
 }
 
 struct Insertion {
@@ -65,12 +91,12 @@ struct Insertion {
     QByteArray text;
 };
 
-} // namespace
-
-QByteArray withSubsetBaseFonts(const QByteArray& pdf) {
+// The tail with the base names tagged and the cross-reference moved to match, or nothing when
+// there is nothing to tag or the tail is laid out other than expected.
+std::optional<QByteArray> retagged(const Tail& pdf) {
     const std::optional<CrossReference> xref = crossReference(pdf);
     if (!xref) {
-        return pdf;
+        return std::nullopt;
     }
     static const QRegularExpression fontName(
         QStringLiteral("/FontName\\s*/([A-Z]{6})\\+([^\\s/<>\\[\\]()]+)"));
@@ -113,7 +139,7 @@ QByteArray withSubsetBaseFonts(const QByteArray& pdf) {
                               tagOf.value(static_cast<qsizetype>(i)).toLatin1() + '+'});
     }
     if (insertions.empty()) {
-        return pdf;
+        return std::nullopt;
     }
     std::sort(insertions.begin(), insertions.end(),
               [](const Insertion& a, const Insertion& b) { return a.at < b.at; });
@@ -128,8 +154,8 @@ QByteArray withSubsetBaseFonts(const QByteArray& pdf) {
     };
 
     QByteArray result;
-    result.reserve(pdf.size() + static_cast<qsizetype>(insertions.size()) * 8);
-    qsizetype copied = 0;
+    result.reserve(pdf.bytes.size() + static_cast<qsizetype>(insertions.size()) * 8);
+    qsizetype copied = pdf.base;
     for (const Insertion& insertion : insertions) {
         result += pdf.mid(copied, insertion.at - copied);
         result += insertion.text;
@@ -153,6 +179,16 @@ QByteArray withSubsetBaseFonts(const QByteArray& pdf) {
               "\n%%EOF\n";
     result += trailer;
     return result;
+}
+
+} // namespace
+
+std::optional<QByteArray> tailWithSubsetBaseFonts(const QByteArray& tail, qsizetype base) {
+    return retagged({tail, base});
+}
+
+QByteArray withSubsetBaseFonts(const QByteArray& pdf) {
+    return retagged({pdf, 0}).value_or(pdf);
 }
 
 } // namespace label

@@ -67,13 +67,15 @@ QList<QLineF> cropMarks(const SheetGrid& grid, QSizeF page, int column, int row,
 SheetGrid marginGrid(const SheetGeometry& geometry) {
     SheetGrid grid;
     grid.cell = QSizeF(geometry.labelWidth, geometry.labelWidth * naturalHeightMm / naturalWidthMm);
-    grid.origin = QPointF(geometry.margin, geometry.margin);
+    grid.origin = QPointF(geometry.margins.left(), geometry.margins.top());
     grid.pitch = QSizeF(grid.cell.width() + geometry.gap.width(),
                         grid.cell.height() + geometry.gap.height());
-    grid.columns = fitting(geometry.sheet.width() - 2 * geometry.margin, grid.cell.width(),
-                           geometry.gap.width());
-    grid.rows = fitting(geometry.sheet.height() - 2 * geometry.margin, grid.cell.height(),
-                        geometry.gap.height());
+    grid.columns =
+        fitting(geometry.sheet.width() - geometry.margins.left() - geometry.margins.right(),
+                grid.cell.width(), geometry.gap.width());
+    grid.rows =
+        fitting(geometry.sheet.height() - geometry.margins.top() - geometry.margins.bottom(),
+                grid.cell.height(), geometry.gap.height());
     return grid;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLineF>
 #include <QList>
+#include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -42,7 +43,7 @@ QList<QLineF> cropMarks(const SheetGrid& grid, QSizeF page, int column, int row,
 
 struct SheetGeometry {
     QSizeF sheet{210, 297};             // as it lies, landscape already turned
-    double margin = 10;                 // on all four sides
+    QMarginsF margins{10, 10, 10, 10};  // empty border of the sheet, side by side
     QSizeF gap{2, 2};                   // between neighbouring labels, across and down
     double labelWidth = naturalWidthMm; // the height follows at the label's own aspect
 };

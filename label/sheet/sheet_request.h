@@ -24,6 +24,7 @@ struct SheetRequest {
     int first = 1;        // the position of the first label on the first page, from 1
     int copies = 1;       // each label this many times, one after another
     bool outline = false; // a thin line around each label's cell
+    bool mayTurn = true;  // a label may lie turned in a tall cell where that makes it larger
     bool cropMarks = false;
     QPointF offset; // shifts everything on the page, to make up for a printer's feed
 };

@@ -1,7 +1,6 @@
 #include "sheet_writer.h"
 
 #include "page_painter.h"
-#include "pdf_subset_names.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>
@@ -17,10 +16,10 @@ constexpr double unitsPerMm = resolution / 25.4;
 
 } // namespace
 
-SheetWriter::SheetWriter(const SheetRequest& request, const QString& title)
-    : request_(request), cells_(pageCells(request)), device_(&bytes_) {
-    device_.open(QIODevice::WriteOnly);
-    writer_ = std::make_unique<QPdfWriter>(&device_);
+SheetWriter::SheetWriter(const SheetRequest& request, const QString& title, QIODevice& sink)
+    : request_(request), cells_(pageCells(request)), filter_(sink) {
+    filter_.open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(&filter_);
     writer_->setResolution(resolution);
     writer_->setCreator(QCoreApplication::applicationName());
     writer_->setTitle(title);
@@ -45,6 +44,9 @@ void SheetWriter::skip() {
 
 void SheetWriter::add(int background, const LabelTexts& texts) {
     const auto perPage = static_cast<qint64>(cells_.size());
+    if (labels_ == 0) {
+        filter_.passOn();
+    }
     for (int copy = 0; copy < request_.copies; ++copy) {
         const SheetPlace place = placeOf(request_, perPage, next_++);
         while (sheet_ < place.page) {
@@ -57,11 +59,11 @@ void SheetWriter::add(int background, const LabelTexts& texts) {
     }
 }
 
-QByteArray SheetWriter::finish() {
+bool SheetWriter::finish() {
+    filter_.holdTail();
     painter_.end();
     writer_.reset();
-    device_.close();
-    return withSubsetBaseFonts(bytes_);
+    return filter_.finish();
 }
 
 } // namespace label

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "pdf_tail_filter.h"
 #include "sheet_request.h"
 
 #include <label_layout.h>
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -19,8 +18,10 @@ namespace label {
 // prints sharp at any resolution and its texts can be searched and copied.
 class SheetWriter {
 public:
-    // The request must pass requestProblem().
-    SheetWriter(const SheetRequest& request, const QString& title);
+    // The request must pass requestProblem(). The PDF goes to `sink` page by page from the
+    // first label on, its end (fonts, cross-reference) when it is finished; a run that adds
+    // no label writes nothing.
+    SheetWriter(const SheetRequest& request, const QString& title, QIODevice& sink);
     ~SheetWriter();
     SheetWriter(const SheetWriter&) = delete;
     SheetWriter& operator=(const SheetWriter&) = delete;
@@ -37,14 +38,17 @@ public:
     }
     qint64 sheets() const { return sheet_ + 1; }
 
-    // Ends the document and hands over its bytes; no label may be added afterwards.
-    QByteArray finish();
+    // Whether the sink refused bytes: the rest of the run is in vain.
+    bool failed() const { return filter_.failed(); }
+
+    // Ends the document and passes its end on; false when the sink refused bytes. No label
+    // may be added afterwards.
+    bool finish();
 
 private:
     SheetRequest request_;
     std::vector<SheetCell> cells_;
-    QByteArray bytes_;
-    QBuffer device_;
+    PdfTailFilter filter_;
     std::unique_ptr<QPdfWriter> writer_;
     QPainter painter_;
     qint64 next_ = 0;  // the place the next label takes, counted over all pages from `first`

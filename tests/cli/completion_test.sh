@@ -45,13 +45,17 @@ expect() {
 }
 
 expect "--force --format" --fo
-expect "--line1 --line2 --line3" --li
-expect "--out-dir --output" --ou
+expect "--line1 --line2 --line3 --list-templates" --li
+expect "--out-dir --outline --output" --ou
 expect "--quiet" --q
 expect "--parents" --pa
+expect "--copies --crop-marks" --c
+expect "--template --title --top-margin" --t
 expect "bmp png" --format ""
 expect "png" --format p
 expect "png" --format=p
+expect "cp932 utf-8" --encoding ""
+expect "--editor-texts --encoding" --e
 expect "0 1 2 3 4" -b ""
 expect "doors labels.csv" --batch ""
 expect "-" --batch -

@@ -11,6 +11,7 @@
 #include <output_file.h>
 #include <picturebox.h>
 #include <pictures.h>
+#include <progress.h>
 #include <seen_outputs.h>
 
 #include <QBuffer>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -155,6 +157,25 @@ QByteArray editorsFile(int background, const LabelTexts& texts, const QString& p
     return contents(path);
 }
 
+// The texts the editor's boxes hold as it opens.
+LabelTexts editorsStartupTexts() {
+    label::Form1 form;
+    LabelTexts held;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        held[i] = form.findChild<QLineEdit*>(QStringLiteral("Text%1").arg(i + 1))->text();
+    }
+    return held;
+}
+
+// What the editor's 出力 writes when the user only presses 更新 once it has opened.
+QByteArray editorsStartupFile(const QString& path) {
+    label::Form1 form;
+    form.Show();
+    form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    platform::savePicture(form.findChild<platform::PictureBox*>("Picture1(5)")->image(), path);
+    return contents(path);
+}
+
 // The same drawing and writer without the window, for rows the editor cannot take (line breaks).
 QByteArray rendererFile(int background, const LabelTexts& texts, const QString& path) {
     platform::Canvas canvas;
@@ -170,6 +191,13 @@ LabelTexts texts(const QString& number, const QString& line1, const QString& lin
 
 LabelTexts defaultsWith(label::TextItem item, const QString& text) {
     LabelTexts result = label::defaultTexts();
+    label::textOf(result, item) = text;
+    return result;
+}
+
+// One text given, the others left out, which makes them empty.
+LabelTexts onlyWith(label::TextItem item, const QString& text) {
+    LabelTexts result{};
     label::textOf(result, item) = text;
     return result;
 }
@@ -308,7 +336,7 @@ class CliTest : public QObject {
         QTest::addColumn<LabelTexts>("texts");
         QTest::addColumn<bool>("omitTexts");
         using label::TextItem;
-        QTest::newRow("defaults, nothing given") << 0 << label::defaultTexts() << true;
+        QTest::newRow("nothing given: the bare background") << 0 << texts("", "", "", "") << true;
         QTest::newRow("all empty") << 0 << texts("", "", "", "") << false;
         for (int i = 0; i < label::backgroundCount; ++i) {
             QTest::addRow("background %d", i)
@@ -345,6 +373,122 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(!editor.isEmpty());
         QVERIFY(contents(dir_.filePath("cli.bmp")) == editor);
+    }
+
+    // Left out means empty, as in every merge tool: an option not given, a column the file does
+    // not have and an empty cell each give an empty text. --editor-texts fills what is left out,
+    // never an empty cell, with the texts the editor starts with, and alone it gives the label
+    // the editor shows when it opens.
+    void leftOutTextsAreEmptyOrTheEditors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("csv"); // empty: the options make the label
+        QTest::addColumn<LabelTexts>("shown");
+        QTest::addColumn<bool>("asTheEditorOpens");
+        const LabelTexts startup = editorsStartupTexts();
+        QVERIFY(!startup[1].isEmpty() && !startup[2].isEmpty() && !startup[3].isEmpty());
+        const auto startupWith = [&startup](const QString& number, const QString& line1) {
+            return texts(number, line1, startup[2], startup[3]);
+        };
+        const QStringList bitmap{"-o", "out/x.bmp"};
+        const QStringList batch{"--batch", "labels.csv", "--out-dir", "out"};
+        QTest::newRow("options not given")
+            << QStringList{"--number", "47", "--line1", "DECK 12"} + bitmap << QByteArray()
+            << texts("47", "DECK 12", "", "") << false;
+        QTest::newRow("no text option: the bare background")
+            << bitmap << QByteArray() << texts("", "", "", "") << false;
+        QTest::newRow("columns the file does not have")
+            << batch << QByteArray("number,line1,output\n47,DECK 12,x.bmp\n")
+            << texts("47", "DECK 12", "", "") << false;
+        QTest::newRow("empty cells")
+            << batch << QByteArray("number,line1,line2,line3,output\n47,,,,x.bmp\n")
+            << texts("47", "", "", "") << false;
+        QTest::newRow("--editor-texts fills the options not given")
+            << QStringList{"--editor-texts", "--number", "47"} + bitmap << QByteArray()
+            << startupWith("47", startup[1]) << false;
+        QTest::newRow("--editor-texts fills the columns the file does not have")
+            << batch + QStringList{"--editor-texts"} << QByteArray("number,output\n47,x.bmp\n")
+            << startupWith("47", startup[1]) << false;
+        QTest::newRow("--editor-texts leaves an empty cell empty")
+            << batch + QStringList{"--editor-texts"}
+            << QByteArray("number,line1,output\n47,,x.bmp\n") << startupWith("47", "") << false;
+        QTest::newRow("--editor-texts alone: the editor's label as it opens")
+            << QStringList{"--editor-texts"} + bitmap << QByteArray() << startup << true;
+    }
+    void leftOutTextsAreEmptyOrTheEditors() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, csv);
+        QFETCH(LabelTexts, shown);
+        QFETCH(bool, asTheEditorOpens);
+        if (!csv.isEmpty()) {
+            writeFile(dir_.filePath("labels.csv"), csv);
+        }
+        QVERIFY(dir_.mkpath("out"));
+        const Run run = runProgram(arguments, dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QByteArray editor = editorsFile(0, shown, dir_.filePath("editor.bmp"));
+        QVERIFY(contents(dir_.filePath("out/x.bmp")) == editor);
+        if (asTheEditorOpens) {
+            QVERIFY(editorsStartupFile(dir_.filePath("opened.bmp")) == editor);
+        }
+    }
+
+    // A Japanese spreadsheet saves CSV as CP932: read with --encoding cp932 it gives the labels
+    // of its UTF-8 twin, read without it each Japanese row says to give that option, and a
+    // byte-order mark means UTF-8 whatever is named.
+    void cp932FileGivesItsUtf8TwinsLabels() {
+        const QString text = QStringLiteral("number,line1,line2,line3,output\n"
+                                            "47,ENGINE ROOM,,,a.bmp\n"
+                                            "48,機関室,\"第 12 デッキ、左舷\",～①,b.bmp\n"
+                                            "49,ＳＩＣＫ　ＢＡＹ,医務室,,c.bmp\n");
+        QStringEncoder toCp932("cp932");
+        writeFile(dir_.filePath("utf8.csv"), text.toUtf8());
+        writeFile(dir_.filePath("cp932.csv"), toCp932.encode(text));
+        writeFile(dir_.filePath("bom.csv"), "\xEF\xBB\xBF" + text.toUtf8());
+        QVERIFY(!toCp932.hasError());
+
+        const Run utf8 = runProgram({"--batch", "utf8.csv", "--out-dir", "utf8"}, dir_.path());
+        QVERIFY2(utf8.exitCode == 0, qPrintable(utf8.err));
+        for (const QString name : {"cp932", "bom"}) {
+            const Run twin = runProgram(
+                {"--batch", name + ".csv", "--encoding", "cp932", "--out-dir", name}, dir_.path());
+            QVERIFY2(twin.exitCode == 0, qPrintable(twin.err));
+            for (const char* label : {"a.bmp", "b.bmp", "c.bmp"}) {
+                QVERIFY2(contents(dir_.filePath(name + '/' + label)) ==
+                             contents(dir_.filePath(QStringLiteral("utf8/") + label)),
+                         qPrintable(name + '/' + label));
+            }
+        }
+        QVERIFY(contents(dir_.filePath("utf8/b.bmp")) ==
+                rendererFile(0, texts("48", "機関室", "第 12 デッキ、左舷", "～①"),
+                             dir_.filePath("reference.bmp")));
+
+        const Run unnamed =
+            runProgram({"--batch", "cp932.csv", "--out-dir", "unnamed"}, dir_.path());
+        QCOMPARE(unnamed.exitCode, 1);
+        const QRegularExpression hint(
+            QStringLiteral("^velmora-label: cp932\\.csv:[34]: .*run again with --encoding cp932$"));
+        QCOMPARE(linesOf(unnamed.err).filter(hint).size(), 2);
+        QCOMPARE(linesOf(unnamed.err).filter(QStringLiteral("cp932.csv:")).size(), 2);
+        QVERIFY(dir_.exists("unnamed/a.bmp"));
+    }
+
+    void encodingIsForACsvFileAndMustBeKnown_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no CSV file") << QStringList{"--encoding", "cp932", "-o", "x.bmp"}
+                                     << "velmora-label: --encoding goes with --batch";
+        QTest::newRow("an unknown name")
+            << QStringList{"--batch", "x.csv", "--encoding", "klingon"}
+            << "velmora-label: --encoding: no character set is called 'klingon'";
+    }
+    void encodingIsForACsvFileAndMustBeKnown() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
+        writeFile(dir_.filePath("x.csv"), "output\nx.bmp\n");
+        const Run run = runProgram(arguments, dir_.path());
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.startsWith(said), qPrintable(run.err));
+        QVERIFY(!dir_.exists("x.bmp"));
     }
 
     // Many threads at once must draw each label exactly as the editor does.
@@ -393,7 +537,7 @@ private slots:
         QTest::addColumn<ExpectedFiles>("written");
         QTest::addColumn<std::set<int>>("failed");
         const QByteArray header = "background,number,line1,line2,line3,output\n";
-        const LabelTexts defaults = label::defaultTexts();
+        const LabelTexts leftOut = texts("", "", "", "");
         const QStringList none;
         QTest::newRow("quoted comma, quote and line break; lines counted across it")
             << header + "1,\"9,9\",\"SAY \"\"HI\"\"\",\"TWO\nLINES\",,a.bmp\n"
@@ -401,9 +545,9 @@ private slots:
             << none << 1
             << ExpectedFiles{{"a.bmp", 1, texts("9,9", "SAY \"HI\"", "TWO\r\nLINES", "")}}
             << std::set<int>{4};
-        QTest::newRow("BOM, CR LF, columns in any order, left-out columns default")
+        QTest::newRow("BOM, CR LF, columns in any order, left-out columns empty")
             << QByteArray("\xEF\xBB\xBFoutput,line3,background\r\nb.png,HELLO,2\r\n\r\n") << none
-            << 0 << ExpectedFiles{{"b.png", 2, defaultsWith(label::TextItem::Line3, "HELLO")}}
+            << 0 << ExpectedFiles{{"b.png", 2, onlyWith(label::TextItem::Line3, "HELLO")}}
             << std::set<int>{};
         QTest::newRow("row missing a column")
             << header + "0,1,A,B,C,good.bmp\n0,1,A,B,short.bmp\n"
@@ -438,7 +582,7 @@ private slots:
             << std::set<int>{2, 3};
         QTest::newRow("forced format wins over the extension")
             << QByteArray("output\nd.bmp\n") << QStringList{"--format", "png"} << 0
-            << ExpectedFiles{{"d.bmp", 0, defaults}} << std::set<int>{};
+            << ExpectedFiles{{"d.bmp", 0, leftOut}} << std::set<int>{};
         QTest::newRow("unclosed quote fails from its row on")
             << header + "0,1,A,B,C,e.bmp\n0,\"1,A,B,C,f.bmp\n0,1,A,B,C,g.bmp\n"
             << none << 1 << ExpectedFiles{{"e.bmp", 0, texts("1", "A", "B", "C")}}
@@ -761,8 +905,8 @@ private slots:
         rules.base = dir_;
         int told = 0;
         const auto outcome = cli::runBatch(
-            source, -1, rules, 2,
-            {[](const cli::RowError&) {}, [](qint64, qint64) {}, [&told] { ++told; }});
+            source, -1, {}, rules, 2,
+            {[](const cli::RowError&) {}, [](const cli::BatchProgress&) {}, [&told] { ++told; }});
         QCOMPARE(told, 1);
         QVERIFY(std::holds_alternative<cli::BatchResult>(outcome));
         QVERIFY(std::get<cli::BatchResult>(outcome).stopped.contains("memory"));
@@ -832,6 +976,103 @@ private slots:
         const QString& stream = exitCode == 0 ? run.out : run.err;
         QVERIFY2(stream.contains(said), qPrintable(stream));
         QVERIFY(!dir_.exists("x.bmp"));
+    }
+
+    // The progress line never guesses at the rows to come: a pipe gives rows and rate alone, a
+    // file the share of its bytes read too, and the total appears once the end is reached. The
+    // time left needs something to reckon from, something left, and a rate measured for a
+    // second.
+    void progressLineSaysOnlyWhatIsKnown_data() {
+        QTest::addColumn<qint64>("done");
+        QTest::addColumn<qint64>("bytesRead");
+        QTest::addColumn<qint64>("inputSize");
+        QTest::addColumn<qint64>("total"); // -1: the end not reached yet
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a pipe") << qint64(100) << qint64(5000) << qint64(-1) << qint64(-1) << 5.0
+                                << "100 rows  20 labels/s";
+        QTest::newRow("half a file")
+            << qint64(100) << qint64(5000) << qint64(10000) << qint64(-1) << 2.0
+            << "[###############---------------] 100 rows  50 labels/s  50% read  0:02 left";
+        QTest::newRow("a file just begun")
+            << qint64(3) << qint64(100) << qint64(10000) << qint64(-1) << 0.5
+            << "[------------------------------] 3 rows  6 labels/s  1% read";
+        QTest::newRow("the rows counted")
+            << qint64(100) << qint64(9000) << qint64(9000) << qint64(400) << 2.0
+            << "[#######-----------------------] 100/400 rows  50 labels/s  0:06 left";
+        QTest::newRow("a pipe read to its end")
+            << qint64(400) << qint64(9000) << qint64(-1) << qint64(400) << 8.0
+            << "[##############################] 400/400 rows  50 labels/s";
+    }
+    void progressLineSaysOnlyWhatIsKnown() {
+        QFETCH(qint64, done);
+        QFETCH(qint64, bytesRead);
+        QFETCH(qint64, inputSize);
+        QFETCH(qint64, total);
+        QFETCH(double, seconds);
+        QFETCH(QString, line);
+        const cli::BatchProgress progress{done, bytesRead, inputSize,
+                                          total < 0 ? std::nullopt : std::optional(total)};
+        QCOMPARE(cli::progressText(progress, seconds), line);
+    }
+
+    // A slip of the keyboard is answered with the option meant, in the program's own style and
+    // the user's language; a name near none is only called unknown.
+    void misspeltOptionsNameTheNearest_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("said"); // the first line on standard error
+        QTest::newRow("a letter left out")
+            << QStringList{"--bakground", "2", "-o", "x.bmp"} << "C"
+            << "velmora-label: unknown option --bakground; did you mean --background?";
+        QTest::newRow("two letters swapped, with its value joined")
+            << QStringList{"--ouptut=x.bmp"} << "C"
+            << "velmora-label: unknown option --ouptut; did you mean --output?";
+        QTest::newRow("a letter changed, in Japanese")
+            << QStringList{"--crop-marts", "--sheet", "A4", "-o", "x.pdf"} << "ja_JP.UTF-8"
+            << "velmora-label: --crop-marts というオプションはありません。--crop-marks "
+               "のことですか？";
+        QTest::newRow("case aside")
+            << QStringList{"--Quiet", "-o", "x.bmp"} << "C"
+            << "velmora-label: unknown option --Quiet; did you mean --quiet?";
+        QTest::newRow("equally near ones all named")
+            << QStringList{"--line", "A", "-o", "x.bmp"} << "C"
+            << "velmora-label: unknown option --line; did you mean one of --line1, --line2, "
+               "--line3?";
+        QTest::newRow("near none") << QStringList{"--colour", "-o", "x.bmp"} << "C"
+                                   << "velmora-label: unknown option --colour";
+        QTest::newRow("a single letter is not guessed at")
+            << QStringList{"-x", "-o", "x.bmp"} << "C"
+            << "velmora-label: unknown option -x";
+    }
+    void misspeltOptionsNameTheNearest() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, lang);
+        QFETCH(QString, said);
+        const Run run = runProgram(arguments, dir_.path(), {.lang = lang});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(linesOf(run.err).constFirst(), said);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(dir_.isEmpty());
+    }
+
+    // Run from cron, ssh or CI there is no XDG_RUNTIME_DIR; Qt's notice about it is not the
+    // program's to pass on, and the program says nothing but its own messages.
+    void noRuntimeFolderGivesNoNotice_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("version") << QStringList{"--version"};
+        QTest::newRow("a label") << QStringList{"--number", "7", "-o", "x.bmp"};
+        QTest::newRow("a sheet") << QStringList{"--number", "7", "-o", "x.pdf"};
+    }
+    void noRuntimeFolderGivesNoNotice() {
+        QFETCH(QStringList, arguments);
+        const Run run =
+            runProgram(arguments, dir_.path(), {.prefix = {"env", "-u", "XDG_RUNTIME_DIR"}});
+        QCOMPARE(run.exitCode, 0);
+        for (const QString& line : linesOf(run.err)) {
+            QVERIFY2(line.startsWith(u"velmora-label: "), qPrintable(run.err));
+        }
+        QVERIFY2(!run.err.contains(u"XDG_RUNTIME_DIR"), qPrintable(run.err));
     }
 
     // Each way a save can fail has its own explanation, in words no other cause shares (the
@@ -1064,6 +1305,62 @@ private slots:
         }
     }
 
+    // A Japanese spreadsheet's CSV is CP932: named so, it gives its UTF-8 twin's records, read
+    // by bytes one at a time too; read as UTF-8, each row with Japanese in it is refused with a
+    // hint at --encoding cp932. A byte-order mark means UTF-8 whatever is named.
+    void csvReaderReadsTheNamedEncoding() {
+        const QString text = QStringLiteral("number,line1,line2\n47,ENGINE,\"x, y\"\n"
+                                            "48,機関室,\"第 12 デッキ\r\n左舷\"\n"
+                                            "49,ＳＩＣＫ　ＢＡＹ～①,\"\"\"ソ\"\"\"\n");
+        QStringEncoder toCp932("cp932");
+        const QByteArray cp932 = toCp932.encode(text);
+        QVERIFY(!toCp932.hasError());
+        const QByteArray utf8 = text.toUtf8();
+        QVERIFY(cp932 != utf8);
+        const auto readAll = [](const QByteArray& bytes, const QString& encoding, qint64 largest) {
+            qsizetype offered = 0;
+            cli::CsvReader reader(
+                [&](char* buffer, qint64 size, QString&) -> qint64 {
+                    const qint64 n = std::min({size, largest, bytes.size() - offered});
+                    std::copy_n(bytes.constData() + offered, n, buffer);
+                    offered += n;
+                    return n;
+                },
+                {}, cli::knownEncoding(encoding).value());
+            QList<QStringList> fields;
+            QStringList errors;
+            while (std::optional<cli::CsvRecord> record = reader.next()) {
+                fields << record->fields;
+                errors << record->error;
+            }
+            return std::pair{fields, errors};
+        };
+        const auto twin = readAll(utf8, "utf-8", utf8.size());
+        QCOMPARE(twin.first.size(), 4);
+        QCOMPARE(twin.first[2][1], QStringLiteral("機関室"));
+        for (const char* name : {"cp932", "Shift_JIS", "windows-31j"}) {
+            QCOMPARE(readAll(cp932, name, cp932.size()), twin);
+            QCOMPARE(readAll(cp932, name, 1), twin);
+        }
+        QCOMPARE(readAll("\xEF\xBB\xBF" + utf8, "cp932", 2), twin);
+
+        const auto [fields, errors] = readAll(cp932, "UTF-8", cp932.size());
+        QCOMPARE(fields.mid(0, 2), twin.first.mid(0, 2));
+        for (const qsizetype row : {2, 3}) {
+            QVERIFY(fields[row].isEmpty());
+            QVERIFY2(errors[row].contains(u"run again with --encoding cp932"),
+                     qPrintable(errors[row]));
+        }
+        // Bytes that are text in neither get the plain advice.
+        const auto neither = readAll("a\n\xFF\xFE\xFD\n", "UTF-8", 16);
+        QCOMPARE(neither.second[1],
+                 QStringLiteral("parts of the row are not UTF-8; save the file again as UTF-8"));
+
+        QVERIFY(!cli::knownEncoding("no-such-encoding"));
+        QVERIFY(!cli::knownEncoding(""));
+        QCOMPARE(cli::knownEncoding("UTF8"), QByteArray());
+    }
+
     void csvReaderFollowsTheUsualRules_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<QStringList>>("records");
@@ -1107,7 +1404,7 @@ private slots:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QStringList>("said"); // in --help, a usage error, a row, the summary
         QTest::addColumn<QString>("otherLanguage");
-        const QStringList english{"Exit status: 0", "Unknown option 'bogus'.",
+        const QStringList english{"Exit status: 0", "unknown option --bogus",
                                   "labels.csv:3: background '9' does not exist",
                                   "velmora-label: 1 written, 1 failed, "};
         const QString kanaOrKanji = QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]");
@@ -1115,7 +1412,7 @@ private slots:
         QTest::newRow("en_US.UTF-8") << "en_US.UTF-8" << english << kanaOrKanji;
         QTest::newRow("ja_JP.UTF-8")
             << "ja_JP.UTF-8"
-            << QStringList{"終了コード: 0", "'bogus' は未知のオプションです。",
+            << QStringList{"終了ステータス: 0", "--bogus というオプションはありません。",
                            "labels.csv:3: 背景「9」はありません",
                            "velmora-label: 1 枚を書き出し、1 行は失敗、"}
             << "Exit status|Unknown option|--help for usage| written, |Options:|Show this";
@@ -1162,7 +1459,8 @@ private slots:
         QFETCH(bool, runsOff);
         const auto textItem = static_cast<label::TextItem>(item);
         const QString key = cli::itemKey(textItem);
-        // Row 2 has the default texts, row 3 the text under test.
+        // Row 2 has the editor's default text for the item, row 3 the text under test; the other
+        // texts are left out, so empty.
         writeFile(dir_.filePath("labels.csv"),
                   "output," + key.toUtf8() + "\nfit.bmp," +
                       csvField(label::textOf(label::defaultTexts(), textItem)) + "\ntext.bmp," +
@@ -1177,7 +1475,7 @@ private slots:
                                  : QStringList{});
         QTemporaryDir reference;
         const QByteArray drawn =
-            rendererFile(0, defaultsWith(textItem, text), reference.filePath("text.bmp"));
+            rendererFile(0, onlyWith(textItem, text), reference.filePath("text.bmp"));
         QVERIFY(contents(dir_.filePath("loose/text.bmp")) == drawn);
 
         const Run strict =
@@ -1228,7 +1526,7 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QTemporaryDir reference;
         QVERIFY(contents(dir_.filePath(writtenAt)) ==
-                rendererFile(0, label::defaultTexts(), reference.filePath("x.bmp")));
+                rendererFile(0, texts("", "", "", ""), reference.filePath("x.bmp")));
         if (!writtenAt.contains(u'/')) {
             return;
         }
@@ -1280,10 +1578,11 @@ private slots:
                      said.front().endsWith("(with --strict this label was not written)"),
                  qPrintable(strict.err));
         if (sheet) {
-            QVERIFY2(said.constLast().endsWith(
-                         "out.pdf: 2 labels on 1 page; 1 rows failed and their places were left "
-                         "empty"),
-                     qPrintable(strict.err));
+            // The summary goes on with the time and the next free place of the sheet.
+            static const QRegularExpression summary(QStringLiteral(
+                "out\\.pdf: 2 labels on 1 page; 1 rows failed and their places were left empty, "
+                "[0-9.]+ s; next: --first 4$"));
+            QVERIFY2(summary.match(said.constLast()).hasMatch(), qPrintable(strict.err));
         } else {
             QVERIFY(!dir_.exists("out/b.bmp"));
             QVERIFY2(said.constLast().contains("2 written, 1 failed"), qPrintable(strict.err));
@@ -1294,7 +1593,7 @@ private slots:
     // --quiet nothing but errors.
     void pipesQuietRunsAndTheSummary() {
         QTemporaryDir reference;
-        const LabelTexts seven = defaultsWith(label::TextItem::Number, "7");
+        const LabelTexts seven = onlyWith(label::TextItem::Number, "7");
         const Run piped = runProgram({"--number", "7", "-o", "-", "-q"}, dir_.path());
         QVERIFY2(piped.exitCode == 0, qPrintable(piped.err));
         QVERIFY(piped.outBytes == rendererFile(0, seven, reference.filePath("7.bmp")));

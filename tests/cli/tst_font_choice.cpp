@@ -80,12 +80,14 @@ class FontChoiceTest : public QObject {
         QCOMPARE(::utime(QFile::encodeName(fonts).constData(), &later), 0);
     }
 
-    // One label from the command line; empty configuration: the test's own.
+    // One label from the command line, the texts not given being the editor's as the batch's
+    // row has them; empty configuration: the test's own.
     QByteArray single(const QString& configuration, const QString& cache,
                       const QStringList& texts = {}) {
         const QString output = dir_.filePath("single.bmp");
         QFile::remove(output);
-        run(configuration, cache, texts + QStringList{"--force", "-o", output});
+        run(configuration, cache,
+            QStringList{"--editor-texts"} + texts + QStringList{"--force", "-o", output});
         return contents(output);
     }
 

@@ -26,6 +26,8 @@
 #include <cmath>
 #include <optional>
 
+#include <signal.h>
+
 namespace {
 
 using velmora_test::contents;
@@ -70,6 +72,21 @@ QString pageText(const QString& pdf, int page) {
                                      {"-raw", "-f", number, "-l", number, pdf, "-"},
                                      QDir::currentPath())
                                  .out);
+}
+
+// Whether `texts` come back from the page's text in order, each one whole: a text split by
+// another in the reading order is a fault a search or a screen reader trips over.
+bool wholeAndInOrder(const QString& pageText, const QStringList& texts) {
+    const QString flat = pageText.simplified();
+    qsizetype from = 0;
+    for (const QString& text : texts) {
+        const qsizetype at = flat.indexOf(text.simplified(), from);
+        if (at < 0) {
+            return false;
+        }
+        from = at + text.simplified().size();
+    }
+    return true;
 }
 
 // A part of one page, in millimetres from its top-left corner, drawn at `dpi`.
@@ -205,6 +222,56 @@ Ink inkIn(const QImage& image, const QRect& part) {
     }
     ink.centre = ink.amount > 0 ? sum / ink.amount : QPointF();
     return ink;
+}
+
+// Template files of our own, in the catalogue's format: cells wider than the label's aspect,
+// cells taller than wide, and a sheet of two grids.
+const char* const wideStock = R"(<?xml version="1.0"?>
+<Glabels-templates>
+  <Template brand="Test" part="Wide" size="A4" description="Landscape cells">
+    <Label-rectangle id="0" width="80mm" height="30mm" round="2mm">
+      <Markup-margin size="2mm"/>
+      <Layout nx="2" ny="3" x0="20mm" y0="30mm" dx="90mm" dy="40mm"/>
+    </Label-rectangle>
+  </Template>
+</Glabels-templates>
+)";
+const char* const tallStock = R"(<?xml version="1.0"?>
+<Glabels-templates>
+  <Template brand="Test" part="Tall" size="Other" width="100mm" height="220mm">
+    <Label-rectangle id="0" width="0.9843in" height="90mm" round="0">
+      <Markup-margin size="1mm"/>
+      <Layout nx="3" ny="2" x0="10mm" y0="20mm" dx="30mm" dy="100mm"/>
+    </Label-rectangle>
+  </Template>
+</Glabels-templates>
+)";
+const char* const twoGridStock = R"(<?xml version="1.0"?>
+<Glabels-templates>
+  <Template brand="Test" part="Bond" size="A5">
+    <Label-rectangle id="0" width="60mm" height="20mm" round="0">
+      <Layout nx="2" ny="1" x0="10mm" y0="10mm" dx="70mm" dy="0"/>
+      <Layout nx="1" ny="1" x0="45mm" y0="60mm" dx="0" dy="0"/>
+    </Label-rectangle>
+  </Template>
+</Glabels-templates>
+)";
+
+// The label fitted into a cell as the program must fit it, in millimetres on the page.
+struct Fitted {
+    QRectF box;
+    bool turned = false;
+};
+
+Fitted fittedIn(const QRectF& cell, double margin, bool mayTurn = true) {
+    const double aspect = 284.0 / 58.0;
+    const QRectF room = cell.adjusted(margin, margin, -margin, -margin);
+    const double upright = std::min(room.width(), room.height() * aspect);
+    const double turned = std::min(room.height(), room.width() * aspect);
+    const bool turn = mayTurn && turned > upright;
+    const double length = turn ? turned : upright;
+    const QSizeF size = turn ? QSizeF(length / aspect, length) : QSizeF(length, length / aspect);
+    return {QRectF(room.center() - QPointF(size.width() / 2, size.height() / 2), size), turn};
 }
 
 const std::array<QRgb, 5> barColours{0xFF752219, 0xFF006187, 0xFF800780, 0xFF000780, 0xFF6F850A};
@@ -399,6 +466,246 @@ private slots:
         QVERIFY(!dark(margin - 0.2, margin)); // the gap between the corner and its mark
     }
 
+    // On stock the bar of each label lies where its cell puts it: fitted inside the markup
+    // margin, centred, turned in a tall cell; found on the page rendered at 600 dpi.
+    void stockLabelsSitInTheirCells_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<QRectF>>("cells"); // by place, from the first filled
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<bool>("mayTurn");
+        QTest::addColumn<QPointF>("offset");
+        const QList<QRectF> wide{QRectF(20, 30, 80, 30),  QRectF(110, 30, 80, 30),
+                                 QRectF(20, 70, 80, 30),  QRectF(110, 70, 80, 30),
+                                 QRectF(20, 110, 80, 30), QRectF(110, 110, 80, 30)};
+        const double tallWidth = 0.9843 * 25.4;
+        QList<QRectF> tall;
+        for (int place = 0; place < 6; ++place) {
+            const int row = place / 3;
+            tall << QRectF(10 + (place % 3) * 30, 20 + row * 100, tallWidth, 90);
+        }
+        QTest::newRow("landscape cells")
+            << QStringList{"--template", "wide.template"} << QByteArray(wideStock) << 6 << wide
+            << 2.0 << true << QPointF();
+        QTest::newRow("portrait cells, turned")
+            << QStringList{"--template", "./tall.xml"} << QByteArray(tallStock) << 6 << tall << 1.0
+            << true << QPointF();
+        QTest::newRow("portrait cells, upright")
+            << QStringList{"--template", "./tall.xml", "--no-turn"} << QByteArray(tallStock) << 6
+            << tall << 1.0 << false << QPointF();
+        QTest::newRow("two grids")
+            << QStringList{"--template", "bond.template"} << QByteArray(twoGridStock) << 3
+            << QList<QRectF>{QRectF(10, 10, 60, 20), QRectF(80, 10, 60, 20), QRectF(45, 60, 60, 20)}
+            << 0.0 << true << QPointF();
+        QTest::newRow("from the third place, moved")
+            << QStringList{"--template", "wide.template", "--first", "3", "--offset", "1.5,-2"}
+            << QByteArray(wideStock) << 4 << wide.mid(2) << 2.0 << true << QPointF(1.5, -2);
+        QList<QRectF> box;
+        for (int place = 0; place < 21; ++place) {
+            const int row = place / 3;
+            box << QRectF(7.75 + (place % 3) * 66, 15.15 + row * 38.1, 63.5, 38.1);
+        }
+        QTest::newRow("as the box prints it")
+            << QStringList{"--sheet",      "A4",    "--label-size",  "63.5x38.1",
+                           "--labels",     "3x7",   "--pitch",       "66x38.1",
+                           "--top-margin", "15.15", "--left-margin", "7.75"}
+            << QByteArray() << 21 << box << 0.0 << true << QPointF();
+        // The installed catalogue where it is; under CI it must be.
+        if (QFile::exists("/usr/share/libglabels-3.0/templates/paper-sizes.xml") ||
+            qEnvironmentVariable("CI") == u"true") {
+            // Avery L7160: 181.4 x 108 pt cells, 3 x 7 from 21.2, 43.9 pt at 187.2, 108 pt.
+            const double pt = 25.4 / 72;
+            QList<QRectF> avery;
+            for (int place = 0; place < 21; ++place) {
+                const int row = place / 3;
+                avery << QRectF((21.2 + (place % 3) * 187.2) * pt, (43.9 + row * 108) * pt,
+                                181.4 * pt, 108 * pt);
+            }
+            QTest::newRow("the installed catalogue")
+                << QStringList{"--template", "avery:L7160"} << QByteArray() << 21 << avery << 5 * pt
+                << true << QPointF();
+        }
+    }
+    void stockLabelsSitInTheirCells() {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, file);
+        QFETCH(int, rows);
+        QFETCH(QList<QRectF>, cells);
+        QFETCH(double, margin);
+        QFETCH(bool, mayTurn);
+        QFETCH(QPointF, offset);
+        if (!file.isEmpty()) {
+            writeFile(dir_.filePath(options[1]), file);
+        }
+        writeFile(dir_.filePath("labels.csv"), csvRows(rows));
+        const Run run = velmoraLabel(
+            QStringList{"--batch", "labels.csv", "-o", "stock.pdf"} + options, dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString pdf = dir_.filePath("stock.pdf");
+        QCOMPARE(pageCount(pdf), 1);
+        constexpr int dpi = 600;
+        constexpr double perMm = dpi / 25.4;
+        constexpr double tolerance = 0.1;
+        const QList<qsizetype> checked =
+            cells.size() <= 6 ? QList<qsizetype>{} : QList<qsizetype>{0, cells.size() - 1};
+        for (qsizetype place = 0; place < cells.size(); ++place) {
+            if (!checked.isEmpty() && !checked.contains(place)) {
+                continue;
+            }
+            const Fitted expected = fittedIn(cells[place].translated(offset), margin, mayTurn);
+            const QRectF area = expected.box.adjusted(-1, -1, 1, 1);
+            const QImage image = rendered(pdf, 1, dpi, area);
+            const QPointF origin(std::lround(area.x() * perMm) / perMm,
+                                 std::lround(area.y() * perMm) / perMm);
+            const std::optional<QRectF> found = barExtent(image, origin, perMm, barColours[0]);
+            QVERIFY2(found, qPrintable(QStringLiteral("no label in place %1").arg(place)));
+            const QString report =
+                QStringLiteral("place %1: expected %2,%3 %4x%5, found %6,%7 %8x%9")
+                    .arg(place)
+                    .arg(expected.box.x())
+                    .arg(expected.box.y())
+                    .arg(expected.box.width())
+                    .arg(expected.box.height())
+                    .arg(found->x())
+                    .arg(found->y())
+                    .arg(found->width())
+                    .arg(found->height());
+            QVERIFY2(std::abs(found->left() - expected.box.left()) <= tolerance &&
+                         std::abs(found->top() - expected.box.top()) <= tolerance &&
+                         std::abs(found->right() - expected.box.right()) <= tolerance &&
+                         std::abs(found->bottom() - expected.box.bottom()) <= tolerance,
+                     qPrintable(report));
+        }
+        // Turned or not, the texts read back in order; poppler's raw order puts each word of
+        // turned text on a line of its own, so only the spaces between words are let go.
+        QCOMPARE(labelsInOrder(pageText(pdf, 1).simplified(), 1), rows);
+    }
+
+    // --first fills a partly used first sheet from that place on, --copies repeats each row in
+    // place order, a failed row leaves as many places empty, and the summary names the next
+    // free place of the last sheet.
+    void firstPlaceCopiesAndTheNextPlace() {
+        writeFile(dir_.filePath("tall.xml"), tallStock); // 6 places a sheet
+        writeFile(dir_.filePath("rows.csv"),
+                  "background,number,line1\n0,1,FIRST\n9,2,BROKEN\n0,3,THIRD\n");
+        const Run run = velmoraLabel({"--batch", "rows.csv", "--template", "./tall.xml", "--first",
+                                      "2", "--copies", "2", "-o", "copies.pdf"},
+                                     dir_.path());
+        QCOMPARE(run.exitCode, 1); // a row failed
+        // Places 2-3 FIRST, 4-5 empty, 6 and the next sheet's 1 THIRD: next is place 2.
+        QVERIFY2(run.err.contains("4 labels on 2 pages") && run.err.contains("next: --first 2") &&
+                     run.err.contains("rows.csv:3:"),
+                 qPrintable(run.err));
+        const QString pdf = dir_.filePath("copies.pdf");
+        QCOMPARE(pageText(pdf, 1).count("FIRST"), 2);
+        QCOMPARE(pageText(pdf, 1).count("THIRD"), 1);
+        QCOMPARE(pageText(pdf, 2).count("THIRD"), 1);
+        // Place 1 of the first sheet and places 4-5 stay empty: no ink in their cells.
+        const auto empty = [&](int place) {
+            const int row = (place - 1) / 3;
+            const QRectF cell(10 + (place - 1) % 3 * 30, 20 + row * 100, 25, 90);
+            const QImage image = rendered(pdf, 1, 96, cell.adjusted(1, 1, -1, -1));
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qGray(image.pixel(x, y)) < 250) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        for (const int place : {1, 4, 5}) {
+            QVERIFY2(empty(place), qPrintable(QString::number(place)));
+        }
+        QVERIFY(!empty(2) && !empty(6));
+
+        // A full sheet leaves the next run a fresh one.
+        writeFile(dir_.filePath("three.csv"), csvRows(3));
+        const Run full = velmoraLabel(
+            {"--batch", "three.csv", "--template", "./tall.xml", "--copies", "2", "-o", "f.pdf"},
+            dir_.path());
+        QVERIFY2(full.err.contains("6 labels on 1 page") && full.err.contains("next: --first 1"),
+                 qPrintable(full.err));
+    }
+
+    // --outline draws each cell's edge, thin, where nothing else is drawn; without it the
+    // paper stays white there.
+    void outlinesDrawTheCells() {
+        writeFile(dir_.filePath("wide.template"), wideStock);
+        for (const bool outline : {false, true}) {
+            QStringList options{"--template", "wide.template", "-o", "outline.pdf", "--force"};
+            if (outline) {
+                options << "--outline";
+            }
+            const Run run = velmoraLabel(options, dir_.path());
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            // Across the first cell's top edge at 30 mm, left of the label.
+            const QImage image =
+                rendered(dir_.filePath("outline.pdf"), 1, 600, QRectF(21, 29, 0.5, 2));
+            int darkest = 255;
+            int darkRows = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                const int gray = qGray(image.pixel(image.width() / 2, y));
+                darkest = std::min(darkest, gray);
+                darkRows += gray < 128 ? 1 : 0;
+            }
+            QCOMPARE(darkest < 128, outline);
+            QVERIFY2(darkRows <= 4, qPrintable(QString::number(darkRows))); // about 0.1 mm
+        }
+    }
+
+    // Margins of their own on each side, TOP,RIGHT,BOTTOM,LEFT: the grid starts at the top and
+    // left margins and fits within the right and bottom ones.
+    void marginsPerSide() {
+        writeFile(dir_.filePath("labels.csv"), csvRows(40));
+        const Run run = velmoraLabel(
+            {"--batch", "labels.csv", "--sheet", "A4", "--margin", "8,13,40,30", "-o", "sides.pdf"},
+            dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        // (210 - 30 - 13 + 2) / 77.14 = 2 columns, (297 - 8 - 40 + 2) / 17.35 = 14 rows.
+        QVERIFY2(run.err.contains("40 labels on 2 pages"), qPrintable(run.err));
+        constexpr double perMm = 600 / 25.4;
+        const QRectF first(30, 8, labelWidth, labelHeight);
+        const QRectF area = first.adjusted(-1, -1, 1, 1);
+        const QImage image = rendered(dir_.filePath("sides.pdf"), 1, 600, area);
+        const QPointF origin(std::lround(area.x() * perMm) / perMm,
+                             std::lround(area.y() * perMm) / perMm);
+        const std::optional<QRectF> found = barExtent(image, origin, perMm, barColours[0]);
+        QVERIFY(found);
+        QVERIFY(std::abs(found->left() - 30) <= 0.1 && std::abs(found->top() - 8) <= 0.1);
+    }
+
+    // A sheet run killed half-way leaves the old PDF of that name as it was and nothing else;
+    // one whose standard output fills up stops, says so and exits 1, the stream cut short.
+    void killedOrCutShortLeavesNoPartialPdf() {
+        const QByteArray old = "an older PDF";
+        writeFile(dir_.filePath("sheets.pdf"), old);
+        QProcess process;
+        process.setWorkingDirectory(dir_.path());
+        process.start(QStringLiteral(VELMORA_LABEL_PROGRAM),
+                      {"--batch", "-", "--sheet", "A4", "--force", "-o", "sheets.pdf"});
+        QVERIFY(process.waitForStarted());
+        process.write(csvRows(2000));
+        QTest::qWait(500); // rows being laid out, the CSV not yet ended
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+        QVERIFY(process.waitForFinished(60'000));
+        QCOMPARE(dir_.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"sheets.pdf"});
+        QCOMPARE(contents(dir_.filePath("sheets.pdf")), old);
+
+        writeFile(dir_.filePath("labels.csv"), csvRows(2000));
+        QProcess full;
+        full.setWorkingDirectory(dir_.path());
+        full.setStandardOutputFile(QStringLiteral("/dev/full"));
+        full.start(QStringLiteral(VELMORA_LABEL_PROGRAM),
+                   {"--batch", "labels.csv", "--sheet", "A4", "-o", "-"});
+        QVERIFY(full.waitForFinished(120'000));
+        QCOMPARE(full.exitCode(), 1);
+        const QString said = QString::fromUtf8(full.readAllStandardError());
+        QVERIFY2(said.contains("could not write to standard output"), qPrintable(said));
+    }
+
     // The page drawn at 96 dpi, where a label 1 inch from the corner lies on whole pixels.
     void pageAt96DpiShowsTheEditorsLabel_data() {
         QTest::addColumn<int>("background");
@@ -556,6 +863,41 @@ private slots:
         QTest::newRow("bitmap format for a PDF")
             << QStringList{"--format", "png", "-o", "a.pdf"} << "--format does not go";
         QTest::newRow("sheet without output") << QStringList{"--sheet", "A4"} << "-o -";
+        QTest::newRow("two margins")
+            << a4 + QStringList{"--margin", "8,13"} << "four as TOP,RIGHT,BOTTOM,LEFT, not 2";
+        QTest::newRow("three margins")
+            << a4 + QStringList{"--margin", "8,13,9"} << "four as TOP,RIGHT,BOTTOM,LEFT, not 3";
+        QTest::newRow("copies without a sheet")
+            << QStringList{"--copies", "2", "-o", "a.png"} << "--copies goes with --sheet";
+        QTest::newRow("no copies") << a4 + QStringList{"--copies", "0"} << "--copies takes";
+        QTest::newRow("first past the sheet")
+            << a4 + QStringList{"--first", "33"} << "--first 33 is past the sheet: it holds 32";
+        QTest::newRow("first of 0") << a4 + QStringList{"--first", "0"} << "--first takes";
+        QTest::newRow("round labels")
+            << QStringList{"--template", "round.template", "-o", "out.pdf"}
+            << "Test:Dots is a round label (Label-round)";
+        QTest::newRow("unknown part")
+            << QStringList{"--template", "NoSuchBrand:NoSuchPart", "-o", "out.pdf"}
+            << "no template 'NoSuchBrand:NoSuchPart'";
+        QTest::newRow("template and a grid")
+            << QStringList{"--template", "round.template", "--gap", "2", "-o", "out.pdf"}
+            << "--gap does not go with --template";
+        QTest::newRow("template and a page")
+            << QStringList{"--template", "round.template", "--sheet", "A5", "-o", "out.pdf"}
+            << "--sheet does not go with --template";
+        QTest::newRow("crop marks on stock")
+            << QStringList{"--label-size", "60x20", "--labels", "3x10",
+                           "--crop-marks", "-o",    "out.pdf"}
+            << "--crop-marks does not go with --label-size";
+        QTest::newRow("label size without a grid")
+            << QStringList{"--label-size", "60x20", "-o", "out.pdf"} << "needs --labels";
+        QTest::newRow("pitch without a label size")
+            << a4 + QStringList{"--pitch", "66x38.1"} << "--pitch goes with --label-size";
+        QTest::newRow("stock off the page")
+            << QStringList{"--label-size", "60x20", "--labels", "4x10", "-o", "out.pdf"}
+            << "do not fit on a page of 210 x 297 mm";
+        QTest::newRow("offset of one value")
+            << a4 + QStringList{"--offset", "2"} << "--offset takes X,Y";
         // Counts that no int holds, from lengths that each pass on their own.
         QTest::newRow("tiny labels on the largest sheet")
             << QStringList{"--sheet", "5080x5080",  "--margin", "0",  "--gap",
@@ -572,10 +914,19 @@ private slots:
     void usageErrorsSayWhatToChange() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
+        writeFile(dir_.filePath("round.template"), R"(<?xml version="1.0"?>
+<Glabels-templates>
+  <Template brand="Test" part="Dots" size="A4">
+    <Label-round id="0" radius="10mm">
+      <Layout nx="4" ny="5" x0="10mm" y0="10mm" dx="25mm" dy="25mm"/>
+    </Label-round>
+  </Template>
+</Glabels-templates>
+)");
         const Run run = velmoraLabel(arguments, dir_.path());
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
-        QVERIFY(dir_.entryList(QDir::Files).isEmpty());
+        QCOMPARE(dir_.entryList(QDir::Files), QStringList{"round.template"});
     }
 
     void scaleOneIsTheEditorsFileAndLargerScalesGrow_data() {
@@ -618,6 +969,23 @@ private slots:
         for (const QString prefix : {"a-", "b-"}) {
             QCOMPARE(QImage(dir_.filePath(prefix + name)).size(), QSize(2 * 284, 2 * 58));
         }
+    }
+    // Mixed Japanese and Latin texts read back from the PDF whole and in order: a digit drawn
+    // in another face than the characters around it stays where it is in the text.
+    void mixedTextsReadBackWholeAndInOrder_data() {
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("digit inside japanese") << QStringList{"12", "第5甲板", "B2 搬入口", "END"};
+        QTest::newRow("latin words between")
+            << QStringList{"7", "日本語 MIXED テキスト 123", "ラベル A1 ラベル", "三 3 三"};
+    }
+    void mixedTextsReadBackWholeAndInOrder() {
+        QFETCH(QStringList, texts);
+        const Run run = velmoraLabel({"--sheet", "A5", "--number", texts[0], "--line1", texts[1],
+                                      "--line2", texts[2], "--line3", texts[3], "-o", "mixed.pdf"},
+                                     dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString text = pageText(dir_.filePath("mixed.pdf"), 1);
+        QVERIFY2(wholeAndInOrder(text, texts), qPrintable(text));
     }
 };
 

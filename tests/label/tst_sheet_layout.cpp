@@ -18,13 +18,19 @@ private slots:
         QTest::addColumn<int>("marks"); // on the first label
         QTest::newRow("A4 defaults") << label::SheetGeometry{} << 2 << 16 << 8;
         // (277 + 0) / 15.35 rows, but marks only toward the margins.
-        QTest::newRow("no gaps") << label::SheetGeometry{{210, 297}, 10, {0, 0}} << 2 << 18 << 4;
-        QTest::newRow("no margin") << label::SheetGeometry{{210, 297}, 0, {2, 2}} << 2 << 17 << 4;
+        QTest::newRow("no gaps") << label::SheetGeometry{{210, 297}, {10, 10, 10, 10}, {0, 0}} << 2
+                                 << 18 << 4;
+        QTest::newRow("no margin")
+            << label::SheetGeometry{{210, 297}, {0, 0, 0, 0}, {2, 2}} << 2 << 17 << 4;
         QTest::newRow("wide gaps, small labels")
-            << label::SheetGeometry{{100, 60}, 5, {10, 6}, 20} << 3 << 5 << 8;
+            << label::SheetGeometry{{100, 60}, {5, 5, 5, 5}, {10, 6}, 20} << 3 << 5 << 8;
         QTest::newRow("one label, exactly")
-            << label::SheetGeometry{{label::naturalWidthMm + 2, label::naturalHeightMm + 2}, 1} << 1
-            << 1 << 8;
+            << label::SheetGeometry{{label::naturalWidthMm + 2, label::naturalHeightMm + 2},
+                                    {1, 1, 1, 1}}
+            << 1 << 1 << 8;
+        // Margins of their own on each side: 8 above, 13 right, 9 below, 12 left.
+        QTest::newRow("per side") << label::SheetGeometry{{210, 297}, {12, 8, 13, 9}, {2, 2}} << 2
+                                  << 16 << 8;
     }
     void marksStayOutsideEveryLabel() {
         QFETCH(label::SheetGeometry, geometry);
@@ -35,6 +41,8 @@ private slots:
         QCOMPARE(layout.columns(), columns);
         QCOMPARE(layout.rows(), rows);
         QCOMPARE(layout.sheetsFor(layout.perSheet() + 1), 2);
+        QCOMPARE(layout.labelRect(0).topLeft(),
+                 QPointF(geometry.margins.left(), geometry.margins.top()));
         const QRectF sheet(QPointF(), geometry.sheet);
         for (int cell = 0; cell < layout.perSheet(); ++cell) {
             const QRectF place = layout.labelRect(cell);

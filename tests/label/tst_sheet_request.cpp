@@ -135,18 +135,18 @@ private slots:
         QTest::addColumn<bool>("fits");
         QTest::newRow("A4") << label::SheetGeometry{} << true;
         QTest::newRow("largest sheet, tiny label")
-            << label::SheetGeometry{{5080, 5080}, 0, {0, 0}, 0.01} << false;
+            << label::SheetGeometry{{5080, 5080}, {0, 0, 0, 0}, {0, 0}, 0.01} << false;
         QTest::newRow("vanishing label")
-            << label::SheetGeometry{{210, 297}, 10, {2, 2}, 1e-9} << false;
+            << label::SheetGeometry{{210, 297}, {10, 10, 10, 10}, {2, 2}, 1e-9} << false;
         QTest::newRow("denormal label")
-            << label::SheetGeometry{{5080, 5080}, 0, {0, 0}, 4.9e-324} << false;
+            << label::SheetGeometry{{5080, 5080}, {0, 0, 0, 0}, {0, 0}, 4.9e-324} << false;
         QTest::newRow("NaN label")
-            << label::SheetGeometry{{210, 297}, 10, {2, 2}, notANumber} << false;
+            << label::SheetGeometry{{210, 297}, {10, 10, 10, 10}, {2, 2}, notANumber} << false;
         QTest::newRow("widest gaps the options take")
-            << label::SheetGeometry{{5080, 5080}, 0, {1000, 1000}, 1} << true;
+            << label::SheetGeometry{{5080, 5080}, {0, 0, 0, 0}, {1000, 1000}, 1} << true;
         // One label fits, but a pitch no page holds is refused all the same.
-        QTest::newRow("huge gap") << label::SheetGeometry{{5080, 5080}, 0, {huge, huge}, 1}
-                                  << false;
+        QTest::newRow("huge gap")
+            << label::SheetGeometry{{5080, 5080}, {0, 0, 0, 0}, {huge, huge}, 1} << false;
     }
     void marginGridsStopCounting() {
         QFETCH(label::SheetGeometry, geometry);

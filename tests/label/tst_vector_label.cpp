@@ -9,9 +9,13 @@
 #include <vector_label.h>
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 Q_DECLARE_METATYPE(label::LabelTexts)
 
@@ -78,6 +82,102 @@ QImage editorsLabel(int background, const label::LabelTexts& texts) {
     return canvas.image();
 }
 
+// How far into each 600-dpi row the field reaches from the label's left (right) edge, in
+// 600-dpi pixels, measured from the antialiased coverage of the bar drawn alone.
+struct EndEdges {
+    std::vector<double> left;
+    std::vector<double> right;
+};
+
+constexpr double printScale = 600.0 / 96.0;
+
+EndEdges edgesAt600Dpi() {
+    namespace shape = label::background;
+    QImage image(static_cast<int>(std::ceil(shape::width * printScale)),
+                 static_cast<int>(shape::height * printScale), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(printScale, printScale);
+    painter.setClipRect(QRectF(0, 0, shape::width, shape::height));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPath(shape::barOutline());
+    painter.end();
+    EndEdges edges;
+    const int middle = image.width() / 2;
+    for (int y = 0; y < image.height(); ++y) {
+        double left = 0;
+        double right = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const double field = 1.0 - qRed(image.pixel(x, y)) / 255.0;
+            (x < middle ? left : right) += field;
+        }
+        edges.left.push_back(left);
+        edges.right.push_back(right - (image.width() - shape::width * printScale));
+    }
+    return edges;
+}
+
+// The largest distance of an edge from a local quadratic least-squares fit of itself over
+// `halfWindow` rows either side: steps and wiggles stand out, a smooth curve fits.
+double largestDeviationFromSmoothFit(const std::vector<double>& edge, int halfWindow) {
+    double largest = 0;
+    const int rows = static_cast<int>(edge.size());
+    for (int centre = 0; centre < rows; ++centre) {
+        const int first = std::max(0, centre - halfWindow);
+        const int last = std::min(rows - 1, centre + halfWindow);
+        // Normal equations of a + b t + c t^2, t counted from the centre.
+        double m[3][4] = {};
+        for (int r = first; r <= last; ++r) {
+            const double t = r - centre;
+            const double powers[3] = {1, t, t * t};
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j) {
+                    m[i][j] += powers[i] * powers[j];
+                }
+                m[i][3] += powers[i] * edge[static_cast<std::size_t>(r)];
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            for (int k = i + 1; k < 3; ++k) {
+                const double f = m[k][i] / m[i][i];
+                for (int j = i; j < 4; ++j) {
+                    m[k][j] -= f * m[i][j];
+                }
+            }
+        }
+        double solution[3] = {};
+        for (int i = 2; i >= 0; --i) {
+            double sum = m[i][3];
+            for (int j = i + 1; j < 3; ++j) {
+                sum -= m[i][j] * solution[j];
+            }
+            solution[i] = sum / m[i][i];
+        }
+        largest = std::max(largest, std::abs(edge[static_cast<std::size_t>(centre)] - solution[0]));
+    }
+    return largest;
+}
+
+// How often an edge turns back: moves of more than `hysteresis` against the way it went.
+int turns(const std::vector<double>& edge, double hysteresis) {
+    int count = 0;
+    int direction = 0;
+    double extreme = edge.front();
+    for (const double value : edge) {
+        const int way = value > extreme + hysteresis ? 1 : value < extreme - hysteresis ? -1 : 0;
+        if (way != 0 && way != direction) {
+            count += direction != 0 ? 1 : 0;
+            direction = way;
+            extreme = value;
+        } else if ((direction > 0 && value > extreme) || (direction < 0 && value < extreme)) {
+            extreme = value;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 class VectorLabelTest : public QObject {
@@ -110,6 +210,57 @@ private slots:
         // Only the rounded ends blend: the stripes and the speck sit on whole pixels.
         QVERIFY2(comparison.differingEdgePixels <= 2 * label::background::height * 3,
                  qPrintable(comparison.describe(reduced, bitmap)));
+    }
+
+    // The ends of the bar are smooth curves that keep every pixel centre of the 96-dpi bitmap
+    // on its side: at the natural size they cover what the table covers.
+    void barEndsKeepEveryPixelCentre() {
+        namespace shape = label::background;
+        const QPainterPath bar = shape::barOutline();
+        for (int y = 0; y < shape::height; ++y) {
+            const auto row = static_cast<std::size_t>(y);
+            for (int x = 0; x < shape::width; ++x) {
+                const bool inTable =
+                    x >= shape::leftFieldRun[row] && x < shape::width - shape::rightFieldRun[row];
+                QVERIFY2(bar.contains(QPointF(x + 0.5, y + 0.5)) == inTable,
+                         qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
+            }
+        }
+        // Measured: how far the natural size drawn from the shapes is from the bitmap.
+        const QImage shapes = shape::renderedBackground(0, 1);
+        const QImage bitmap = label::backgroundPicture(0).convertToFormat(QImage::Format_RGB32);
+        int differing = 0;
+        int largest = 0;
+        for (int y = 0; y < bitmap.height(); ++y) {
+            for (int x = 0; x < bitmap.width(); ++x) {
+                const QRgb a = shapes.pixel(x, y);
+                const QRgb b = bitmap.pixel(x, y);
+                const int off =
+                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+                differing += off != 0 ? 1 : 0;
+                largest = std::max(largest, off);
+            }
+        }
+        qInfo("at 1 x: %d pixels blended, the largest by %d levels", differing, largest);
+        // Every differing pixel is one a pixel centre on the other side would make at least
+        // half a colour off: they all stay nearer their own colour.
+        QVERIFY(largest < 128);
+    }
+
+    // At 600 dpi the ends show neither the table's steps nor a wiggle: each edge is within
+    // 0.06 mm of a smooth fit of itself over 1 mm, and turns back once (in, then out).
+    void barEndsAreSmoothAt600Dpi() {
+        const EndEdges edges = edgesAt600Dpi();
+        const double mmPerDot = 25.4 / 600;
+        const int halfWindow = static_cast<int>(0.5 / mmPerDot);
+        for (const auto* edge : {&edges.left, &edges.right}) {
+            const double deviation = largestDeviationFromSmoothFit(*edge, halfWindow) * mmPerDot;
+            qInfo("%s end: %.3f mm from a smooth fit", edge == &edges.left ? "left" : "right",
+                  deviation);
+            QVERIFY(deviation <= 0.06);
+            QCOMPARE(turns(*edge, 0.25), 1);
+        }
     }
 
     // Texts at twice (three times) their size, reduced to the natural size by 2 × 2 (3 × 3)

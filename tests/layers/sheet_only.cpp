@@ -4,6 +4,7 @@
 #include <sheet_request.h>
 #include <sheet_writer.h>
 
+#include <QFile>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -12,11 +13,9 @@ int main(int argc, char** argv) {
     const QGuiApplication app(argc, argv);
     label::SheetRequest request;
     request.layouts = {{1, 1, {10, 10}, {80, 20}, {label::naturalWidthMm, label::naturalHeightMm}}};
-    label::SheetWriter writer(request, QStringLiteral("sheet"));
+    QFile out;
+    out.open(stdout, QIODevice::WriteOnly);
+    label::SheetWriter writer(request, QStringLiteral("sheet"), out);
     writer.add(0, label::defaultTexts());
-    const QByteArray pdf = writer.finish();
-    return std::fwrite(pdf.constData(), 1, static_cast<std::size_t>(pdf.size()), stdout) ==
-                   static_cast<std::size_t>(pdf.size())
-               ? 0
-               : 1;
+    return writer.finish() ? 0 : 1;
 }

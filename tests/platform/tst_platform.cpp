@@ -4,6 +4,7 @@
 #include <canvas.h>
 #include <failure.h>
 #include <runtime.h>
+#include <runtime_folder_notice.h>
 #include <twips.h>
 #include <version.h>
 
@@ -372,6 +373,26 @@ private slots:
         QTimer::singleShot(50, &context, [&ranAfterEnd] { ranAfterEnd = true; });
         QCOMPARE(platform::Runtime::exec(), 0);
         QVERIFY(!ranAfterEnd);
+    }
+
+    // Only Qt's notice that XDG_RUNTIME_DIR is unset is dropped; every other message, the same
+    // words at another level included, still reaches the handler that was in place.
+    void onlyTheRuntimeFolderNoticeIsDropped() {
+        static QStringList received; // a message handler is a plain function
+        received.clear();
+        const QtMessageHandler testlib =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                      const QString& message) { received << message; });
+        platform::dropRuntimeFolderNotice();
+        const char* notice = "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/x'";
+        qWarning("%s", notice);
+        qWarning("QStandardPaths: wrong permissions on runtime directory /tmp/x");
+        qCritical("%s", notice);
+        qInfo("This plugin does not support raise()");
+        qInstallMessageHandler(testlib);
+        QCOMPARE(received,
+                 (QStringList{"QStandardPaths: wrong permissions on runtime directory /tmp/x",
+                              notice, "This plugin does not support raise()"}));
     }
 };
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+// One commercial sheet of labels as plain sizes, every length in millimetres from the page's
+// top-left corner.
+namespace label::stock {
+
+// A grid of equal cells: columns across, rows down, the first cell's top-left corner and the
+// pitch from one cell to the next.
+struct StockLayout {
+    int columns = 1;
+    int rows = 1;
+    QPointF firstCell;
+    double across = 0; // horizontal pitch
+    double down = 0;   // vertical pitch
+
+    int cells() const { return columns * rows; }
+    bool operator==(const StockLayout&) const = default;
+};
+
+struct StockTemplate {
+    QString brand;
+    QString part;
+    QString description;
+    QString pageName; // "A4", "US-Letter", "Other"
+    QSizeF page;
+    QSizeF cell;             // one label
+    double round = 0;        // corner radius
+    double markupMargin = 0; // kept free of artwork inside each label
+    QList<StockLayout> layouts;
+
+    QString name() const { return brand + QLatin1Char(':') + part; }
+    // Cells of all layouts, layout by layout.
+    int perSheet() const;
+};
+
+} // namespace label::stock

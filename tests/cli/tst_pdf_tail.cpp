@@ -1,0 +1,123 @@
+// A PDF passed on as the toolkit writes it, only the part after its last page held back to
+// tag the subset fonts' names: the same file as the pass over the whole PDF in memory.
+#include <fonts.h>
+#include <label_layout.h>
+#include <pdf_subset_names.h>
+#include <pdf_tail_filter.h>
+#include <vector_label.h>
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+// `pages` pages of labels in the label face and a Japanese face, as a sheet has them; the
+// tail held back before the document ends when a filter is given.
+void writeLabels(QIODevice& device, int pages, label::PdfTailFilter* filter) {
+    QPdfWriter writer(&device);
+    writer.setResolution(1200);
+    QPainter painter(&writer);
+    if (filter) {
+        filter->passOn();
+    }
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) {
+            writer.newPage();
+        }
+        for (int n = 0; n < 8; ++n) {
+            painter.save();
+            painter.translate(0, n * 1000);
+            painter.scale(10, 10);
+            label::paintLabel(painter, n % 5,
+                              {QString::number(page), QStringLiteral("第%1甲板").arg(n),
+                               QStringLiteral("LINE TWO"), QStringLiteral("三")});
+            painter.restore();
+        }
+    }
+    if (filter) {
+        filter->holdTail();
+    }
+    painter.end();
+}
+
+// The document's identity and time of making, which differ between two writers, blanked.
+QByteArray withoutIdentity(QByteArray pdf) {
+    for (const char* pattern :
+         {"/ID \\[<[0-9a-fA-F]+> <[0-9a-fA-F]+>\\]", "/CreationDate \\([^)]*\\)"}) {
+        const QRegularExpression found(QString::fromLatin1(pattern));
+        const QString text = QString::fromLatin1(pdf);
+        for (const QRegularExpressionMatch& match : found.globalMatch(text)) {
+            pdf.replace(match.capturedStart(), match.capturedLength(),
+                        QByteArray(match.capturedLength(), 'x'));
+        }
+    }
+    return pdf;
+}
+
+// A sink that takes `room` bytes and refuses the rest, as a full disk or a closed pipe does.
+class FullSink : public QBuffer {
+public:
+    explicit FullSink(qint64 room) : room_(room) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override {
+        if (QBuffer::size() + size > room_) {
+            return -1;
+        }
+        return QBuffer::writeData(data, size);
+    }
+
+private:
+    qint64 room_;
+};
+
+} // namespace
+
+class PdfTailTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { platform::fonts::installSubstitutions(); }
+
+    void passesOnTheSameFileAsTheWholePass_data() {
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one page") << 1;
+        QTest::newRow("many pages") << 12;
+    }
+    void passesOnTheSameFileAsTheWholePass() {
+        QFETCH(int, pages);
+        QBuffer whole;
+        whole.open(QIODevice::WriteOnly);
+        writeLabels(whole, pages, nullptr);
+        const QByteArray expected = label::withSubsetBaseFonts(whole.data());
+        QVERIFY(expected != whole.data()); // there were names to tag
+
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        label::PdfTailFilter filter(sink);
+        filter.open(QIODevice::WriteOnly);
+        writeLabels(filter, pages, &filter);
+        // The pages went on as they were written; only the tail was held.
+        QVERIFY(sink.size() > 0 || pages == 1);
+        QVERIFY(filter.finish());
+        QCOMPARE(withoutIdentity(sink.data()), withoutIdentity(expected));
+    }
+
+    // A sink that fills up cuts the stream short and says so; nothing more is passed on.
+    void aFullSinkCutsTheStreamShort() {
+        FullSink sink(20000);
+        sink.open(QIODevice::WriteOnly);
+        label::PdfTailFilter filter(sink);
+        filter.open(QIODevice::WriteOnly);
+        writeLabels(filter, 6, &filter);
+        QVERIFY(!filter.finish());
+        QVERIFY(filter.failed());
+        QVERIFY(sink.size() <= 20000);
+    }
+};
+
+QTEST_MAIN(PdfTailTest)
+#include "tst_pdf_tail.moc"
