@@ -2,7 +2,8 @@
 // picks which one the rest of the input is:
 //   0  a CSV file, read into rows and row errors the way a batch reads it;
 //   1  sheet options, one argument a line, read into a sheet request and laid out;
-//   2  a sheet request written as raw numbers, as a template file could describe one.
+//   2  a sheet request written as raw numbers, as a template file could describe one;
+//   3  a template file, as --template FILE reads it.
 // Nothing is drawn or written, so that every input stays quick.
 #include "csv.h"
 #include "csv_schema.h"
@@ -10,12 +11,16 @@
 #include "row_source.h"
 #include "sheet_layout.h"
 #include "sheet_request.h"
+#include "template_catalogue.h"
+#include "template_file.h"
+#include "text_encoding.h"
 
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +29,9 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,8 +85,20 @@ void readCsvRows(Bytes input) {
     const auto output = (shape & 2) != 0 ? cli::OutputColumn::Ignored : cli::OutputColumn::Required;
     const std::string_view text = input.rest();
     const qint64 failAt = fails ? static_cast<qint64>(text.size() / 2) : -1;
+    // UTF-8, or a character set the user can name, as Japanese spreadsheets save.
+    const std::array charsets{u"", u"CP932", u"EUC-JP", u"UTF-16LE"};
+    cli::CsvReading reading;
+    if (const QStringView charset = charsets[(shape >> 2) % charsets.size()]; !charset.isEmpty()) {
+        const std::optional<QByteArray> known = cli::knownEncoding(charset.toString());
+        require(known.has_value());
+        reading.encoding = *known;
+    }
+    if ((shape & 0x10) != 0) {
+        reading.leftOut = label::defaultTexts();
+    }
 
-    std::variant<cli::BatchRows, QString> read = cli::readRows(pieces(text, piece, failAt), output);
+    std::variant<cli::BatchRows, QString> read =
+        cli::readRows(pieces(text, piece, failAt), output, reading);
     if (const auto* problem = std::get_if<QString>(&read)) {
         require(!problem->isEmpty());
         return;
@@ -170,6 +190,11 @@ void readSheetOptions(Bytes input) {
     const std::string_view text = input.rest();
     arguments += QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
                      .split(u'\n', Qt::KeepEmptyParts);
+    // The catalogue options read the installed catalogue and any file named: too slow for every
+    // input. The template reader has its own part of the input.
+    arguments.removeIf([](const QString& argument) {
+        return argument.startsWith(u"--template") || argument.startsWith(u"--list-templates");
+    });
     const cli::PrintOptions options;
     QCommandLineParser parser;
     parser.addOptions(options.all());
@@ -216,6 +241,50 @@ void checkRawRequest(Bytes input) {
     }
 }
 
+// An in-memory file holding the bytes, named by a path any reader can open; nothing on disk.
+class MemoryFile {
+public:
+    explicit MemoryFile(std::string_view bytes) : fd_(memfd_create("fuzzed-template", 0)) {
+        require(fd_ >= 0);
+        require(write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+    }
+    ~MemoryFile() { close(fd_); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(fd_); }
+
+private:
+    int fd_;
+};
+
+// A template file as --template FILE reads it, its page names from the same bytes read as a
+// paper-sizes file, and the stock it gives laid out as a sheet run lays it out.
+void readTemplate(std::string_view bytes) {
+    const MemoryFile file(bytes);
+    label::stock::CataloguePlaces places;
+    places.paperSizes = file.path();
+    const label::stock::TemplateCatalogue catalogue(places);
+    label::stock::StockTemplate stock;
+    try {
+        stock = catalogue.fromFile(file.path());
+    } catch (const label::stock::StockError& error) {
+        require(!error.message().isEmpty());
+        return;
+    }
+    label::SheetRequest request;
+    request.page = stock.page;
+    for (const label::stock::StockLayout& layout : stock.layouts) {
+        request.layouts.push_back({layout.columns, layout.rows, layout.firstCell,
+                                   QSizeF(layout.across, layout.down), stock.cell,
+                                   stock.markupMargin});
+    }
+    if (!label::requestProblem(request)) {
+        require(stock.perSheet() > 0);
+        layOut(request);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -223,7 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0:
         readCsvRows(Bytes(rest));
         readCsvRecordsWithinLimits(Bytes(rest));
@@ -233,6 +302,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case 2:
         checkRawRequest(Bytes(rest));
+        break;
+    case 3:
+        readTemplate(rest);
         break;
     }
     return 0;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzzer of the renderer's CSV and sheet inputs with clang's libFuzzer and sanitizers
+# Builds the fuzzer of the renderer's CSV, sheet and template inputs with clang's libFuzzer and sanitizers
 # and runs it.
 #
 # usage: run_fuzz.sh [SECONDS] [WORK_DIR]
@@ -38,10 +38,12 @@ printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned lon
 
 # The project's root as well as its source folders, so that includes written either way resolve.
 includes=(-I"$root" -I"$root/cli" -I"$root/label/sheet" -I"$root/label/render"
-          -I"$root/platform/draw")
+          -I"$root/label/stock" -I"$root/platform/draw")
 sources=(cli/csv.cpp cli/csv_schema.cpp cli/item_key.cpp cli/row_source.cpp cli/print_options.cpp
-         label/render/label_layout.cpp label/sheet/named_sheets.cpp label/sheet/sheet_layout.cpp
-         label/sheet/sheet_request.cpp)
+         cli/stock_options.cpp cli/text_encoding.cpp label/render/label_layout.cpp label/sheet/named_sheets.cpp
+         label/sheet/sheet_layout.cpp label/sheet/sheet_request.cpp label/stock/label_in_cell.cpp
+         label/stock/stock_length.cpp label/stock/stock_template.cpp
+         label/stock/template_catalogue.cpp label/stock/template_file.cpp)
 # shellcheck disable=SC2086 # pkg-config's words are separate arguments
 "$cxx" "${flags[@]}" -Wall -Wextra -Wpedantic -Werror "${includes[@]}" \
     "$here/fuzz_sheet_inputs.cpp" "${sources[@]/#/$root/}" $qt -o "$work/fuzz_sheet_inputs"
