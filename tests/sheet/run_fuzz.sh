@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzzer of the renderer's CSV, sheet and template inputs with clang's libFuzzer and sanitizers
-# and runs it.
+# Builds the fuzzer of the renderer's CSV, sheet and template inputs with clang's libFuzzer and
+# sanitizers and runs it.
 #
 # usage: run_fuzz.sh [SECONDS] [WORK_DIR]
 #   SECONDS   how long to fuzz (default 30)
@@ -13,6 +13,8 @@ set -euo pipefail
 seconds=${1:-30}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/skip_or_fail.sh"
+. "$here/../support/libfuzzer.sh"
+suite=sheet_fuzz_smoke
 root=$(cd "$here/../.." && pwd)
 work=${2:-}
 keep=1
@@ -20,42 +22,24 @@ if [[ -z $work ]]; then
     work=$(mktemp -d)
     keep=0
 fi
-mkdir -p "$work/corpus" "$work/artifacts"
+mkdir -p "$work"
 cxx=${CLANGXX:-clang++}
-
-flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
-unavailable() {
-    echo "sheet_fuzz_smoke: $1; install the Debian packages clang libclang-rt-14-dev qt6-base-dev"
-    ((keep)) || rm -rf "$work"
-    skip_or_fail sheet_fuzz_smoke VELMORA_SKIP_FUZZ
-}
-command -v "$cxx" >/dev/null || unavailable "$cxx not found"
-qt=$(pkg-config --cflags --libs Qt6Core Qt6Gui 2>/dev/null) || unavailable "Qt6 Core/Gui not found"
-printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
-    >"$work/probe.cpp"
-"$cxx" "${flags[@]}" "$work/probe.cpp" -o "$work/probe" 2>/dev/null ||
-    unavailable "$cxx cannot link -fsanitize=fuzzer"
+packages="clang libclang-rt-14-dev qt6-base-dev"
+fuzz_check_toolchain "$cxx" "$packages"
+qt=$(pkg-config --cflags --libs Qt6Core Qt6Gui 2>/dev/null) ||
+    fuzz_unavailable "Qt6 Core/Gui not found" "$packages"
 
 # The project's root as well as its source folders, so that includes written either way resolve.
 includes=(-I"$root" -I"$root/cli" -I"$root/label/sheet" -I"$root/label/render"
           -I"$root/label/stock" -I"$root/platform/draw")
 sources=(cli/csv.cpp cli/csv_schema.cpp cli/item_key.cpp cli/row_source.cpp cli/print_options.cpp
-         cli/stock_options.cpp cli/text_encoding.cpp label/render/label_layout.cpp label/sheet/named_sheets.cpp
-         label/sheet/sheet_layout.cpp label/sheet/sheet_request.cpp label/stock/label_in_cell.cpp
-         label/stock/stock_length.cpp label/stock/stock_template.cpp
+         cli/stock_options.cpp cli/text_encoding.cpp label/render/label_layout.cpp
+         label/sheet/named_sheets.cpp label/sheet/sheet_layout.cpp label/sheet/sheet_request.cpp
+         label/stock/label_in_cell.cpp label/stock/stock_length.cpp label/stock/stock_template.cpp
          label/stock/template_catalogue.cpp label/stock/template_file.cpp)
 # shellcheck disable=SC2086 # pkg-config's words are separate arguments
-"$cxx" "${flags[@]}" -Wall -Wextra -Wpedantic -Werror "${includes[@]}" \
+"$cxx" "${fuzz_flags[@]}" -fPIC -Wall -Wextra -Wpedantic -Werror "${includes[@]}" \
     "$here/fuzz_sheet_inputs.cpp" "${sources[@]/#/$root/}" $qt -o "$work/fuzz_sheet_inputs"
 
-if ! "$work/fuzz_sheet_inputs" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -dict="$here/fuzz_sheet.dict" \
-    -artifact_prefix="$work/artifacts/" "$work/corpus" "$here/fuzz_corpus" \
-    >"$work/fuzz.log" 2>&1; then
-    tail -n 60 "$work/fuzz.log"
-    echo "sheet_fuzz_smoke: FAILED, the input that broke it is in $work/artifacts/"
-    exit 1
-fi
-grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss_mb)' "$work/fuzz.log" || true
-echo "sheet_fuzz_smoke: ${seconds} s without a crash"
-((keep)) || rm -rf "$work"
+fuzz_run "$work/fuzz_sheet_inputs" "$seconds" "$here/fuzz_sheet.dict" "$here/fuzz_corpus" \
+    -max_len=8192
