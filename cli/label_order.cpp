@@ -103,20 +103,6 @@ void writeBeneath(const QByteArray& bytes, const QString& path, const OutputRule
 
 } // namespace
 
-QString itemKey(label::TextItem item) {
-    switch (item) {
-    case label::TextItem::Number:
-        return QStringLiteral("number");
-    case label::TextItem::Line1:
-        return QStringLiteral("line1");
-    case label::TextItem::Line2:
-        return QStringLiteral("line2");
-    case label::TextItem::Line3:
-        return QStringLiteral("line3");
-    }
-    return {};
-}
-
 std::variant<int, QString> checkDrawing(const LabelOrder& order) {
     const std::optional<int> background = backgroundIndex(order.background);
     if (!background) {

@@ -18,7 +18,9 @@ struct StockLayout {
     double across = 0; // horizontal pitch
     double down = 0;   // vertical pitch
 
-    int cells() const { return columns * rows; }
+    // Wide enough for any two counts, so that a count read from a file or an option is checked,
+    // not wrapped round.
+    qint64 cells() const { return qint64{columns} * rows; }
     bool operator==(const StockLayout&) const = default;
 };
 
@@ -34,8 +36,8 @@ struct StockTemplate {
     QList<StockLayout> layouts;
 
     QString name() const { return brand + QLatin1Char(':') + part; }
-    // Cells of all layouts, layout by layout.
-    int perSheet() const;
+    // Cells of all layouts, layout by layout; held below 2^62 however many a file claims.
+    qint64 perSheet() const;
 };
 
 } // namespace label::stock

@@ -99,6 +99,15 @@ private slots:
                                     << "0x7"
                                     << ""
                                     << "--labels";
+        // Counts whose product is past an int: refused, not wrapped round into a small count.
+        QTest::addRow("cells past an int") << "0.01x0.01"
+                                           << "65536x65536"
+                                           << ""
+                                           << "--labels";
+        QTest::addRow("most columns, most rows") << "0.01x0.01"
+                                                 << "2147483647x2147483647"
+                                                 << ""
+                                                 << "--labels";
         QTest::addRow("overlapping") << "63.5x38.1"
                                      << "3x7"
                                      << "60x38.1"

@@ -40,7 +40,7 @@ cleanup() {
 trap cleanup EXIT
 
 x86_64-w64-mingw32-g++ -std=c++20 -O2 -static -Wall -Wextra -Wpedantic -Werror \
-    -I"$registry_src" -I"$here" -I"$registry_src/../.." \
+    -I"$registry_src/../.." \
     "$here/registry_cases.cpp" "$registry_src/win32_registry.cpp" "$here/registry_table_main.cpp" \
     -o "$work/registry_table.exe"
 
