@@ -15,13 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/libfuzzer.sh"
 suite=registry_fuzz_smoke
 registry_src=$here/../../platform/registry
-work=${2:-}
-keep=1
-if [[ -z $work ]]; then
-    work=$(mktemp -d)
-    keep=0
-fi
-mkdir -p "$work"
+fuzz_work_folder "${2:-}"
 cxx=${CLANGXX:-clang++}
 fuzz_check_toolchain "$cxx" "clang libclang-rt-14-dev"
 

@@ -16,13 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/libfuzzer.sh"
 suite=sheet_fuzz_smoke
 root=$(cd "$here/../.." && pwd)
-work=${2:-}
-keep=1
-if [[ -z $work ]]; then
-    work=$(mktemp -d)
-    keep=0
-fi
-mkdir -p "$work"
+fuzz_work_folder "${2:-}"
 cxx=${CLANGXX:-clang++}
 packages="clang libclang-rt-14-dev qt6-base-dev"
 fuzz_check_toolchain "$cxx" "$packages"

@@ -1,8 +1,20 @@
-# Sourced by the fuzzing smoke suites: the toolchain check and the bounded run they share.
-# Both need `suite`, `work` (a folder for the build, the grown corpus and crash inputs) and
-# `keep` (0: remove `work` after a clean run) set, and skip_or_fail.sh sourced.
+# Sourced by the fuzzing smoke suites: the work folder, the toolchain check and the bounded run
+# they share. Both need `suite` set and skip_or_fail.sh sourced, and call fuzz_work_folder first.
 
 fuzz_flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+
+# Sets `work`, the folder for the build, the grown corpus and crash inputs: the one given, kept
+# afterwards, or a temporary one (`keep` 0) removed after a clean run.
+# usage: fuzz_work_folder [FOLDER]
+fuzz_work_folder() {
+    work=$1
+    keep=1
+    if [[ -z $work ]]; then
+        work=$(mktemp -d)
+        keep=0
+    fi
+    mkdir -p "$work"
+}
 
 # usage: fuzz_unavailable WHY PACKAGES
 fuzz_unavailable() {
