@@ -913,7 +913,102 @@ Reason: %2
     </message>
 </context>
 <context>
-    <name>cli</name>
+    <name>Stock</name>
+    <message>
+        <source>a round label</source>
+        <translation>円形のラベル</translation>
+    </message>
+    <message>
+        <source>an elliptical label</source>
+        <translation>楕円形のラベル</translation>
+    </message>
+    <message>
+        <source>a CD label</source>
+        <translation>CD のラベル</translation>
+    </message>
+    <message>
+        <source>a label of another shape</source>
+        <translation>ほかの形のラベル</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is equivalent to %3:%4, which is not in the catalogue</source>
+        <translation>%1（%2）は %3:%4 と同じとされていますが、%3:%4 はテンプレート集にありません</translation>
+    </message>
+    <message>
+        <source>the template %1 (%2) cannot be used: %3</source>
+        <translation>テンプレート %1（%2）は使えません: %3</translation>
+    </message>
+    <message>
+        <source>%1 is %2 (%3); only rectangular labels (Label-rectangle) can be laid out on a sheet</source>
+        <translation>%1 は%2（%3）です。用紙に並べられるのは長方形のラベル（Label-rectangle）だけです</translation>
+    </message>
+    <message>
+        <source>the template %1 (%2) is for the page size &apos;%3&apos;, which the catalogue&apos;s paper-sizes.xml does not name</source>
+        <translation>テンプレート %1（%2）の用紙の大きさ「%3」は、テンプレート集の paper-sizes.xml にありません</translation>
+    </message>
+    <message>
+        <source>several brands have the part &apos;%1&apos;: %2; name one as BRAND:PART</source>
+        <translation>品番「%1」は複数のメーカーにあります: %2。メーカー:品番 で指定してください</translation>
+    </message>
+    <message>
+        <source>no template catalogue is installed, so &apos;%1&apos; is unknown; install the package glabels-data, or give the sheet as a template file or with the sheet options</source>
+        <translation>テンプレート集がインストールされていないので「%1」はわかりません。パッケージ glabels-data を入れるか、用紙をテンプレートファイルか用紙のオプションで指定してください</translation>
+    </message>
+    <message>
+        <source>no template &apos;%1&apos; among the %2 of the catalogue; --list-templates WORD lists those whose name or description holds WORD</source>
+        <translation>テンプレート集の %2 件に「%1」はありません。--list-templates 語 で、名前か説明にその語を含むものを表示できます</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds no Template</source>
+        <translation>「%1」に Template がありません</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds %2 templates (%3); put it in ~/.glabels as a .template file and name the one you mean as BRAND:PART</source>
+        <translation>「%1」にはテンプレートが %2 件あります（%3）。~/.glabels に .template ファイルとして置き、使うものを メーカー:品番 で指定してください</translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 がありません</translation>
+    </message>
+    <message>
+        <source>%1=&quot;%2&quot; is not a length (a number with pt, in, mm, cm or pc, or a bare number of points)</source>
+        <translation>%1=&quot;%2&quot; は長さではありません（数に pt、in、mm、cm、pc を付けるか、単位なしのポイント数）</translation>
+    </message>
+    <message>
+        <source>%1=&quot;%2&quot; is not a count of 1 or more</source>
+        <translation>%1=&quot;%2&quot; は 1 以上の数ではありません</translation>
+    </message>
+    <message>
+        <source>the label has no width or no height</source>
+        <translation>ラベルに幅か高さがありません</translation>
+    </message>
+    <message>
+        <source>the label has no Layout</source>
+        <translation>ラベルに Layout がありません</translation>
+    </message>
+    <message>
+        <source>a Template needs a brand and a part</source>
+        <translation>Template には brand と part が要ります</translation>
+    </message>
+    <message>
+        <source>the Template holds no label</source>
+        <translation>Template にラベルがありません</translation>
+    </message>
+    <message>
+        <source>could not read &apos;%1&apos;: %2</source>
+        <translation>「%1」を読めませんでした: %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a template file (its outermost element is not Glabels-templates)</source>
+        <translation>「%1」はテンプレートファイルではありません（いちばん外の要素が Glabels-templates ではありません）</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not well-formed XML: %2 (line %3)</source>
+        <translation>「%1」は正しい XML ではありません: %2（%3 行目）</translation>
+    </message>
+</context>
+<context>
+    <name>StockOptions</name>
     <message>
         <source>--margin takes lengths in millimetres from 0 to 1000, not &quot;%1&quot;</source>
         <translation>--margin には 0 から 1000 までの長さをミリメートルで指定してください（「%1」ではなく）</translation>
@@ -953,107 +1048,6 @@ Reason: %2
     <message>
         <source>%1 x %2 labels of %3 x %4 mm at a pitch of %5 x %6 mm do not fit on a page of %7 x %8 mm from a top margin of %9 mm and a left margin of %10 mm</source>
         <translation>%3 × %4 mm のラベル %1 × %2 枚をピッチ %5 × %6 mm で、上 %9 mm、左 %10 mm から並べると、%7 × %8 mm の用紙に収まりません</translation>
-    </message>
-</context>
-<context>
-    <name>label::stock</name>
-    <message>
-        <source>a round label</source>
-        <translation>円形のラベル</translation>
-    </message>
-    <message>
-        <source>an elliptical label</source>
-        <translation>楕円形のラベル</translation>
-    </message>
-    <message>
-        <source>a CD label</source>
-        <translation>CD のラベル</translation>
-    </message>
-    <message>
-        <source>a label of another shape</source>
-        <translation>ほかの形のラベル</translation>
-    </message>
-    <message>
-        <source>the label has no width or no height</source>
-        <translation>ラベルに幅か高さがありません</translation>
-    </message>
-    <message>
-        <source>the label has no Layout</source>
-        <translation>ラベルに Layout がありません</translation>
-    </message>
-    <message>
-        <source>a Template needs a brand and a part</source>
-        <translation>Template には brand と part が要ります</translation>
-    </message>
-    <message>
-        <source>the Template holds no label</source>
-        <translation>Template にラベルがありません</translation>
-    </message>
-    <message>
-        <source>could not read &apos;%1&apos;: %2</source>
-        <translation>「%1」を読めませんでした: %2</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is not a template file (its outermost element is not Glabels-templates)</source>
-        <translation>「%1」はテンプレートファイルではありません（いちばん外の要素が Glabels-templates ではありません）</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is not well-formed XML: %2 (line %3)</source>
-        <translation>「%1」は正しい XML ではありません: %2（%3 行目）</translation>
-    </message>
-</context>
-<context>
-    <name>label::stock::Attributes</name>
-    <message>
-        <source>%1 is missing</source>
-        <translation>%1 がありません</translation>
-    </message>
-    <message>
-        <source>%1=&quot;%2&quot; is not a length (a number with pt, in, mm, cm or pc, or a bare number of points)</source>
-        <translation>%1=&quot;%2&quot; は長さではありません（数に pt、in、mm、cm、pc を付けるか、単位なしのポイント数）</translation>
-    </message>
-    <message>
-        <source>%1=&quot;%2&quot; is not a count of 1 or more</source>
-        <translation>%1=&quot;%2&quot; は 1 以上の数ではありません</translation>
-    </message>
-</context>
-<context>
-    <name>label::stock::TemplateCatalogue</name>
-    <message>
-        <source>%1 (%2) is equivalent to %3:%4, which is not in the catalogue</source>
-        <translation>%1（%2）は %3:%4 と同じとされていますが、%3:%4 はテンプレート集にありません</translation>
-    </message>
-    <message>
-        <source>the template %1 (%2) cannot be used: %3</source>
-        <translation>テンプレート %1（%2）は使えません: %3</translation>
-    </message>
-    <message>
-        <source>%1 is %2 (%3); only rectangular labels (Label-rectangle) can be laid out on a sheet</source>
-        <translation>%1 は%2（%3）です。用紙に並べられるのは長方形のラベル（Label-rectangle）だけです</translation>
-    </message>
-    <message>
-        <source>the template %1 (%2) is for the page size &apos;%3&apos;, which the catalogue&apos;s paper-sizes.xml does not name</source>
-        <translation>テンプレート %1（%2）の用紙の大きさ「%3」は、テンプレート集の paper-sizes.xml にありません</translation>
-    </message>
-    <message>
-        <source>several brands have the part &apos;%1&apos;: %2; name one as BRAND:PART</source>
-        <translation>品番「%1」は複数のメーカーにあります: %2。メーカー:品番 で指定してください</translation>
-    </message>
-    <message>
-        <source>no template catalogue is installed, so &apos;%1&apos; is unknown; install the package glabels-data, or give the sheet as a template file or with the sheet options</source>
-        <translation>テンプレート集がインストールされていないので「%1」はわかりません。パッケージ glabels-data を入れるか、用紙をテンプレートファイルか用紙のオプションで指定してください</translation>
-    </message>
-    <message>
-        <source>no template &apos;%1&apos; among the %2 of the catalogue; --list-templates WORD lists those whose name or description holds WORD</source>
-        <translation>テンプレート集の %2 件に「%1」はありません。--list-templates 語 で、名前か説明にその語を含むものを表示できます</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; holds no Template</source>
-        <translation>「%1」に Template がありません</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; holds %2 templates (%3); put it in ~/.glabels as a .template file and name the one you mean as BRAND:PART</source>
-        <translation>「%1」にはテンプレートが %2 件あります（%3）。~/.glabels に .template ファイルとして置き、使うものを メーカー:品番 で指定してください</translation>
     </message>
 </context>
 </TS>

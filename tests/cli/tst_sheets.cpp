@@ -929,6 +929,36 @@ private slots:
         QCOMPARE(dir_.entryList(QDir::Files), QStringList{"round.template"});
     }
 
+    // The stock's refusals speak the user's language too, from the option, the catalogue and a
+    // template file alike.
+    void stockRefusalsInJapanese_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a figure of the box")
+            << QStringList{"--label-size", "63.5", "--labels", "3x7", "-o", "out.pdf"}
+            << "--label-size にはラベルの幅と高さ";
+        QTest::newRow("a shape of the catalogue")
+            << QStringList{"--template", "round.template", "-o", "out.pdf"} << "円形のラベル";
+    }
+    void stockRefusalsInJapanese() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        writeFile(dir_.filePath("round.template"), R"(<?xml version="1.0"?>
+<Glabels-templates>
+  <Template brand="Test" part="Dots" size="A4">
+    <Label-round id="0" radius="10mm">
+      <Layout nx="4" ny="5" x0="10mm" y0="10mm" dx="25mm" dy="25mm"/>
+    </Label-round>
+  </Template>
+</Glabels-templates>
+)");
+        const Run run = runTool(
+            QStringLiteral("env"),
+            QStringList{"LC_ALL=ja_JP.UTF-8", VELMORA_LABEL_PROGRAM} + arguments, dir_.path());
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
     void scaleOneIsTheEditorsFileAndLargerScalesGrow_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("bitmap") << "label.bmp";
