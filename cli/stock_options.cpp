@@ -1,5 +1,8 @@
 #include "cli/stock_options.h"
 
+#include "cli/stock_file.h"
+
+#include "label/sheet/named_sheets.h"
 #include "label/stock/template_catalogue.h"
 
 #include <QCoreApplication>
@@ -118,6 +121,25 @@ std::variant<int, QString> countOption(const QString& option, const QString& tex
     return value;
 }
 
+QString StockFigures::named(const char* option) const {
+    const QString key = QLatin1String(option);
+    const auto place = places.constFind(key);
+    return place == places.constEnd() ? QStringLiteral("--") + key
+                                      : QStringLiteral("%1: %2").arg(*place, key);
+}
+
+QString StockFigures::placed(const char* option, const QString& message) const {
+    const auto place = places.constFind(QLatin1String(option));
+    return place == places.constEnd() ? message : QStringLiteral("%1: %2").arg(*place, message);
+}
+
+std::optional<QSizeF> stockPage(const QString& text) {
+    if (const std::optional<QSizeF> named = label::namedSheetSize(text.trimmed())) {
+        return named;
+    }
+    return sizeOf(text);
+}
+
 std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockFigures& figures) {
     label::stock::StockTemplate stock;
     stock.brand = figures.name;
@@ -125,9 +147,9 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
     const std::optional<QSizeF> cell = sizeOf(figures.labelSize);
     if (!cell) {
         return StockOptions::tr(
-                   "--label-size takes the label's width and height in millimetres as WxH (for "
-                   "example 63.5x38.1), not \"%1\"")
-            .arg(figures.labelSize);
+                   "%1 takes the label's width and height in millimetres as WxH (for example "
+                   "63.5x38.1), not \"%2\"")
+            .arg(figures.named("label-size"), figures.labelSize);
     }
     stock.cell = *cell;
     const auto grid = pairOf(figures.labels);
@@ -141,8 +163,10 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
     if (!grid || !across || !down || layout.columns < 1 || layout.rows < 1 ||
         layout.cells() > mostCells) {
         return StockOptions::tr(
-                   "--labels takes the labels across and down as CxR (for example 3x7), not "
-                   "\"%1\"")
+                   "%1 takes the labels across and down as CxR (for example 3x7, at most %2 "
+                   "labels), not \"%3\"")
+            .arg(figures.named("labels"))
+            .arg(mostCells)
             .arg(figures.labels);
     }
     QSizeF pitch = stock.cell;
@@ -150,20 +174,21 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
         const std::optional<QSizeF> given = sizeOf(*figures.pitch);
         if (!given) {
             return StockOptions::tr(
-                       "--pitch takes the distance from one label to the next across and down in "
-                       "millimetres as HxV (for example 66x38.1), not \"%1\"")
-                .arg(*figures.pitch);
+                       "%1 takes the distance from one label to the next across and down in "
+                       "millimetres as HxV (for example 66x38.1), not \"%2\"")
+                .arg(figures.named("pitch"), *figures.pitch);
         }
         pitch = *given;
     }
     if (pitch.width() < stock.cell.width() || pitch.height() < stock.cell.height()) {
-        return StockOptions::tr(
-                   "a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: the labels "
-                   "would overlap")
-            .arg(pitch.width())
-            .arg(pitch.height())
-            .arg(stock.cell.width())
-            .arg(stock.cell.height());
+        return figures.placed(
+            figures.pitch ? "pitch" : "label-size",
+            StockOptions::tr("a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: "
+                             "the labels would overlap")
+                .arg(pitch.width())
+                .arg(pitch.height())
+                .arg(stock.cell.width())
+                .arg(stock.cell.height()));
     }
     layout.across = pitch.width();
     layout.down = pitch.height();
@@ -172,15 +197,15 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
     QPointF corner((stock.page.width() - extent.width()) / 2,
                    (stock.page.height() - extent.height()) / 2);
     // A margin given replaces the centred one of its side.
-    const auto margin = [](const char* option, const std::optional<QString>& text,
-                           double& value) -> std::optional<QString> {
+    const auto margin = [&figures](const char* option, const std::optional<QString>& text,
+                                   double& value) -> std::optional<QString> {
         if (!text) {
             return std::nullopt;
         }
         const std::optional<double> given = millimetres(*text);
         if (!given) {
-            return StockOptions::tr("--%1 takes a length in millimetres, not \"%2\"")
-                .arg(QLatin1String(option), *text);
+            return StockOptions::tr("%1 takes a length in millimetres, not \"%2\"")
+                .arg(figures.named(option), *text);
         }
         value = *given;
         return std::nullopt;
@@ -195,19 +220,21 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
     const QRectF used(corner, extent);
     if (corner.x() < 0 || corner.y() < 0 || used.right() > stock.page.width() + 1e-9 ||
         used.bottom() > stock.page.height() + 1e-9) {
-        return StockOptions::tr(
-                   "%1 x %2 labels of %3 x %4 mm at a pitch of %5 x %6 mm do not fit on a page "
-                   "of %7 x %8 mm from a top margin of %9 mm and a left margin of %10 mm")
-            .arg(layout.columns)
-            .arg(layout.rows)
-            .arg(stock.cell.width())
-            .arg(stock.cell.height())
-            .arg(pitch.width())
-            .arg(pitch.height())
-            .arg(stock.page.width())
-            .arg(stock.page.height())
-            .arg(corner.y())
-            .arg(corner.x());
+        return figures.placed(
+            "labels",
+            StockOptions::tr(
+                "%1 x %2 labels of %3 x %4 mm at a pitch of %5 x %6 mm do not fit on a page of "
+                "%7 x %8 mm from a top margin of %9 mm and a left margin of %10 mm")
+                .arg(layout.columns)
+                .arg(layout.rows)
+                .arg(stock.cell.width())
+                .arg(stock.cell.height())
+                .arg(pitch.width())
+                .arg(pitch.height())
+                .arg(stock.page.width())
+                .arg(stock.page.height())
+                .arg(corner.y())
+                .arg(corner.x()));
     }
     stock.layouts << layout;
     return stock;
@@ -216,6 +243,9 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
 std::variant<label::stock::StockTemplate, QString> stockFromCatalogue(const QString& value) {
     using label::stock::TemplateCatalogue;
     try {
+        if (TemplateCatalogue::namesFile(value) && isSheetFile(value)) {
+            return stockFromSheetFile(value);
+        }
         const TemplateCatalogue catalogue(label::stock::CataloguePlaces::standard());
         return TemplateCatalogue::namesFile(value) ? catalogue.fromFile(value)
                                                    : catalogue.find(value);

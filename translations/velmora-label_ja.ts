@@ -613,10 +613,6 @@ Reason: %2
         <translation>用紙の余白（ミリメートル）。1 つなら四辺とも、4 つなら 上,右,下,左 の順（既定 10。2 つや 3 つは受け付けない）。</translation>
     </message>
     <message>
-        <source>Print on commercial label stock: BRAND:PART from the installed template catalogue and your own templates (letter case ignored), or a template FILE (a value with a / or ending in .xml or .template). Each label is fitted into its cell inside the template&apos;s markup margin.</source>
-        <translation>市販のラベル用紙に印刷する。インストールされたテンプレート集と自分のテンプレートから メーカー:品番（大文字小文字は区別しない）で、またはテンプレートファイル FILE（/ を含むか .xml か .template で終わる値）で指定する。各ラベルはテンプレートのマークアップ余白の内側で枠に合わせる。</translation>
-    </message>
-    <message>
         <source>List the templates whose name or description holds WORD (all without one) and exit.</source>
         <translation>名前か説明に WORD を含むテンプレート（なければすべて）を表示して終わる。</translation>
     </message>
@@ -691,6 +687,10 @@ Reason: %2
     <message>
         <source>--first %1 is past the sheet: it holds %2 labels, so give a place from 1 to %2</source>
         <translation>--first %1 は用紙の外です。用紙にはラベルが %2 枚なので、1 から %2 の位置を指定してください</translation>
+    </message>
+    <message>
+        <source>Print on commercial label stock: BRAND:PART from the installed template catalogue and your own templates (letter case ignored), or a template FILE (a value with a / or ending in .xml, .template or .sheet): the catalogue&apos;s XML, or a sheet file of the box&apos;s figures, one a line in the words of the options below (page = A4, label-size = 63.5x38.1, labels = 3x7, and pitch, top-margin, left-margin where the box gives them; # starts a comment line). Each label is fitted into its cell inside the template&apos;s markup margin.</source>
+        <translation>市販のラベル用紙に印刷する。インストールされたテンプレート集と自分のテンプレートから メーカー:品番（大文字小文字は区別しない）で、またはテンプレートファイル FILE（/ を含むか .xml、.template、.sheet で終わる値）で指定する。ファイルはテンプレート集の XML か、箱に書かれた寸法を下のオプションと同じ名前で 1 行に 1 つ書いた用紙ファイル（page = A4、label-size = 63.5x38.1、labels = 3x7 と、箱にあれば pitch、top-margin、left-margin。# で始まる行はコメント）。各ラベルはテンプレートのマークアップ余白の内側で枠に合わせる。</translation>
     </message>
 </context>
 <context>
@@ -1008,6 +1008,41 @@ Reason: %2
     </message>
 </context>
 <context>
+    <name>StockFile</name>
+    <message>
+        <source>unknown figure &apos;%1&apos;; did you mean %2?</source>
+        <translation>知らない項目「%1」です。%2 のことですか？</translation>
+    </message>
+    <message>
+        <source>unknown figure &apos;%1&apos;; a sheet file takes %2</source>
+        <translation>知らない項目「%1」です。用紙ファイルに書ける項目は %2 です</translation>
+    </message>
+    <message>
+        <source>%1: write each figure as KEY = VALUE (for example labels = 3x7), not &quot;%2&quot;</source>
+        <translation>%1: 寸法は 1 行に 1 つ、項目 = 値 のように書いてください（例: labels = 3x7）。「%2」ではなく</translation>
+    </message>
+    <message>
+        <source>%1: %2 is given twice (first on line %3); keep one</source>
+        <translation>%1: %2 が 2 回書かれています（最初は %3 行目）。1 つだけ残してください</translation>
+    </message>
+    <message>
+        <source>could not read &apos;%1&apos;: %2</source>
+        <translation>「%1」を読めませんでした: %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is larger than %2 kB, too large for a sheet file of a few figures</source>
+        <translation>「%1」は %2 kB より大きく、寸法を数行書く用紙ファイルとしては大きすぎます</translation>
+    </message>
+    <message>
+        <source>%1: %2 is missing; add a line &quot;%2 = %3&quot; with the figure from the box, or give the stock in the template catalogue&apos;s XML format</source>
+        <translation>%1: %2 がありません。箱に書かれた寸法で「%2 = %3」の行を足すか、用紙をテンプレート集の XML 形式で指定してください</translation>
+    </message>
+    <message>
+        <source>%1: page takes %2, or the page&apos;s size in millimetres as WxH (for example 210x297), not &quot;%3&quot;</source>
+        <translation>%1: page には %2 か、用紙の大きさをミリメートルで WxH のように（例: 210x297）指定してください（「%3」ではなく）</translation>
+    </message>
+</context>
+<context>
     <name>StockOptions</name>
     <message>
         <source>--margin takes lengths in millimetres from 0 to 1000, not &quot;%1&quot;</source>
@@ -1026,24 +1061,24 @@ Reason: %2
         <translation>--%1 には %2 から %3 までの整数を指定してください（「%4」ではなく）</translation>
     </message>
     <message>
-        <source>--label-size takes the label&apos;s width and height in millimetres as WxH (for example 63.5x38.1), not &quot;%1&quot;</source>
-        <translation>--label-size にはラベルの幅と高さをミリメートルで WxH のように（例: 63.5x38.1）指定してください（「%1」ではなく）</translation>
+        <source>%1 takes the label&apos;s width and height in millimetres as WxH (for example 63.5x38.1), not &quot;%2&quot;</source>
+        <translation>%1 にはラベルの幅と高さをミリメートルで WxH のように（例: 63.5x38.1）指定してください（「%2」ではなく）</translation>
     </message>
     <message>
-        <source>--labels takes the labels across and down as CxR (for example 3x7), not &quot;%1&quot;</source>
-        <translation>--labels には横と縦のラベルの数を CxR のように（例: 3x7）指定してください（「%1」ではなく）</translation>
+        <source>%1 takes the labels across and down as CxR (for example 3x7, at most %2 labels), not &quot;%3&quot;</source>
+        <translation>%1 には横と縦のラベルの数を CxR のように（例: 3x7、全部で %2 枚まで）指定してください（「%3」ではなく）</translation>
     </message>
     <message>
-        <source>--pitch takes the distance from one label to the next across and down in millimetres as HxV (for example 66x38.1), not &quot;%1&quot;</source>
-        <translation>--pitch には次のラベルまでの横と縦の距離をミリメートルで HxV のように（例: 66x38.1）指定してください（「%1」ではなく）</translation>
+        <source>%1 takes the distance from one label to the next across and down in millimetres as HxV (for example 66x38.1), not &quot;%2&quot;</source>
+        <translation>%1 には次のラベルまでの横と縦の距離をミリメートルで HxV のように（例: 66x38.1）指定してください（「%2」ではなく）</translation>
     </message>
     <message>
         <source>a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: the labels would overlap</source>
         <translation>ピッチ %1 × %2 mm がラベルの大きさ %3 × %4 mm より小さく、ラベルが重なります</translation>
     </message>
     <message>
-        <source>--%1 takes a length in millimetres, not &quot;%2&quot;</source>
-        <translation>--%1 には長さをミリメートルで指定してください（「%2」ではなく）</translation>
+        <source>%1 takes a length in millimetres, not &quot;%2&quot;</source>
+        <translation>%1 には長さをミリメートルで指定してください（「%2」ではなく）</translation>
     </message>
     <message>
         <source>%1 x %2 labels of %3 x %4 mm at a pitch of %5 x %6 mm do not fit on a page of %7 x %8 mm from a top margin of %9 mm and a left margin of %10 mm</source>

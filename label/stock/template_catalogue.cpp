@@ -115,7 +115,8 @@ int TemplateCatalogue::size() const {
 bool TemplateCatalogue::namesFile(const QString& value) {
     return value.contains(QLatin1Char('/')) ||
            value.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ||
-           value.endsWith(QLatin1String(".template"), Qt::CaseInsensitive);
+           value.endsWith(QLatin1String(".template"), Qt::CaseInsensitive) ||
+           value.endsWith(QLatin1String(".sheet"), Qt::CaseInsensitive);
 }
 
 StockTemplate TemplateCatalogue::resolved(const TemplateEntry& entry) const {

@@ -511,6 +511,14 @@ private slots:
                            "--labels",     "3x7",   "--pitch",       "66x38.1",
                            "--top-margin", "15.15", "--left-margin", "7.75"}
             << QByteArray() << 21 << box << 0.0 << true << QPointF();
+        QTest::newRow("as the box prints it, from a sheet file")
+            << QStringList{"--template", "box.sheet"}
+            << QByteArray("# the box's figures\npage = A4\nlabel-size = 63.5x38.1\nlabels = 3x7\n"
+                          "pitch = 66x38.1\ntop-margin = 15.15\nleft-margin = 7.75\n")
+            << 21 << box << 0.0 << true << QPointF();
+        QTest::newRow("the catalogue's format under a sheet file's name")
+            << QStringList{"--template", "wide.sheet"} << QByteArray(wideStock) << 6 << wide << 2.0
+            << true << QPointF();
         // The installed catalogue where it is; under CI it must be.
         if (QFile::exists("/usr/share/libglabels-3.0/templates/paper-sizes.xml") ||
             qEnvironmentVariable("CI") == u"true") {
@@ -939,6 +947,9 @@ private slots:
             << "--label-size にはラベルの幅と高さ";
         QTest::newRow("a shape of the catalogue")
             << QStringList{"--template", "round.template", "-o", "out.pdf"} << "円形のラベル";
+        QTest::newRow("a line of a sheet file")
+            << QStringList{"--template", "slip.sheet", "-o", "out.pdf"}
+            << "slip.sheet:4: 知らない項目「pich」です。pitch のことですか？";
     }
     void stockRefusalsInJapanese() {
         QFETCH(QStringList, arguments);
@@ -952,6 +963,8 @@ private slots:
   </Template>
 </Glabels-templates>
 )");
+        writeFile(dir_.filePath("slip.sheet"),
+                  "page = A4\nlabel-size = 63.5x38.1\nlabels = 3x7\npich = 66x38.1\n");
         const Run run = runTool(
             QStringLiteral("env"),
             QStringList{"LC_ALL=ja_JP.UTF-8", VELMORA_LABEL_PROGRAM} + arguments, dir_.path());
