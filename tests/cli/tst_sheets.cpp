@@ -74,6 +74,14 @@ QString pageText(const QString& pdf, int page) {
                                  .out);
 }
 
+// The page's text in poppler's reading order, which keeps a turned line whole.
+QString readingText(const QString& pdf, int page) {
+    const QString number = QString::number(page);
+    return QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+                                     {"-f", number, "-l", number, pdf, "-"}, QDir::currentPath())
+                                 .out);
+}
+
 // Whether `texts` come back from the page's text in order, each one whole: a text split by
 // another in the reading order is a fault a search or a screen reader trips over.
 bool wholeAndInOrder(const QString& pageText, const QStringList& texts) {
@@ -587,7 +595,22 @@ private slots:
         }
         // Turned or not, the texts read back in order; poppler's raw order puts each word of
         // turned text on a line of its own, so only the spaces between words are let go.
+        // Poppler 22.12 does so for any text turned a quarter, however it is written: its raw
+        // order keeps two words on one line only when the second begins right of the first on
+        // the page, and only marked content (/ActualText), which QPdfWriter cannot write, is
+        // read as one word across a space. Its reading order keeps each line whole.
         QCOMPARE(labelsInOrder(pageText(pdf, 1).simplified(), 1), rows);
+        const QString reading = readingText(pdf, 1);
+        for (int row = 1; row <= rows; ++row) {
+            QStringList lines = rowTexts(row).mid(1);
+            lines << QStringLiteral("LINE ONE OF ROW %1").arg(row);
+            for (const QString& line : lines) {
+                const QRegularExpression whole(QStringLiteral("(?<!\\S)") +
+                                               QRegularExpression::escape(line) +
+                                               QStringLiteral("(?!\\S)"));
+                QVERIFY2(whole.match(reading).hasMatch(), qPrintable(line + u'\n' + reading));
+            }
+        }
     }
 
     // --first fills a partly used first sheet from that place on, --copies repeats each row in
