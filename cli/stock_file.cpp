@@ -24,7 +24,7 @@ struct StockFile {
 };
 
 // Far more than any sheet's figures; a larger file is not one written by hand.
-constexpr qint64 largestFile = 64 * 1024;
+constexpr qint64 largestFile = qint64{64} * 1024;
 
 const QStringList& keys() {
     static const QStringList names{
