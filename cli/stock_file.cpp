@@ -116,15 +116,15 @@ std::variant<label::stock::StockTemplate, QString> stockFromSheetFile(const QStr
         return *problem;
     }
     const QHash<QString, Figure>& figures = std::get<QHash<QString, Figure>>(read);
-    for (const char* needed : {"page", "label-size", "labels"}) {
-        if (!figures.contains(QLatin1String(needed))) {
+    // The figures no default stands in for, each with an example of its value.
+    const std::pair<const char*, const char*> needed[] = {
+        {"page", "A4"}, {"label-size", "63.5x38.1"}, {"labels", "3x7"}};
+    for (const auto& [key, example] : needed) {
+        if (!figures.contains(QLatin1String(key))) {
             return StockFile::tr(
                        "%1: %2 is missing; add a line \"%2 = %3\" with the figure from the box, or "
                        "give the stock in the template catalogue's XML format")
-                .arg(path, QLatin1String(needed),
-                     qstrcmp(needed, "page") == 0     ? QStringLiteral("A4")
-                     : qstrcmp(needed, "labels") == 0 ? QStringLiteral("3x7")
-                                                      : QStringLiteral("63.5x38.1"));
+                .arg(path, QLatin1String(key), QLatin1String(example));
         }
     }
     const auto value = [&figures](const char* key) -> std::optional<QString> {
