@@ -1,5 +1,8 @@
 #include "cli/stock_options.h"
 
+#include "cli/stock_file.h"
+
+#include "label/sheet/named_sheets.h"
 #include "label/stock/template_catalogue.h"
 
 #include <QCoreApplication>
@@ -13,9 +16,11 @@ namespace cli {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("StockOptions", text);
-}
+// Called qualified, so that the translation tools file each text under the context it is
+// looked up in.
+struct StockOptions {
+    Q_DECLARE_TR_FUNCTIONS(StockOptions)
+};
 
 // The largest page a PDF reader is required to show, 200 inches.
 constexpr double largestLength = 5080;
@@ -66,7 +71,9 @@ std::variant<SideMargins, QString> sideMargins(const QString& text) {
     for (const QString& part : parts) {
         const std::optional<double> value = millimetres(part);
         if (!value || *value > 1000) {
-            return tr("--margin takes lengths in millimetres from 0 to 1000, not \"%1\"").arg(text);
+            return StockOptions::tr(
+                       "--margin takes lengths in millimetres from 0 to 1000, not \"%1\"")
+                .arg(text);
         }
         values.push_back(*value);
     }
@@ -76,17 +83,19 @@ std::variant<SideMargins, QString> sideMargins(const QString& text) {
     if (values.size() == 4) {
         return SideMargins{values[0], values[1], values[2], values[3]};
     }
-    return tr("--margin takes one length for all four sides or four as TOP,RIGHT,BOTTOM,LEFT, "
-              "not %1 (\"%2\")")
+    return StockOptions::tr(
+               "--margin takes one length for all four sides or four as TOP,RIGHT,BOTTOM,LEFT, "
+               "not %1 (\"%2\")")
         .arg(values.size())
         .arg(text);
 }
 
 std::variant<QPointF, QString> pageOffset(const QString& text) {
     const QStringList parts = text.split(u',');
-    const QString wrong = tr("--offset takes X,Y in millimetres (right and down; negative "
-                             "left and up), not \"%1\"")
-                              .arg(text);
+    const QString wrong =
+        StockOptions::tr("--offset takes X,Y in millimetres (right and down; negative "
+                         "left and up), not \"%1\"")
+            .arg(text);
     if (parts.size() != 2) {
         return wrong;
     }
@@ -103,7 +112,7 @@ std::variant<int, QString> countOption(const QString& option, const QString& tex
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok || value < least || value > most) {
-        return tr("--%1 takes a whole number from %2 to %3, not \"%4\"")
+        return StockOptions::tr("--%1 takes a whole number from %2 to %3, not \"%4\"")
             .arg(option)
             .arg(least)
             .arg(most)
@@ -112,15 +121,35 @@ std::variant<int, QString> countOption(const QString& option, const QString& tex
     return value;
 }
 
+QString StockFigures::named(const char* option) const {
+    const QString key = QLatin1String(option);
+    const auto place = places.constFind(key);
+    return place == places.constEnd() ? QStringLiteral("--") + key
+                                      : QStringLiteral("%1: %2").arg(*place, key);
+}
+
+QString StockFigures::placed(const char* option, const QString& message) const {
+    const auto place = places.constFind(QLatin1String(option));
+    return place == places.constEnd() ? message : QStringLiteral("%1: %2").arg(*place, message);
+}
+
+std::optional<QSizeF> stockPage(const QString& text) {
+    if (const std::optional<QSizeF> named = label::namedSheetSize(text.trimmed())) {
+        return named;
+    }
+    return sizeOf(text);
+}
+
 std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockFigures& figures) {
     label::stock::StockTemplate stock;
     stock.brand = figures.name;
     stock.page = figures.page;
     const std::optional<QSizeF> cell = sizeOf(figures.labelSize);
     if (!cell) {
-        return tr("--label-size takes the label's width and height in millimetres as WxH (for "
-                  "example 63.5x38.1), not \"%1\"")
-            .arg(figures.labelSize);
+        return StockOptions::tr(
+                   "%1 takes the label's width and height in millimetres as WxH (for example "
+                   "63.5x38.1), not \"%2\"")
+            .arg(figures.named("label-size"), figures.labelSize);
     }
     stock.cell = *cell;
     const auto grid = pairOf(figures.labels);
@@ -133,27 +162,33 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
     }
     if (!grid || !across || !down || layout.columns < 1 || layout.rows < 1 ||
         layout.cells() > mostCells) {
-        return tr("--labels takes the labels across and down as CxR (for example 3x7), not "
-                  "\"%1\"")
+        return StockOptions::tr(
+                   "%1 takes the labels across and down as CxR (for example 3x7, at most %2 "
+                   "labels), not \"%3\"")
+            .arg(figures.named("labels"))
+            .arg(mostCells)
             .arg(figures.labels);
     }
     QSizeF pitch = stock.cell;
     if (figures.pitch) {
         const std::optional<QSizeF> given = sizeOf(*figures.pitch);
         if (!given) {
-            return tr("--pitch takes the distance from one label to the next across and down in "
-                      "millimetres as HxV (for example 66x38.1), not \"%1\"")
-                .arg(*figures.pitch);
+            return StockOptions::tr(
+                       "%1 takes the distance from one label to the next across and down in "
+                       "millimetres as HxV (for example 66x38.1), not \"%2\"")
+                .arg(figures.named("pitch"), *figures.pitch);
         }
         pitch = *given;
     }
     if (pitch.width() < stock.cell.width() || pitch.height() < stock.cell.height()) {
-        return tr("a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: the labels "
-                  "would overlap")
-            .arg(pitch.width())
-            .arg(pitch.height())
-            .arg(stock.cell.width())
-            .arg(stock.cell.height());
+        return figures.placed(
+            figures.pitch ? "pitch" : "label-size",
+            StockOptions::tr("a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: "
+                             "the labels would overlap")
+                .arg(pitch.width())
+                .arg(pitch.height())
+                .arg(stock.cell.width())
+                .arg(stock.cell.height()));
     }
     layout.across = pitch.width();
     layout.down = pitch.height();
@@ -162,15 +197,15 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
     QPointF corner((stock.page.width() - extent.width()) / 2,
                    (stock.page.height() - extent.height()) / 2);
     // A margin given replaces the centred one of its side.
-    const auto margin = [](const char* option, const std::optional<QString>& text,
-                           double& value) -> std::optional<QString> {
+    const auto margin = [&figures](const char* option, const std::optional<QString>& text,
+                                   double& value) -> std::optional<QString> {
         if (!text) {
             return std::nullopt;
         }
         const std::optional<double> given = millimetres(*text);
         if (!given) {
-            return tr("--%1 takes a length in millimetres, not \"%2\"")
-                .arg(QLatin1String(option), *text);
+            return StockOptions::tr("%1 takes a length in millimetres, not \"%2\"")
+                .arg(figures.named(option), *text);
         }
         value = *given;
         return std::nullopt;
@@ -185,18 +220,21 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
     const QRectF used(corner, extent);
     if (corner.x() < 0 || corner.y() < 0 || used.right() > stock.page.width() + 1e-9 ||
         used.bottom() > stock.page.height() + 1e-9) {
-        return tr("%1 x %2 labels of %3 x %4 mm at a pitch of %5 x %6 mm do not fit on a page "
-                  "of %7 x %8 mm from a top margin of %9 mm and a left margin of %10 mm")
-            .arg(layout.columns)
-            .arg(layout.rows)
-            .arg(stock.cell.width())
-            .arg(stock.cell.height())
-            .arg(pitch.width())
-            .arg(pitch.height())
-            .arg(stock.page.width())
-            .arg(stock.page.height())
-            .arg(corner.y())
-            .arg(corner.x());
+        return figures.placed(
+            "labels",
+            StockOptions::tr(
+                "%1 x %2 labels of %3 x %4 mm at a pitch of %5 x %6 mm do not fit on a page of "
+                "%7 x %8 mm from a top margin of %9 mm and a left margin of %10 mm")
+                .arg(layout.columns)
+                .arg(layout.rows)
+                .arg(stock.cell.width())
+                .arg(stock.cell.height())
+                .arg(pitch.width())
+                .arg(pitch.height())
+                .arg(stock.page.width())
+                .arg(stock.page.height())
+                .arg(corner.y())
+                .arg(corner.x()));
     }
     stock.layouts << layout;
     return stock;
@@ -205,6 +243,9 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
 std::variant<label::stock::StockTemplate, QString> stockFromCatalogue(const QString& value) {
     using label::stock::TemplateCatalogue;
     try {
+        if (TemplateCatalogue::namesFile(value) && isSheetFile(value)) {
+            return stockFromSheetFile(value);
+        }
         const TemplateCatalogue catalogue(label::stock::CataloguePlaces::standard());
         return TemplateCatalogue::namesFile(value) ? catalogue.fromFile(value)
                                                    : catalogue.find(value);

@@ -2,6 +2,7 @@
 
 #include "label/stock/stock_template.h"
 
+#include <QHash>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -42,7 +43,18 @@ struct StockFigures {
     std::optional<QString> pitch;
     std::optional<QString> topMargin;
     std::optional<QString> leftMargin;
+    // Where each figure was written, by its option's name, as FILE:LINE; a figure not in the
+    // map came from its option.
+    QHash<QString, QString> places = {};
+
+    // How a message names the figure: --label-size, or FILE:LINE: label-size.
+    QString named(const char* option) const;
+    // A message about the figures as a whole, led by the place of `option` when it has one.
+    QString placed(const char* option, const QString& message) const;
 };
+
+// A page as --sheet names one: A4, A5, Letter, Legal, or WxH in millimetres.
+std::optional<QSizeF> stockPage(const QString& text);
 
 std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockFigures& figures);
 

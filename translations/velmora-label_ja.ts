@@ -613,10 +613,6 @@ Reason: %2
         <translation>用紙の余白（ミリメートル）。1 つなら四辺とも、4 つなら 上,右,下,左 の順（既定 10。2 つや 3 つは受け付けない）。</translation>
     </message>
     <message>
-        <source>Print on commercial label stock: BRAND:PART from the installed template catalogue and your own templates (letter case ignored), or a template FILE (a value with a / or ending in .xml or .template). Each label is fitted into its cell inside the template&apos;s markup margin.</source>
-        <translation>市販のラベル用紙に印刷する。インストールされたテンプレート集と自分のテンプレートから メーカー:品番（大文字小文字は区別しない）で、またはテンプレートファイル FILE（/ を含むか .xml か .template で終わる値）で指定する。各ラベルはテンプレートのマークアップ余白の内側で枠に合わせる。</translation>
-    </message>
-    <message>
         <source>List the templates whose name or description holds WORD (all without one) and exit.</source>
         <translation>名前か説明に WORD を含むテンプレート（なければすべて）を表示して終わる。</translation>
     </message>
@@ -691,6 +687,10 @@ Reason: %2
     <message>
         <source>--first %1 is past the sheet: it holds %2 labels, so give a place from 1 to %2</source>
         <translation>--first %1 は用紙の外です。用紙にはラベルが %2 枚なので、1 から %2 の位置を指定してください</translation>
+    </message>
+    <message>
+        <source>Print on commercial label stock: BRAND:PART from the installed template catalogue and your own templates (letter case ignored), or a template FILE (a value with a / or ending in .xml, .template or .sheet): the catalogue&apos;s XML, or a sheet file of the box&apos;s figures, one a line in the words of the options below (page = A4, label-size = 63.5x38.1, labels = 3x7, and pitch, top-margin, left-margin where the box gives them; # starts a comment line). Each label is fitted into its cell inside the template&apos;s markup margin.</source>
+        <translation>市販のラベル用紙に印刷する。インストールされたテンプレート集と自分のテンプレートから メーカー:品番（大文字小文字は区別しない）で、またはテンプレートファイル FILE（/ を含むか .xml、.template、.sheet で終わる値）で指定する。ファイルはテンプレート集の XML か、箱に書かれた寸法を下のオプションと同じ名前で 1 行に 1 つ書いた用紙ファイル（page = A4、label-size = 63.5x38.1、labels = 3x7 と、箱にあれば pitch、top-margin、left-margin。# で始まる行はコメント）。各ラベルはテンプレートのマークアップ余白の内側で枠に合わせる。</translation>
     </message>
 </context>
 <context>
@@ -913,50 +913,7 @@ Reason: %2
     </message>
 </context>
 <context>
-    <name>cli</name>
-    <message>
-        <source>--margin takes lengths in millimetres from 0 to 1000, not &quot;%1&quot;</source>
-        <translation>--margin には 0 から 1000 までの長さをミリメートルで指定してください（「%1」ではなく）</translation>
-    </message>
-    <message>
-        <source>--margin takes one length for all four sides or four as TOP,RIGHT,BOTTOM,LEFT, not %1 (&quot;%2&quot;)</source>
-        <translation>--margin には四辺共通の長さを 1 つか、上,右,下,左 の 4 つを指定してください（%1 つの「%2」ではなく）</translation>
-    </message>
-    <message>
-        <source>--offset takes X,Y in millimetres (right and down; negative left and up), not &quot;%1&quot;</source>
-        <translation>--offset には X,Y をミリメートルで指定してください（右と下。負なら左と上。「%1」ではなく）</translation>
-    </message>
-    <message>
-        <source>--%1 takes a whole number from %2 to %3, not &quot;%4&quot;</source>
-        <translation>--%1 には %2 から %3 までの整数を指定してください（「%4」ではなく）</translation>
-    </message>
-    <message>
-        <source>--label-size takes the label&apos;s width and height in millimetres as WxH (for example 63.5x38.1), not &quot;%1&quot;</source>
-        <translation>--label-size にはラベルの幅と高さをミリメートルで WxH のように（例: 63.5x38.1）指定してください（「%1」ではなく）</translation>
-    </message>
-    <message>
-        <source>--labels takes the labels across and down as CxR (for example 3x7), not &quot;%1&quot;</source>
-        <translation>--labels には横と縦のラベルの数を CxR のように（例: 3x7）指定してください（「%1」ではなく）</translation>
-    </message>
-    <message>
-        <source>--pitch takes the distance from one label to the next across and down in millimetres as HxV (for example 66x38.1), not &quot;%1&quot;</source>
-        <translation>--pitch には次のラベルまでの横と縦の距離をミリメートルで HxV のように（例: 66x38.1）指定してください（「%1」ではなく）</translation>
-    </message>
-    <message>
-        <source>a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: the labels would overlap</source>
-        <translation>ピッチ %1 × %2 mm がラベルの大きさ %3 × %4 mm より小さく、ラベルが重なります</translation>
-    </message>
-    <message>
-        <source>--%1 takes a length in millimetres, not &quot;%2&quot;</source>
-        <translation>--%1 には長さをミリメートルで指定してください（「%2」ではなく）</translation>
-    </message>
-    <message>
-        <source>%1 x %2 labels of %3 x %4 mm at a pitch of %5 x %6 mm do not fit on a page of %7 x %8 mm from a top margin of %9 mm and a left margin of %10 mm</source>
-        <translation>%3 × %4 mm のラベル %1 × %2 枚をピッチ %5 × %6 mm で、上 %9 mm、左 %10 mm から並べると、%7 × %8 mm の用紙に収まりません</translation>
-    </message>
-</context>
-<context>
-    <name>label::stock</name>
+    <name>Stock</name>
     <message>
         <source>a round label</source>
         <translation>円形のラベル</translation>
@@ -973,52 +930,6 @@ Reason: %2
         <source>a label of another shape</source>
         <translation>ほかの形のラベル</translation>
     </message>
-    <message>
-        <source>the label has no width or no height</source>
-        <translation>ラベルに幅か高さがありません</translation>
-    </message>
-    <message>
-        <source>the label has no Layout</source>
-        <translation>ラベルに Layout がありません</translation>
-    </message>
-    <message>
-        <source>a Template needs a brand and a part</source>
-        <translation>Template には brand と part が要ります</translation>
-    </message>
-    <message>
-        <source>the Template holds no label</source>
-        <translation>Template にラベルがありません</translation>
-    </message>
-    <message>
-        <source>could not read &apos;%1&apos;: %2</source>
-        <translation>「%1」を読めませんでした: %2</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is not a template file (its outermost element is not Glabels-templates)</source>
-        <translation>「%1」はテンプレートファイルではありません（いちばん外の要素が Glabels-templates ではありません）</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is not well-formed XML: %2 (line %3)</source>
-        <translation>「%1」は正しい XML ではありません: %2（%3 行目）</translation>
-    </message>
-</context>
-<context>
-    <name>label::stock::Attributes</name>
-    <message>
-        <source>%1 is missing</source>
-        <translation>%1 がありません</translation>
-    </message>
-    <message>
-        <source>%1=&quot;%2&quot; is not a length (a number with pt, in, mm, cm or pc, or a bare number of points)</source>
-        <translation>%1=&quot;%2&quot; は長さではありません（数に pt、in、mm、cm、pc を付けるか、単位なしのポイント数）</translation>
-    </message>
-    <message>
-        <source>%1=&quot;%2&quot; is not a count of 1 or more</source>
-        <translation>%1=&quot;%2&quot; は 1 以上の数ではありません</translation>
-    </message>
-</context>
-<context>
-    <name>label::stock::TemplateCatalogue</name>
     <message>
         <source>%1 (%2) is equivalent to %3:%4, which is not in the catalogue</source>
         <translation>%1（%2）は %3:%4 と同じとされていますが、%3:%4 はテンプレート集にありません</translation>
@@ -1054,6 +965,124 @@ Reason: %2
     <message>
         <source>&apos;%1&apos; holds %2 templates (%3); put it in ~/.glabels as a .template file and name the one you mean as BRAND:PART</source>
         <translation>「%1」にはテンプレートが %2 件あります（%3）。~/.glabels に .template ファイルとして置き、使うものを メーカー:品番 で指定してください</translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 がありません</translation>
+    </message>
+    <message>
+        <source>%1=&quot;%2&quot; is not a length (a number with pt, in, mm, cm or pc, or a bare number of points)</source>
+        <translation>%1=&quot;%2&quot; は長さではありません（数に pt、in、mm、cm、pc を付けるか、単位なしのポイント数）</translation>
+    </message>
+    <message>
+        <source>%1=&quot;%2&quot; is not a count of 1 or more</source>
+        <translation>%1=&quot;%2&quot; は 1 以上の数ではありません</translation>
+    </message>
+    <message>
+        <source>the label has no width or no height</source>
+        <translation>ラベルに幅か高さがありません</translation>
+    </message>
+    <message>
+        <source>the label has no Layout</source>
+        <translation>ラベルに Layout がありません</translation>
+    </message>
+    <message>
+        <source>a Template needs a brand and a part</source>
+        <translation>Template には brand と part が要ります</translation>
+    </message>
+    <message>
+        <source>the Template holds no label</source>
+        <translation>Template にラベルがありません</translation>
+    </message>
+    <message>
+        <source>could not read &apos;%1&apos;: %2</source>
+        <translation>「%1」を読めませんでした: %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a template file (its outermost element is not Glabels-templates)</source>
+        <translation>「%1」はテンプレートファイルではありません（いちばん外の要素が Glabels-templates ではありません）</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not well-formed XML: %2 (line %3)</source>
+        <translation>「%1」は正しい XML ではありません: %2（%3 行目）</translation>
+    </message>
+</context>
+<context>
+    <name>StockFile</name>
+    <message>
+        <source>unknown figure &apos;%1&apos;; did you mean %2?</source>
+        <translation>知らない項目「%1」です。%2 のことですか？</translation>
+    </message>
+    <message>
+        <source>unknown figure &apos;%1&apos;; a sheet file takes %2</source>
+        <translation>知らない項目「%1」です。用紙ファイルに書ける項目は %2 です</translation>
+    </message>
+    <message>
+        <source>%1: write each figure as KEY = VALUE (for example labels = 3x7), not &quot;%2&quot;</source>
+        <translation>%1: 寸法は 1 行に 1 つ、項目 = 値 のように書いてください（例: labels = 3x7）。「%2」ではなく</translation>
+    </message>
+    <message>
+        <source>%1: %2 is given twice (first on line %3); keep one</source>
+        <translation>%1: %2 が 2 回書かれています（最初は %3 行目）。1 つだけ残してください</translation>
+    </message>
+    <message>
+        <source>could not read &apos;%1&apos;: %2</source>
+        <translation>「%1」を読めませんでした: %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is larger than %2 kB, too large for a sheet file of a few figures</source>
+        <translation>「%1」は %2 kB より大きく、寸法を数行書く用紙ファイルとしては大きすぎます</translation>
+    </message>
+    <message>
+        <source>%1: %2 is missing; add a line &quot;%2 = %3&quot; with the figure from the box, or give the stock in the template catalogue&apos;s XML format</source>
+        <translation>%1: %2 がありません。箱に書かれた寸法で「%2 = %3」の行を足すか、用紙をテンプレート集の XML 形式で指定してください</translation>
+    </message>
+    <message>
+        <source>%1: page takes %2, or the page&apos;s size in millimetres as WxH (for example 210x297), not &quot;%3&quot;</source>
+        <translation>%1: page には %2 か、用紙の大きさをミリメートルで WxH のように（例: 210x297）指定してください（「%3」ではなく）</translation>
+    </message>
+</context>
+<context>
+    <name>StockOptions</name>
+    <message>
+        <source>--margin takes lengths in millimetres from 0 to 1000, not &quot;%1&quot;</source>
+        <translation>--margin には 0 から 1000 までの長さをミリメートルで指定してください（「%1」ではなく）</translation>
+    </message>
+    <message>
+        <source>--margin takes one length for all four sides or four as TOP,RIGHT,BOTTOM,LEFT, not %1 (&quot;%2&quot;)</source>
+        <translation>--margin には四辺共通の長さを 1 つか、上,右,下,左 の 4 つを指定してください（%1 つの「%2」ではなく）</translation>
+    </message>
+    <message>
+        <source>--offset takes X,Y in millimetres (right and down; negative left and up), not &quot;%1&quot;</source>
+        <translation>--offset には X,Y をミリメートルで指定してください（右と下。負なら左と上。「%1」ではなく）</translation>
+    </message>
+    <message>
+        <source>--%1 takes a whole number from %2 to %3, not &quot;%4&quot;</source>
+        <translation>--%1 には %2 から %3 までの整数を指定してください（「%4」ではなく）</translation>
+    </message>
+    <message>
+        <source>%1 takes the label&apos;s width and height in millimetres as WxH (for example 63.5x38.1), not &quot;%2&quot;</source>
+        <translation>%1 にはラベルの幅と高さをミリメートルで WxH のように（例: 63.5x38.1）指定してください（「%2」ではなく）</translation>
+    </message>
+    <message>
+        <source>%1 takes the labels across and down as CxR (for example 3x7, at most %2 labels), not &quot;%3&quot;</source>
+        <translation>%1 には横と縦のラベルの数を CxR のように（例: 3x7、全部で %2 枚まで）指定してください（「%3」ではなく）</translation>
+    </message>
+    <message>
+        <source>%1 takes the distance from one label to the next across and down in millimetres as HxV (for example 66x38.1), not &quot;%2&quot;</source>
+        <translation>%1 には次のラベルまでの横と縦の距離をミリメートルで HxV のように（例: 66x38.1）指定してください（「%2」ではなく）</translation>
+    </message>
+    <message>
+        <source>a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: the labels would overlap</source>
+        <translation>ピッチ %1 × %2 mm がラベルの大きさ %3 × %4 mm より小さく、ラベルが重なります</translation>
+    </message>
+    <message>
+        <source>%1 takes a length in millimetres, not &quot;%2&quot;</source>
+        <translation>%1 には長さをミリメートルで指定してください（「%2」ではなく）</translation>
+    </message>
+    <message>
+        <source>%1 x %2 labels of %3 x %4 mm at a pitch of %5 x %6 mm do not fit on a page of %7 x %8 mm from a top margin of %9 mm and a left margin of %10 mm</source>
+        <translation>%3 × %4 mm のラベル %1 × %2 枚をピッチ %5 × %6 mm で、上 %9 mm、左 %10 mm から並べると、%7 × %8 mm の用紙に収まりません</translation>
     </message>
 </context>
 </TS>

@@ -44,7 +44,7 @@ _velmora_label() {
             ;;
         --template)
             # A template file; parts are many and come from the catalogue.
-            _filedir '@(xml|template)'
+            _filedir '@(xml|template|sheet)'
             return
             ;;
         --print)

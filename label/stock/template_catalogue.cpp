@@ -10,9 +10,11 @@ namespace label::stock {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("Stock", text);
-}
+// Called qualified, so that the translation tools file each text under the context it is
+// looked up in.
+struct Stock {
+    Q_DECLARE_TR_FUNCTIONS(Stock)
+};
 
 QString keyOf(const QString& brand, const QString& part) {
     return (brand + QLatin1Char(':') + part).toLower();
@@ -29,15 +31,15 @@ QHash<QString, QSizeF> commonPages() {
 
 QString shapeInWords(const QString& shape) {
     if (shape == QLatin1String("Label-round")) {
-        return tr("a round label");
+        return Stock::tr("a round label");
     }
     if (shape == QLatin1String("Label-ellipse")) {
-        return tr("an elliptical label");
+        return Stock::tr("an elliptical label");
     }
     if (shape == QLatin1String("Label-cd")) {
-        return tr("a CD label");
+        return Stock::tr("a CD label");
     }
-    return tr("a label of another shape");
+    return Stock::tr("a label of another shape");
 }
 
 QStringList filesIn(const QString& folder, const QStringList& patterns) {
@@ -113,7 +115,8 @@ int TemplateCatalogue::size() const {
 bool TemplateCatalogue::namesFile(const QString& value) {
     return value.contains(QLatin1Char('/')) ||
            value.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ||
-           value.endsWith(QLatin1String(".template"), Qt::CaseInsensitive);
+           value.endsWith(QLatin1String(".template"), Qt::CaseInsensitive) ||
+           value.endsWith(QLatin1String(".sheet"), Qt::CaseInsensitive);
 }
 
 StockTemplate TemplateCatalogue::resolved(const TemplateEntry& entry) const {
@@ -124,19 +127,20 @@ StockTemplate TemplateCatalogue::resolved(const TemplateEntry& entry) const {
         const auto found = byName_.constFind(keyOf(entry.stock.brand, source->equiv));
         if (found == byName_.constEnd() || step == equivalentsAtMost) {
             throw StockError(
-                tr("%1 (%2) is equivalent to %3:%4, which is not in the catalogue")
+                Stock::tr("%1 (%2) is equivalent to %3:%4, which is not in the catalogue")
                     .arg(entry.stock.name(), entry.where, entry.stock.brand, source->equiv));
         }
         source = &entries_.at(*found);
     }
     if (!source->fault.isEmpty()) {
-        throw StockError(tr("the template %1 (%2) cannot be used: %3")
+        throw StockError(Stock::tr("the template %1 (%2) cannot be used: %3")
                              .arg(entry.stock.name(), source->where, source->fault));
     }
     if (source->shape != QLatin1String("Label-rectangle")) {
-        throw StockError(tr("%1 is %2 (%3); only rectangular labels (Label-rectangle) can be "
-                            "laid out on a sheet")
-                             .arg(entry.stock.name(), shapeInWords(source->shape), source->shape));
+        throw StockError(
+            Stock::tr("%1 is %2 (%3); only rectangular labels (Label-rectangle) can be "
+                      "laid out on a sheet")
+                .arg(entry.stock.name(), shapeInWords(source->shape), source->shape));
     }
     StockTemplate stock = source->stock;
     stock.brand = entry.stock.brand;
@@ -147,8 +151,8 @@ StockTemplate TemplateCatalogue::resolved(const TemplateEntry& entry) const {
     if (stock.page.isEmpty()) {
         const auto page = pages_.constFind(stock.pageName.toLower());
         if (page == pages_.constEnd()) {
-            throw StockError(tr("the template %1 (%2) is for the page size '%3', which the "
-                                "catalogue's paper-sizes.xml does not name")
+            throw StockError(Stock::tr("the template %1 (%2) is for the page size '%3', which the "
+                                       "catalogue's paper-sizes.xml does not name")
                                  .arg(stock.name(), source->where, stock.pageName));
         }
         stock.page = *page;
@@ -174,23 +178,26 @@ StockTemplate TemplateCatalogue::find(const QString& brandPart) const {
         }
         if (brands.size() > 1) {
             brands.sort(Qt::CaseInsensitive);
-            throw StockError(tr("several brands have the part '%1': %2; name one as BRAND:PART")
-                                 .arg(brandPart, brands.join(QStringLiteral(", "))));
+            throw StockError(
+                Stock::tr("several brands have the part '%1': %2; name one as BRAND:PART")
+                    .arg(brandPart, brands.join(QStringLiteral(", "))));
         }
     } else if (const auto found = byName_.constFind(brandPart.toLower());
                found != byName_.constEnd()) {
         return resolved(entries_.at(*found));
     }
     if (byName_.isEmpty()) {
-        throw StockError(tr("no template catalogue is installed, so '%1' is unknown; install "
-                            "the package glabels-data, or give the sheet as a template file "
-                            "or with the sheet options")
-                             .arg(brandPart));
+        throw StockError(
+            Stock::tr("no template catalogue is installed, so '%1' is unknown; install "
+                      "the package glabels-data, or give the sheet as a template file "
+                      "or with the sheet options")
+                .arg(brandPart));
     }
-    throw StockError(tr("no template '%1' among the %2 of the catalogue; "
-                        "--list-templates WORD lists those whose name or description holds WORD")
-                         .arg(brandPart)
-                         .arg(size()));
+    throw StockError(
+        Stock::tr("no template '%1' among the %2 of the catalogue; "
+                  "--list-templates WORD lists those whose name or description holds WORD")
+            .arg(brandPart)
+            .arg(size()));
 }
 
 StockTemplate TemplateCatalogue::fromFile(const QString& path) const {
@@ -205,9 +212,10 @@ StockTemplate TemplateCatalogue::fromFile(const QString& path) const {
         }
         throw StockError(
             file.entries.isEmpty()
-                ? tr("'%1' holds no Template").arg(path)
-                : tr("'%1' holds %2 templates (%3); put it in ~/.glabels as a .template file "
-                     "and name the one you mean as BRAND:PART")
+                ? Stock::tr("'%1' holds no Template").arg(path)
+                : Stock::tr(
+                      "'%1' holds %2 templates (%3); put it in ~/.glabels as a .template file "
+                      "and name the one you mean as BRAND:PART")
                       .arg(path)
                       .arg(file.entries.size())
                       .arg(names.join(QStringLiteral(", "))));

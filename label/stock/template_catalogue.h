@@ -45,7 +45,8 @@ class TemplateCatalogue {
 public:
     explicit TemplateCatalogue(const CataloguePlaces& places);
 
-    // A value holding a '/' or ending in .xml or .template names a file instead of a part.
+    // A value holding a '/' or ending in .xml, .template or .sheet names a file instead of a
+    // part.
     static bool namesFile(const QString& value);
 
     // BRAND:PART, letter case ignored, or a part alone when one brand has it. Throws StockError

@@ -12,9 +12,11 @@ namespace label::stock {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("Stock", text);
-}
+// Called qualified, so that the translation tools file each text under the context it is
+// looked up in.
+struct Stock {
+    Q_DECLARE_TR_FUNCTIONS(Stock)
+};
 
 QString place(const QString& path, const QXmlStreamReader& xml) {
     return QStringLiteral("%1:%2").arg(path).arg(xml.lineNumber());
@@ -36,10 +38,11 @@ public:
         }
         const std::optional<double> mm = lengthInMm(value);
         if (!mm) {
-            fail(value.isEmpty() ? tr("%1 is missing").arg(QLatin1String(name))
-                                 : tr("%1=\"%2\" is not a length (a number with pt, in, mm, cm or "
-                                      "pc, or a bare number of points)")
-                                       .arg(QLatin1String(name), value));
+            fail(value.isEmpty()
+                     ? Stock::tr("%1 is missing").arg(QLatin1String(name))
+                     : Stock::tr("%1=\"%2\" is not a length (a number with pt, in, mm, cm or "
+                                 "pc, or a bare number of points)")
+                           .arg(QLatin1String(name), value));
             return 0;
         }
         return *mm;
@@ -50,7 +53,8 @@ public:
         bool ok = false;
         const int number = value.toInt(&ok);
         if (!ok || number < 1) {
-            fail(tr("%1=\"%2\" is not a count of 1 or more").arg(QLatin1String(name), value));
+            fail(
+                Stock::tr("%1=\"%2\" is not a count of 1 or more").arg(QLatin1String(name), value));
             return 1;
         }
         return number;
@@ -92,10 +96,10 @@ void readRectangle(QXmlStreamReader& xml, TemplateEntry& entry, Attributes& oute
         xml.skipCurrentElement();
     }
     if (stock.cell.isEmpty()) {
-        attributes.fail(tr("the label has no width or no height"));
+        attributes.fail(Stock::tr("the label has no width or no height"));
     }
     if (stock.layouts.isEmpty()) {
-        attributes.fail(tr("the label has no Layout"));
+        attributes.fail(Stock::tr("the label has no Layout"));
     }
     if (!attributes.fault().isEmpty()) {
         outer.fail(attributes.fault());
@@ -119,7 +123,7 @@ TemplateEntry readTemplate(QXmlStreamReader& xml, const QString& path) {
         stock.page = QSizeF(attributes.length("width"), attributes.length("height"));
     }
     if (stock.brand.isEmpty() || stock.part.isEmpty()) {
-        attributes.fail(tr("a Template needs a brand and a part"));
+        attributes.fail(Stock::tr("a Template needs a brand and a part"));
     }
     while (xml.readNextStartElement()) {
         if (xml.name().startsWith(QLatin1String("Label-")) && entry.shape.isEmpty()) {
@@ -132,7 +136,7 @@ TemplateEntry readTemplate(QXmlStreamReader& xml, const QString& path) {
         xml.skipCurrentElement();
     }
     if (entry.shape.isEmpty() && entry.equiv.isEmpty()) {
-        attributes.fail(tr("the Template holds no label"));
+        attributes.fail(Stock::tr("the Template holds no label"));
     }
     entry.fault = attributes.fault();
     return entry;
@@ -144,13 +148,13 @@ TemplateFile readTemplateFile(const QString& path) {
     TemplateFile result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.fault = tr("could not read '%1': %2").arg(path, file.errorString());
+        result.fault = Stock::tr("could not read '%1': %2").arg(path, file.errorString());
         return result;
     }
     QXmlStreamReader xml(&file);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("Glabels-templates")) {
-        result.fault = tr("'%1' is not a template file (its outermost element is not "
-                          "Glabels-templates)")
+        result.fault = Stock::tr("'%1' is not a template file (its outermost element is not "
+                                 "Glabels-templates)")
                            .arg(path);
         return result;
     }
@@ -162,7 +166,7 @@ TemplateFile readTemplateFile(const QString& path) {
         }
     }
     if (xml.hasError()) {
-        result.fault = tr("'%1' is not well-formed XML: %2 (line %3)")
+        result.fault = Stock::tr("'%1' is not well-formed XML: %2 (line %3)")
                            .arg(path, xml.errorString())
                            .arg(xml.lineNumber());
     }

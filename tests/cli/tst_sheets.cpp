@@ -74,6 +74,14 @@ QString pageText(const QString& pdf, int page) {
                                  .out);
 }
 
+// The page's text in poppler's reading order, which keeps a turned line whole.
+QString readingText(const QString& pdf, int page) {
+    const QString number = QString::number(page);
+    return QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+                                     {"-f", number, "-l", number, pdf, "-"}, QDir::currentPath())
+                                 .out);
+}
+
 // Whether `texts` come back from the page's text in order, each one whole: a text split by
 // another in the reading order is a fault a search or a screen reader trips over.
 bool wholeAndInOrder(const QString& pageText, const QStringList& texts) {
@@ -511,6 +519,14 @@ private slots:
                            "--labels",     "3x7",   "--pitch",       "66x38.1",
                            "--top-margin", "15.15", "--left-margin", "7.75"}
             << QByteArray() << 21 << box << 0.0 << true << QPointF();
+        QTest::newRow("as the box prints it, from a sheet file")
+            << QStringList{"--template", "box.sheet"}
+            << QByteArray("# the box's figures\npage = A4\nlabel-size = 63.5x38.1\nlabels = 3x7\n"
+                          "pitch = 66x38.1\ntop-margin = 15.15\nleft-margin = 7.75\n")
+            << 21 << box << 0.0 << true << QPointF();
+        QTest::newRow("the catalogue's format under a sheet file's name")
+            << QStringList{"--template", "wide.sheet"} << QByteArray(wideStock) << 6 << wide << 2.0
+            << true << QPointF();
         // The installed catalogue where it is; under CI it must be.
         if (QFile::exists("/usr/share/libglabels-3.0/templates/paper-sizes.xml") ||
             qEnvironmentVariable("CI") == u"true") {
@@ -579,7 +595,22 @@ private slots:
         }
         // Turned or not, the texts read back in order; poppler's raw order puts each word of
         // turned text on a line of its own, so only the spaces between words are let go.
+        // Poppler 22.12 does so for any text turned a quarter, however it is written: its raw
+        // order keeps two words on one line only when the second begins right of the first on
+        // the page, and only marked content (/ActualText), which QPdfWriter cannot write, is
+        // read as one word across a space. Its reading order keeps each line whole.
         QCOMPARE(labelsInOrder(pageText(pdf, 1).simplified(), 1), rows);
+        const QString reading = readingText(pdf, 1);
+        for (int row = 1; row <= rows; ++row) {
+            QStringList lines = rowTexts(row).mid(1);
+            lines << QStringLiteral("LINE ONE OF ROW %1").arg(row);
+            for (const QString& line : lines) {
+                const QRegularExpression whole(QStringLiteral("(?<!\\S)") +
+                                               QRegularExpression::escape(line) +
+                                               QStringLiteral("(?!\\S)"));
+                QVERIFY2(whole.match(reading).hasMatch(), qPrintable(line + u'\n' + reading));
+            }
+        }
     }
 
     // --first fills a partly used first sheet from that place on, --copies repeats each row in
@@ -927,6 +958,41 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(dir_.entryList(QDir::Files), QStringList{"round.template"});
+    }
+
+    // The stock's refusals speak the user's language too, from the option, the catalogue and a
+    // template file alike.
+    void stockRefusalsInJapanese_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a figure of the box")
+            << QStringList{"--label-size", "63.5", "--labels", "3x7", "-o", "out.pdf"}
+            << "--label-size にはラベルの幅と高さ";
+        QTest::newRow("a shape of the catalogue")
+            << QStringList{"--template", "round.template", "-o", "out.pdf"} << "円形のラベル";
+        QTest::newRow("a line of a sheet file")
+            << QStringList{"--template", "slip.sheet", "-o", "out.pdf"}
+            << "slip.sheet:4: 知らない項目「pich」です。pitch のことですか？";
+    }
+    void stockRefusalsInJapanese() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        writeFile(dir_.filePath("round.template"), R"(<?xml version="1.0"?>
+<Glabels-templates>
+  <Template brand="Test" part="Dots" size="A4">
+    <Label-round id="0" radius="10mm">
+      <Layout nx="4" ny="5" x0="10mm" y0="10mm" dx="25mm" dy="25mm"/>
+    </Label-round>
+  </Template>
+</Glabels-templates>
+)");
+        writeFile(dir_.filePath("slip.sheet"),
+                  "page = A4\nlabel-size = 63.5x38.1\nlabels = 3x7\npich = 66x38.1\n");
+        const Run run = runTool(
+            QStringLiteral("env"),
+            QStringList{"LC_ALL=ja_JP.UTF-8", VELMORA_LABEL_PROGRAM} + arguments, dir_.path());
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
     }
 
     void scaleOneIsTheEditorsFileAndLargerScalesGrow_data() {

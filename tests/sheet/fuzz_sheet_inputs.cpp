@@ -3,12 +3,13 @@
 //   0  a CSV file, read into rows and row errors the way a batch reads it;
 //   1  sheet options, one argument a line, read into a sheet request and laid out;
 //   2  a sheet request written as raw numbers, as a template file could describe one;
-//   3  a template file, as --template FILE reads it.
+//   3  a template file, as --template FILE reads it: the catalogue's XML or a sheet file.
 // Nothing is drawn or written, so that every input stays quick.
 #include "cli/csv.h"
 #include "cli/csv_schema.h"
 #include "cli/print_options.h"
 #include "cli/row_source.h"
+#include "cli/stock_file.h"
 #include "cli/text_encoding.h"
 #include "label/sheet/sheet_layout.h"
 #include "label/sheet/sheet_request.h"
@@ -258,20 +259,36 @@ private:
     int fd_;
 };
 
-// A template file as --template FILE reads it, its page names from the same bytes read as a
-// paper-sizes file, and the stock it gives laid out as a sheet run lays it out.
-void readTemplate(std::string_view bytes) {
-    const MemoryFile file(bytes);
+// The stock of a template file as --template FILE reads it, the XML's page names from the same
+// bytes read as a paper-sizes file; nothing when the file is refused.
+std::optional<label::stock::StockTemplate> stockOf(const MemoryFile& file) {
+    if (cli::isSheetFile(file.path())) {
+        auto stock = cli::stockFromSheetFile(file.path());
+        if (const auto* problem = std::get_if<QString>(&stock)) {
+            require(problem->contains(file.path()));
+            return std::nullopt;
+        }
+        return std::get<label::stock::StockTemplate>(std::move(stock));
+    }
     label::stock::CataloguePlaces places;
     places.paperSizes = file.path();
     const label::stock::TemplateCatalogue catalogue(places);
-    label::stock::StockTemplate stock;
     try {
-        stock = catalogue.fromFile(file.path());
+        return catalogue.fromFile(file.path());
     } catch (const label::stock::StockError& error) {
         require(!error.message().isEmpty());
+        return std::nullopt;
+    }
+}
+
+// A template file, and the stock it gives laid out as a sheet run lays it out.
+void readTemplate(std::string_view bytes) {
+    const MemoryFile file(bytes);
+    const std::optional<label::stock::StockTemplate> read = stockOf(file);
+    if (!read) {
         return;
     }
+    const label::stock::StockTemplate& stock = *read;
     label::SheetRequest request;
     request.page = stock.page;
     for (const label::stock::StockLayout& layout : stock.layouts) {

@@ -179,6 +179,7 @@ private slots:
         QTest::addRow("slash") << "sheets/mine" << true;
         QTest::addRow("xml") << "mine.XML" << true;
         QTest::addRow("template") << "mine.template" << true;
+        QTest::addRow("sheet file") << "box.Sheet" << true;
     }
     void filesNamedAsFiles() {
         QFETCH(QString, value);
