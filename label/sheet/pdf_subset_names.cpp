@@ -1,11 +1,12 @@
 #include "label/sheet/pdf_subset_names.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
-#include <map>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,27 +14,13 @@ namespace label {
 
 namespace {
 
-constexpr qsizetype xrefEntrySize = 20; // "oooooooooo ggggg n \n"
-
-// The end of a PDF from `base` on, where the toolkit writes its fonts and cross-reference; the
-// whole file for a base of 0. Offsets stay those of the whole file.
-struct Tail {
-    const QByteArray& bytes;
-    qsizetype base = 0;
-
-    QByteArray mid(qsizetype at, qsizetype length = -1) const {
-        return at < base ? QByteArray() : bytes.mid(at - base, length);
-    }
-    qsizetype end() const { return base + bytes.size(); }
-};
-
-struct CrossReference {
-    qsizetype tableAt = 0; // where "xref" starts
-    qsizetype entriesAt = 0;
-    std::vector<qsizetype> offsets; // by object number; 0 for free entries
-};
-
 constexpr qsizetype endAtMost = 64; // "startxref", its offset and "%%EOF"
+
+struct PdfObject {
+    qsizetype number = 0;
+    qsizetype at = 0; // where "N 0 obj" starts, in the whole file
+    QString dictionary;
+};
 
 // Where the cross-reference table starts, from the file's last bytes.
 std::optional<qsizetype> crossReferenceAt(const QByteArray& end) {
@@ -45,59 +32,91 @@ std::optional<qsizetype> crossReferenceAt(const QByteArray& end) {
     return found.captured(1).toLongLong();
 }
 
-std::optional<CrossReference> crossReference(const Tail& pdf) {
-    const std::optional<qsizetype> at = crossReferenceAt(pdf.bytes);
-    if (!at) {
+struct CrossReference {
+    qsizetype tableAt = 0; // where "xref" starts
+    qsizetype entriesAt = 0;
+    qsizetype count = 0;
+};
+
+std::optional<CrossReference> crossReference(const QByteArray& pdf) {
+    const std::optional<qsizetype> at = crossReferenceAt(pdf);
+    if (!at || *at < 0 || *at >= pdf.size()) {
         return std::nullopt;
     }
     CrossReference xref;
     xref.tableAt = *at;
     static const QRegularExpression header(QStringLiteral("^xref\\s*\\n0 (\\d+)\\s*\\n"));
-    const QString head = QString::fromLatin1(pdf.mid(xref.tableAt, 64));
-    const QRegularExpressionMatch table = header.match(head);
+    const QRegularExpressionMatch table = header.match(QString::fromLatin1(pdf.mid(*at, 64)));
     if (!table.hasMatch()) {
         return std::nullopt;
     }
-    const qsizetype count = table.captured(1).toLongLong();
+    xref.count = table.captured(1).toLongLong();
     xref.entriesAt = xref.tableAt + table.capturedLength(0);
-    if (xref.tableAt < pdf.base || xref.entriesAt + count * xrefEntrySize > pdf.end()) {
+    if (xref.entriesAt + xref.count * crossReferenceEntrySize > pdf.size()) {
         return std::nullopt;
-    }
-    for (qsizetype i = 0; i < count; ++i) {
-        const QByteArray entry = pdf.mid(xref.entriesAt + i * xrefEntrySize, xrefEntrySize);
-        if (entry.size() != xrefEntrySize || entry[19] != '\n' ||
-            (entry[17] != 'n' && entry[17] != 'f')) {
-            return std::nullopt;
-        }
-        xref.offsets.push_back(entry[17] == 'n' ? entry.left(10).toLongLong() : 0);
     }
     return xref;
 }
 
-// An object's dictionary, up to its stream or its end.
-QString dictionaryOf(const QByteArray& bytes) {
-    const qsizetype end = bytes.indexOf("endobj");
-    const qsizetype stream = bytes.indexOf("stream");
-    const qsizetype stop = stream >= 0 && (end < 0 || stream < end) ? stream : end;
-    return stop < 0 ? QString() : QString::fromLatin1(bytes.left(stop));
-}
-
-QString dictionaryOf(const Tail& pdf, qsizetype at) {
-    return at < pdf.base ? QString() : dictionaryOf(pdf.bytes.mid(at - pdf.base));
-}
-
-struct Insertion {
-    qsizetype at;
-    QByteArray text;
-};
-
-// The tail with the base names tagged and the cross-reference moved to match, or nothing when
-// there is nothing to tag or the tail is laid out other than expected.
-std::optional<QByteArray> retagged(const Tail& pdf) {
-    const std::optional<CrossReference> xref = crossReference(pdf);
-    if (!xref) {
-        return std::nullopt;
+// An object's dictionary, up to its stream or its end; empty for an object that is neither a
+// font nor a font descriptor, such as the page tree, which may be long.
+QString dictionaryAt(QByteArrayView bytes, qsizetype at) {
+    const qsizetype end = bytes.indexOf("endobj", at);
+    if (end < 0) {
+        return {};
     }
+    const QByteArrayView object = bytes.sliced(at, end - at);
+    const qsizetype stream = object.indexOf("stream");
+    const QByteArrayView dictionary = stream < 0 ? object : object.first(stream);
+    if (!dictionary.contains("/FontName") && !dictionary.contains("/BaseFont")) {
+        return {};
+    }
+    return QString::fromLatin1(dictionary);
+}
+
+// The objects of a whole file, found through its cross-reference table.
+std::optional<std::vector<PdfObject>> objectsOfFile(const QByteArray& pdf,
+                                                    const CrossReference& xref) {
+    std::vector<PdfObject> objects;
+    for (qsizetype i = 0; i < xref.count; ++i) {
+        const QByteArray entry =
+            pdf.mid(xref.entriesAt + i * crossReferenceEntrySize, crossReferenceEntrySize);
+        if (!movedEntry(entry, {})) {
+            return std::nullopt;
+        }
+        const qsizetype offset = entry.left(10).toLongLong();
+        if (entry[17] == 'n' && offset > 0 && offset < pdf.size()) {
+            objects.push_back({i, offset, dictionaryAt(pdf, offset)});
+        }
+    }
+    return objects;
+}
+
+// The objects in a run of bytes as the toolkit writes them, each starting a line with
+// "N 0 obj". A line like it inside a stream's binary data is taken for an object too, but its
+// "dictionary" is no font's, so it is never tagged.
+std::vector<PdfObject> objectsIn(QByteArrayView bytes, qsizetype base) {
+    static constexpr QByteArrayView header(" 0 obj\n");
+    std::vector<PdfObject> objects;
+    for (qsizetype found = bytes.indexOf(header); found >= 0;
+         found = bytes.indexOf(header, found + header.size())) {
+        qsizetype start = found;
+        while (start > 0 && bytes[start - 1] >= '0' && bytes[start - 1] <= '9') {
+            --start;
+        }
+        if (start == found || (start > 0 && bytes[start - 1] != '\n')) {
+            continue;
+        }
+        objects.push_back({bytes.sliced(start, found - start).toLongLong(), base + start,
+                           dictionaryAt(bytes, start)});
+    }
+    return objects;
+}
+
+// The tags for the base names of the composite fonts and their descendants: the descriptors
+// name the subset, the descendant fonts name their descriptor, the composite fonts name their
+// descendant.
+std::vector<SubsetTag> tagsFor(const std::vector<PdfObject>& objects) {
     static const QRegularExpression fontName(
         QStringLiteral("/FontName\\s*/([A-Z]{6})\\+([^\\s/<>\\[\\]()]+)"));
     static const QRegularExpression descriptor(
@@ -105,90 +124,123 @@ std::optional<QByteArray> retagged(const Tail& pdf) {
     static const QRegularExpression descendant(
         QStringLiteral("/DescendantFonts\\s*\\[\\s*(\\d+)\\s+0\\s+R"));
     static const QRegularExpression baseFont(QStringLiteral("/BaseFont\\s*/([^\\s/<>\\[\\]()]+)"));
-
-    QHash<qsizetype, QString> tagOf; // object number → subset tag, for fonts and descriptors
-    std::vector<QString> dictionaries(xref->offsets.size());
-    for (std::size_t i = 0; i < xref->offsets.size(); ++i) {
-        if (xref->offsets[i] > 0) {
-            dictionaries[i] = dictionaryOf(pdf, xref->offsets[i]);
-        }
-        const QRegularExpressionMatch name = fontName.match(dictionaries[i]);
-        if (name.hasMatch() && dictionaries[i].contains(u"/Type /FontDescriptor")) {
-            tagOf.insert(static_cast<qsizetype>(i), name.captured(1));
-        }
-    }
-    // The descendant fonts name their descriptor; the composite fonts name their descendant.
-    for (const QRegularExpression* link : {&descriptor, &descendant}) {
-        for (std::size_t i = 0; i < dictionaries.size(); ++i) {
-            const QRegularExpressionMatch linked = link->match(dictionaries[i]);
-            if (linked.hasMatch() && dictionaries[i].contains(u"/BaseFont") &&
-                tagOf.contains(linked.captured(1).toLongLong())) {
-                tagOf.insert(static_cast<qsizetype>(i),
-                             tagOf.value(linked.captured(1).toLongLong()));
-            }
-        }
-    }
-    std::vector<Insertion> insertions;
-    for (std::size_t i = 0; i < dictionaries.size(); ++i) {
-        const QRegularExpressionMatch base = baseFont.match(dictionaries[i]);
-        if (!base.hasMatch() || !tagOf.contains(static_cast<qsizetype>(i)) ||
-            dictionaries[i].contains(u"/Type /FontDescriptor") || base.captured(1).contains(u'+')) {
-            continue;
-        }
-        insertions.push_back({xref->offsets[i] + base.capturedStart(1),
-                              tagOf.value(static_cast<qsizetype>(i)).toLatin1() + '+'});
-    }
-    if (insertions.empty()) {
-        return std::nullopt;
-    }
-    std::sort(insertions.begin(), insertions.end(),
-              [](const Insertion& a, const Insertion& b) { return a.at < b.at; });
-    const auto shifted = [&insertions](qsizetype offset) {
-        qsizetype shift = 0;
-        for (const Insertion& insertion : insertions) {
-            if (insertion.at < offset) {
-                shift += insertion.text.size();
-            }
-        }
-        return offset + shift;
+    const auto isDescriptor = [](const PdfObject& object) {
+        return object.dictionary.contains(u"/Type /FontDescriptor");
     };
 
-    QByteArray result;
-    result.reserve(pdf.bytes.size() + static_cast<qsizetype>(insertions.size()) * 8);
-    qsizetype copied = pdf.base;
-    for (const Insertion& insertion : insertions) {
-        result += pdf.mid(copied, insertion.at - copied);
-        result += insertion.text;
-        copied = insertion.at;
-    }
-    result += pdf.mid(copied, xref->entriesAt - copied);
-    for (std::size_t i = 0; i < xref->offsets.size(); ++i) {
-        QByteArray entry =
-            pdf.mid(xref->entriesAt + static_cast<qsizetype>(i) * xrefEntrySize, xrefEntrySize);
-        if (xref->offsets[i] > 0) {
-            entry.replace(0, 10,
-                          QByteArray::number(shifted(xref->offsets[i])).rightJustified(10, '0'));
+    QHash<qsizetype, QString> tagOf; // object number → subset tag, for fonts and descriptors
+    for (const PdfObject& object : objects) {
+        const QRegularExpressionMatch name = fontName.match(object.dictionary);
+        if (name.hasMatch() && isDescriptor(object)) {
+            tagOf.insert(object.number, name.captured(1));
         }
-        result += entry;
     }
-    const qsizetype afterEntries =
-        xref->entriesAt + static_cast<qsizetype>(xref->offsets.size()) * xrefEntrySize;
-    QByteArray trailer = pdf.mid(afterEntries);
-    const qsizetype startxref = trailer.lastIndexOf("startxref");
-    trailer = trailer.left(startxref) + "startxref\n" + QByteArray::number(shifted(xref->tableAt)) +
-              "\n%%EOF\n";
-    result += trailer;
-    return result;
+    for (const QRegularExpression* link : {&descriptor, &descendant}) {
+        for (const PdfObject& object : objects) {
+            const QRegularExpressionMatch linked = link->match(object.dictionary);
+            if (linked.hasMatch() && object.dictionary.contains(u"/BaseFont") &&
+                tagOf.contains(linked.captured(1).toLongLong())) {
+                tagOf.insert(object.number, tagOf.value(linked.captured(1).toLongLong()));
+            }
+        }
+    }
+    std::vector<SubsetTag> tags;
+    for (const PdfObject& object : objects) {
+        const QRegularExpressionMatch base = baseFont.match(object.dictionary);
+        if (!base.hasMatch() || !tagOf.contains(object.number) || isDescriptor(object) ||
+            base.captured(1).contains(u'+')) {
+            continue;
+        }
+        tags.push_back(
+            {object.at + base.capturedStart(1), tagOf.value(object.number).toLatin1() + '+'});
+    }
+    std::sort(tags.begin(), tags.end(),
+              [](const SubsetTag& a, const SubsetTag& b) { return a.at < b.at; });
+    return tags;
 }
 
 } // namespace
 
-std::optional<QByteArray> tailWithSubsetBaseFonts(const QByteArray& tail, qsizetype base) {
-    return retagged({tail, base});
+std::vector<SubsetTag> subsetTagsOf(QByteArrayView objects, qsizetype base) {
+    return tagsFor(objectsIn(objects, base));
+}
+
+void writeTagged(QByteArrayView bytes, qsizetype base, const std::vector<SubsetTag>& tags,
+                 const std::function<void(QByteArrayView)>& write) {
+    qsizetype copied = 0;
+    for (const SubsetTag& tag : tags) {
+        const qsizetype at = tag.at - base;
+        if (at < copied || at > bytes.size()) {
+            continue;
+        }
+        write(bytes.sliced(copied, at - copied));
+        write(tag.text);
+        copied = at;
+    }
+    write(bytes.sliced(copied));
+}
+
+qsizetype taggedOffset(const std::vector<SubsetTag>& tags, qsizetype offset) {
+    qsizetype shift = 0;
+    for (const SubsetTag& tag : tags) {
+        if (tag.at < offset) {
+            shift += tag.text.size();
+        }
+    }
+    return offset + shift;
+}
+
+std::optional<QByteArray> movedEntry(const QByteArray& entry, const std::vector<SubsetTag>& tags) {
+    if (entry.size() != crossReferenceEntrySize || entry[19] != '\n' ||
+        (entry[17] != 'n' && entry[17] != 'f')) {
+        return std::nullopt;
+    }
+    if (entry[17] == 'f' || tags.empty()) {
+        return entry;
+    }
+    QByteArray moved = entry;
+    moved.replace(0, 10,
+                  QByteArray::number(taggedOffset(tags, entry.left(10).toLongLong()))
+                      .rightJustified(10, '0'));
+    return moved;
+}
+
+std::optional<QByteArray> movedTrailer(const QByteArray& trailer,
+                                       const std::vector<SubsetTag>& tags) {
+    const std::optional<qsizetype> tableAt = crossReferenceAt(trailer);
+    const qsizetype startxref = trailer.lastIndexOf("startxref");
+    if (!tableAt || startxref < 0) {
+        return std::nullopt;
+    }
+    return trailer.left(startxref) + "startxref\n" +
+           QByteArray::number(taggedOffset(tags, *tableAt)) + "\n%%EOF\n";
 }
 
 QByteArray withSubsetBaseFonts(const QByteArray& pdf) {
-    return retagged({pdf, 0}).value_or(pdf);
+    const std::optional<CrossReference> xref = crossReference(pdf);
+    if (!xref) {
+        return pdf;
+    }
+    const std::optional<std::vector<PdfObject>> objects = objectsOfFile(pdf, *xref);
+    if (!objects) {
+        return pdf;
+    }
+    const std::vector<SubsetTag> tags = tagsFor(*objects);
+    const std::optional<QByteArray> trailer =
+        movedTrailer(pdf.mid(xref->entriesAt + xref->count * crossReferenceEntrySize), tags);
+    if (tags.empty() || !trailer) {
+        return pdf;
+    }
+    QByteArray result;
+    result.reserve(pdf.size() + static_cast<qsizetype>(tags.size()) * 8);
+    writeTagged(QByteArrayView(pdf).first(xref->entriesAt), 0, tags,
+                [&result](QByteArrayView piece) { result += piece; });
+    for (qsizetype i = 0; i < xref->count; ++i) {
+        result += *movedEntry(
+            pdf.mid(xref->entriesAt + i * crossReferenceEntrySize, crossReferenceEntrySize), tags);
+    }
+    result += *trailer;
+    return result;
 }
 
 } // namespace label

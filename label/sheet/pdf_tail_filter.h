@@ -1,15 +1,22 @@
 #pragma once
 
+#include "label/sheet/pdf_subset_names.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
+
+#include <vector>
 
 namespace label {
 
 // What a PDF writer writes, passed on to `sink` as it comes once passOn() is called, so that
 // the pages of a sheet run are never all held; what comes after holdTail() (the toolkit writes
-// the fonts and the cross-reference when the document ends) is kept, its fonts' base names
-// tagged as subsets, and passed on by finish(). Until passOn() everything is kept, so that a
-// run that draws nothing writes nothing. Sequential: the writer never seeks.
+// the fonts, the page tree and the cross-reference when the document ends) has its fonts' base
+// names tagged as subsets. Only the objects between the last page and the cross-reference are
+// held, until the table starts; the table's entries go on one by one, moved past the tags, and
+// the trailer is passed on by finish(). Until passOn() everything is kept, so that a run that
+// draws nothing writes nothing. Sequential: the writer never seeks.
 class PdfTailFilter : public QIODevice {
 public:
     explicit PdfTailFilter(QIODevice& sink);
@@ -18,9 +25,9 @@ public:
 
     // What was kept goes on, and from here on every byte as it comes.
     void passOn();
-    // From here on the bytes are kept for finish().
+    // From here on the bytes are the document's end, to be tagged.
     void holdTail();
-    // Passes the tail on; false when the sink refused any byte.
+    // Passes the rest on; false when the sink refused any byte.
     bool finish();
     // Whether the sink has refused bytes: the rest is dropped, the stream cut short.
     bool failed() const { return failed_; }
@@ -30,11 +37,21 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    enum class Part { Head, Pages, Objects, Entries, Trailer };
+
+    void pass(QByteArrayView bytes);
+    void takeObjects();
+    void takeEntries();
+
     QIODevice& sink_;
-    qint64 passed_ = 0; // bytes passed on so far
-    bool holding_ = true;
+    Part part_ = Part::Head;
     bool failed_ = false;
+    qint64 written_ = 0;     // bytes the writer wrote so far: offsets in the file as written
+    qint64 base_ = 0;        // where held_ starts in the file as written
+    qsizetype searched_ = 0; // held_ up to here holds no start of the cross-reference
+    qsizetype entriesLeft_ = 0;
     QByteArray held_;
+    std::vector<SubsetTag> tags_;
 };
 
 } // namespace label

@@ -106,6 +106,47 @@ private slots:
         QCOMPARE(withoutIdentity(sink.data()), withoutIdentity(expected));
     }
 
+    // However the writer cuts its bytes into writes, even one byte at a time through the
+    // cross-reference table's header and entries, and wherever the pages end, the stream is
+    // the same as the pass over the whole file; bytes laid out other than a PDF go on as they
+    // came.
+    void theSameWhereverTheWritesAreCut_data() {
+        QTest::addColumn<qsizetype>("piece");
+        QTest::addColumn<bool>("pdf");
+        for (const qsizetype piece : {1, 7, 20, 64, 4096, 1 << 20}) {
+            QTest::addRow("a PDF in writes of %lld bytes", static_cast<long long>(piece))
+                << piece << true;
+        }
+        QTest::newRow("not a PDF") << qsizetype(3) << false;
+    }
+    void theSameWhereverTheWritesAreCut() {
+        QFETCH(qsizetype, piece);
+        QFETCH(bool, pdf);
+        QBuffer whole;
+        whole.open(QIODevice::WriteOnly);
+        writeLabels(whole, 3, nullptr);
+        const QByteArray written =
+            pdf ? whole.data() : QByteArray("%PDF-1.4\nxref\n0 3\nno table here\n");
+        const QByteArray expected = pdf ? label::withSubsetBaseFonts(written) : written;
+        // Where the last page starts, as the sheet writer's request comes before it is written.
+        const qsizetype pagesEnd = pdf ? written.lastIndexOf("/Type /Page\n") : 4;
+        QVERIFY(pagesEnd > 0);
+        for (const qsizetype end : {pagesEnd, pagesEnd / 2}) {
+            QBuffer sink;
+            sink.open(QIODevice::WriteOnly);
+            label::PdfTailFilter filter(sink);
+            filter.open(QIODevice::WriteOnly);
+            filter.passOn();
+            filter.write(written.left(end));
+            filter.holdTail();
+            for (qsizetype at = end; at < written.size(); at += piece) {
+                filter.write(written.mid(at, piece));
+            }
+            QVERIFY(filter.finish());
+            QCOMPARE(sink.data(), expected);
+        }
+    }
+
     // A sink that fills up cuts the stream short and says so; nothing more is passed on.
     void aFullSinkCutsTheStreamShort() {
         FullSink sink(20000);
