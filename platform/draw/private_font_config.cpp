@@ -1,6 +1,7 @@
 #include "platform/draw/private_font_config.h"
 
 #include "platform/draw/face_files.h"
+#include "platform/draw/font_rules.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -19,7 +21,9 @@ namespace platform::fonts {
 
 namespace {
 
-constexpr std::string_view format = "velmora-label faces 1";
+constexpr std::string_view format = "velmora-label faces 2";
+// Starts the configuration that holds the chosen faces and the system's rules, to the end.
+constexpr std::string_view configurationStart = "\nR\n";
 
 // What fontconfig reads to decide which fonts there are: a change to any of them changes its
 // answer, and the stamp.
@@ -89,6 +93,8 @@ QString cacheFolder() {
 // One cache file for each set of requests under each environment fontconfig reads.
 QString cacheFile(const std::vector<QStringList>& requests) {
     QCryptographicHash key(QCryptographicHash::Sha1);
+    // Another version's record, with its own format, is kept apart.
+    key.addData(QByteArray(format.data(), std::ssize(format)));
     key.addData(QByteArray::number(FcGetVersion()));
     for (const char* name :
          {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME", "XDG_CONFIG_HOME",
@@ -106,10 +112,12 @@ struct Resolution {
     std::vector<std::pair<std::string, QByteArray>> watched;
     std::set<char32_t> characters;
     std::vector<std::string> files;
+    // A configuration that reads no other file, or empty: the system's rules are read.
+    QByteArray configuration;
 };
 
 // Lines: the format, "W stamp path" for each watched path, "C" and the characters resolved as
-// hexadecimal numbers, "F path" for each font file.
+// hexadecimal numbers, "F path" for each font file; then "R" and the configuration, if any.
 QByteArray serialised(const Resolution& resolution) {
     QByteArray out(format.data(), static_cast<qsizetype>(format.size()));
     out += '\n';
@@ -124,15 +132,25 @@ QByteArray serialised(const Resolution& resolution) {
     for (const std::string& file : resolution.files) {
         out += "F " + QByteArray::fromStdString(file) + '\n';
     }
+    if (!resolution.configuration.isEmpty()) {
+        out.chop(1);
+        out += QByteArray(configurationStart.data(), configurationStart.size()) +
+               resolution.configuration;
+    }
     return out;
 }
 
 std::optional<Resolution> parsed(const QByteArray& bytes) {
-    const QList<QByteArray> lines = bytes.split('\n');
+    const qsizetype end = bytes.indexOf(
+        QByteArray::fromRawData(configurationStart.data(), configurationStart.size()));
+    const QList<QByteArray> lines = bytes.left(end).split('\n');
     if (lines.isEmpty() || lines.front() != QByteArray(format.data(), format.size())) {
         return std::nullopt;
     }
     Resolution resolution;
+    if (end >= 0) {
+        resolution.configuration = bytes.mid(end + std::ssize(configurationStart));
+    }
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
         if (line.startsWith("W ")) {
@@ -176,6 +194,162 @@ QString textOf(const std::set<char32_t>& characters) {
     return text;
 }
 
+QByteArray escaped(const std::string& text) {
+    return QByteArray::fromStdString(text)
+        .replace('&', "&amp;")
+        .replace('<', "&lt;")
+        .replace('>', "&gt;");
+}
+
+// Every font refused but the chosen files and the folders on the way to them, so that only
+// their caches are read.
+QByteArray selection(const std::vector<std::string>& files) {
+    std::set<std::string> accepted(files.begin(), files.end());
+    for (const std::string& file : files) {
+        for (std::string folder = parentOf(file); folder != "/"; folder = parentOf(folder)) {
+            accepted.insert(folder);
+        }
+    }
+    QByteArray xml = "<selectfont><acceptfont>";
+    for (const std::string& path : accepted) {
+        xml += "<glob>" + escaped(path) + "</glob>";
+    }
+    xml += "</acceptfont><rejectfont><glob>*</glob></rejectfont></selectfont>";
+    return xml;
+}
+
+QByteArray configurationOf(const QByteArray& elements) {
+    return "<?xml version=\"1.0\"?>\n<fontconfig>" + elements + "</fontconfig>\n";
+}
+
+// The folders holding the files, the system's cache folders, the same choice of faces and the
+// system's rules: a configuration that needs no other file read to give what the system's
+// configuration limited to the files gives.
+QByteArray selfContained(FcConfig* system, const std::vector<std::string>& files,
+                         const QString& rules) {
+    std::set<std::string> folders;
+    for (const std::string& file : files) {
+        folders.insert(parentOf(file));
+    }
+    QByteArray elements;
+    for (const std::string& folder : folders) {
+        elements += "<dir>" + escaped(folder) + "</dir>";
+    }
+    FcStrList* caches = FcConfigGetCacheDirs(system);
+    while (FcChar8* cache = FcStrListNext(caches)) {
+        elements += "<cachedir>" + escaped(reinterpret_cast<const char*>(cache)) + "</cachedir>";
+    }
+    FcStrListDone(caches);
+    return configurationOf(elements + selection(files) + rules.toUtf8());
+}
+
+struct ConfigRelease {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using Config = std::unique_ptr<FcConfig, ConfigRelease>;
+struct PatternRelease {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternRelease>;
+struct FontSetRelease {
+    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+using FontSet = std::unique_ptr<FcFontSet, FontSetRelease>;
+
+Config loaded(const QByteArray& configuration) {
+    Config config(FcConfigCreate());
+    if (!config ||
+        FcConfigParseAndLoadFromMemory(config.get(),
+                                       reinterpret_cast<const FcChar8*>(configuration.constData()),
+                                       FcTrue) != FcTrue ||
+        FcConfigBuildFonts(config.get()) != FcTrue) {
+        return nullptr;
+    }
+    return config;
+}
+
+std::string faceOf(const FcPattern* font) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
+        return {};
+    }
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    return reinterpret_cast<const char*>(file) + (':' + std::to_string(index));
+}
+
+// What the toolkit asks of a configuration: for each of `families`, the faces of `kept` in the
+// order fontconfig sorts them, and how it prepares each of `faces` to be drawn at a few sizes.
+std::vector<std::string> answers(FcConfig* config, const std::vector<QString>& families,
+                                 const std::vector<const FcPattern*>& faces,
+                                 const std::set<std::string>& kept) {
+    std::vector<std::string> said;
+    for (const QString& family : families) {
+        const Pattern pattern(FcPatternCreate());
+        FcPatternAddString(pattern.get(), FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(family.toUtf8().constData()));
+        FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+        FcDefaultSubstitute(pattern.get());
+        FcResult result = FcResultMatch;
+        const FontSet sorted(FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
+        for (int i = 0; sorted && i < sorted->nfont; ++i) {
+            if (std::string face = faceOf(sorted->fonts[i]); kept.count(face) != 0) {
+                said.push_back(std::move(face));
+            }
+        }
+    }
+    for (const FcPattern* face : faces) {
+        for (const double size : {7.0, 13.0, 40.0}) {
+            const Pattern pattern(FcPatternDuplicate(face));
+            FcPatternDel(pattern.get(), FC_CHARSET);
+            FcPatternDel(pattern.get(), FC_LANG);
+            FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, size);
+            FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+            FcDefaultSubstitute(pattern.get());
+            FcResult result = FcResultMatch;
+            const Pattern match(FcFontMatch(config, pattern.get(), &result));
+            FcChar8* text = match ? FcNameUnparse(match.get()) : nullptr;
+            said.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "-");
+            FcStrFree(text);
+        }
+    }
+    return said;
+}
+
+// The self-contained configuration lists the same faces and answers as the system's does for
+// them, or it is not used.
+bool agrees(FcConfig* system, const QByteArray& configuration,
+            const std::vector<QStringList>& requests) {
+    const Config own = loaded(configuration);
+    FcFontSet* listed = own ? FcConfigGetFonts(own.get(), FcSetSystem) : nullptr;
+    if (listed == nullptr || listed->nfont == 0) {
+        return false;
+    }
+    std::set<std::string> kept;
+    std::vector<const FcPattern*> faces;
+    std::vector<QString> families;
+    for (const QStringList& request : requests) {
+        families.insert(families.end(), request.begin(), request.end());
+    }
+    for (int i = 0; i < listed->nfont; ++i) {
+        kept.insert(faceOf(listed->fonts[i]));
+        faces.push_back(listed->fonts[i]);
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(listed->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch) {
+            families.push_back(QString::fromUtf8(reinterpret_cast<const char*>(family)));
+        }
+    }
+    std::set<std::string> systemKept;
+    FcFontSet* all = FcConfigGetFonts(system, FcSetSystem);
+    for (int i = 0; all != nullptr && i < all->nfont; ++i) {
+        if (std::string face = faceOf(all->fonts[i]); kept.count(face) != 0) {
+            systemKept.insert(std::move(face));
+        }
+    }
+    return systemKept == kept &&
+           answers(own.get(), families, faces, kept) == answers(system, families, faces, kept);
+}
+
 std::optional<Resolution> resolve(const std::vector<QStringList>& requests,
                                   std::set<char32_t> characters) {
     FcConfig* system = FcInitLoadConfigAndFonts();
@@ -188,40 +362,38 @@ std::optional<Resolution> resolve(const std::vector<QStringList>& requests,
         resolution.watched.emplace_back(path, stamp(path));
     }
     resolution.characters = std::move(characters);
+    if (const std::optional<QString> rules = inlinedSystemRules(system)) {
+        QByteArray own = selfContained(system, resolution.files, *rules);
+        if (agrees(system, own, requests)) {
+            resolution.configuration = std::move(own);
+        }
+    }
     FcConfigDestroy(system);
     return resolution;
 }
 
-QByteArray escaped(const std::string& text) {
-    return QByteArray::fromStdString(text)
-        .replace('&', "&amp;")
-        .replace('<', "&lt;")
-        .replace('>', "&gt;");
-}
-
-// The system's rules with every font refused but the chosen files and the folders on the way to
-// them, so that only their caches are read.
-QByteArray selection(const std::vector<std::string>& files) {
-    std::set<std::string> accepted(files.begin(), files.end());
-    for (const std::string& file : files) {
-        for (std::string folder = parentOf(file); folder != "/"; folder = parentOf(folder)) {
-            accepted.insert(folder);
+bool makeCurrent(const Resolution& resolution) {
+    if (!resolution.configuration.isEmpty()) {
+        // Built as the toolkit asks for fonts, from the caches of the folders it names.
+        FcConfig* config = FcConfigCreate();
+        if (config == nullptr) {
+            return false;
+        }
+        const bool made =
+            FcConfigParseAndLoadFromMemory(
+                config, reinterpret_cast<const FcChar8*>(resolution.configuration.constData()),
+                FcTrue) == FcTrue &&
+            FcConfigSetCurrent(config) == FcTrue;
+        FcConfigDestroy(config);
+        if (made) {
+            return true;
         }
     }
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<fontconfig><selectfont><acceptfont>";
-    for (const std::string& path : accepted) {
-        xml += "<glob>" + escaped(path) + "</glob>";
-    }
-    xml += "</acceptfont><rejectfont><glob>*</glob></rejectfont></selectfont></fontconfig>\n";
-    return xml;
-}
-
-bool makeCurrent(const std::vector<std::string>& files) {
     FcConfig* config = FcConfigCreate();
     if (config == nullptr) {
         return false;
     }
-    const QByteArray rules = selection(files);
+    const QByteArray rules = configurationOf(selection(resolution.files));
     const bool made =
         FcConfigParseAndLoad(config, nullptr, FcTrue) == FcTrue &&
         FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.constData()),
@@ -246,7 +418,7 @@ void useOnlyFacesFor(const std::vector<QStringList>& requests, const QString& te
     if (known && stillHolds(*known)) {
         if (std::includes(known->characters.begin(), known->characters.end(), characters.begin(),
                           characters.end())) {
-            makeCurrent(known->files);
+            makeCurrent(*known);
             return;
         }
         // The same fonts: what was resolved before still holds, and grows with this text.
@@ -270,7 +442,7 @@ void useOnlyFacesFor(const std::vector<QStringList>& requests, const QString& te
             file.commit();
         }
     }
-    makeCurrent(fresh->files);
+    makeCurrent(*fresh);
 }
 
 } // namespace platform::fonts
