@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace platform::fonts {
 
@@ -53,7 +54,8 @@ QString resolved(const QString& name, const QString& prefix) {
 
 class Inliner {
 public:
-    explicit Inliner(QString& out) : writer_(&out) {}
+    // Each file's own elements, in the order fontconfig applies them.
+    std::vector<QString> files;
 
     // Reads the file or folder `path` as fontconfig does; false for what cannot be followed.
     bool load(const QString& path) {
@@ -77,12 +79,20 @@ public:
         if (!reader.readNextStartElement() || reader.name() != u"fontconfig") {
             return false;
         }
+        // fontconfig reads an included file at once but takes the including file's rules only
+        // once all of it is read: they come after those of every file it includes.
+        QString own;
+        QXmlStreamWriter writer(&own);
         while (reader.readNextStartElement()) {
-            if (!element(reader)) {
+            if (!element(reader, writer)) {
                 return false;
             }
         }
-        return !reader.hasError();
+        if (reader.hasError()) {
+            return false;
+        }
+        files.push_back(std::move(own));
+        return true;
     }
 
     // Every file and folder read, canonical.
@@ -93,7 +103,8 @@ private:
         QStringList names;
         for (const QString& name : QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
                                                         QDir::Hidden | QDir::System)) {
-            if (name.size() > 5 && name.endsWith(QStringLiteral(".conf"))) {
+            if (name.size() > 5 && name.front() >= u'0' && name.front() <= u'9' &&
+                name.endsWith(QStringLiteral(".conf"))) {
                 names << name;
             }
         }
@@ -105,7 +116,7 @@ private:
                            [&](const QString& name) { return load(path + u'/' + name); });
     }
 
-    bool element(QXmlStreamReader& reader) {
+    bool element(QXmlStreamReader& reader, QXmlStreamWriter& writer) {
         const QStringView name = reader.name();
         if (!reader.namespaceUri().isEmpty() || !reader.prefix().isEmpty()) {
             // Translation notes and the like: fontconfig ignores them.
@@ -127,13 +138,13 @@ private:
         if (name == u"remap-dir" || name == u"reset-dirs") {
             return false;
         }
-        copy(reader);
+        copy(reader, writer);
         return !reader.hasError();
     }
 
     // The element the reader stands at, whole, without comments and without the blanks between
     // elements: fontconfig reads text only where an element holds nothing else.
-    void copy(QXmlStreamReader& reader) {
+    static void copy(QXmlStreamReader& reader, QXmlStreamWriter& writer) {
         int depth = 0;
         bool justOpened = false;
         QString blanks;
@@ -141,16 +152,16 @@ private:
             switch (reader.tokenType()) {
             case QXmlStreamReader::StartElement:
                 ++depth;
-                writer_.writeCurrentToken(reader);
+                writer.writeCurrentToken(reader);
                 justOpened = true;
                 blanks.clear();
                 break;
             case QXmlStreamReader::EndElement:
                 --depth;
                 if (justOpened && !blanks.isEmpty()) {
-                    writer_.writeCharacters(blanks);
+                    writer.writeCharacters(blanks);
                 }
-                writer_.writeCurrentToken(reader);
+                writer.writeCurrentToken(reader);
                 justOpened = false;
                 blanks.clear();
                 break;
@@ -158,7 +169,7 @@ private:
                 if (reader.isWhitespace()) {
                     blanks += reader.text();
                 } else {
-                    writer_.writeCurrentToken(reader);
+                    writer.writeCurrentToken(reader);
                 }
                 break;
             default:
@@ -167,7 +178,6 @@ private:
         } while (depth > 0 && !reader.atEnd() && (reader.readNext(), true));
     }
 
-    QXmlStreamWriter writer_;
     std::set<QString> read_;
 };
 
@@ -184,7 +194,7 @@ std::set<QString> filesRead(FcConfig* loaded) {
 
 } // namespace
 
-std::optional<QString> inlinedSystemRules(FcConfig* loaded) {
+std::optional<std::vector<QString>> systemRulesByFile(FcConfig* loaded) {
     if (!qEnvironmentVariableIsEmpty("FONTCONFIG_SYSROOT")) {
         return std::nullopt;
     }
@@ -193,12 +203,11 @@ std::optional<QString> inlinedSystemRules(FcConfig* loaded) {
     if (start.isEmpty()) {
         return std::nullopt;
     }
-    QString rules;
-    Inliner inliner(rules);
+    Inliner inliner;
     if (!inliner.load(start) || inliner.everythingRead() != filesRead(loaded)) {
         return std::nullopt;
     }
-    return rules;
+    return std::move(inliner.files);
 }
 
 } // namespace platform::fonts

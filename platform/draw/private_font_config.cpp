@@ -11,6 +11,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,6 +25,8 @@ namespace {
 constexpr std::string_view format = "velmora-label faces 2";
 // Starts the configuration that holds the chosen faces and the system's rules, to the end.
 constexpr std::string_view configurationStart = "\nR\n";
+// Ends each part of that configuration but the last: no part of a configuration holds it.
+constexpr char partEnd = '\0';
 
 // What fontconfig reads to decide which fonts there are: a change to any of them changes its
 // answer, and the stamp.
@@ -226,7 +229,7 @@ QByteArray configurationOf(const QByteArray& elements) {
 // system's rules: a configuration that needs no other file read to give what the system's
 // configuration limited to the files gives.
 QByteArray selfContained(FcConfig* system, const std::vector<std::string>& files,
-                         const QString& rules) {
+                         const std::vector<QString>& rules) {
     std::set<std::string> folders;
     for (const std::string& file : files) {
         folders.insert(parentOf(file));
@@ -240,7 +243,25 @@ QByteArray selfContained(FcConfig* system, const std::vector<std::string>& files
         elements += "<cachedir>" + escaped(reinterpret_cast<const char*>(cache)) + "</cachedir>";
     }
     FcStrListDone(caches);
-    return configurationOf(elements + selection(files) + rules.toUtf8());
+    QByteArray parts = configurationOf(elements + selection(files));
+    for (const QString& own : rules) {
+        if (!own.isEmpty()) {
+            parts += partEnd + configurationOf(own.toUtf8());
+        }
+    }
+    return parts;
+}
+
+// Loads each part of a self-contained configuration, each as fontconfig would load its file.
+bool loadParts(FcConfig* config, const QByteArray& parts) {
+    const char* const end = parts.constData() + parts.size();
+    for (const char* part = parts.constData(); part < end; part += std::strlen(part) + 1) {
+        if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(part),
+                                           FcTrue) != FcTrue) {
+            return false;
+        }
+    }
+    return true;
 }
 
 struct ConfigRelease {
@@ -258,10 +279,7 @@ using FontSet = std::unique_ptr<FcFontSet, FontSetRelease>;
 
 Config loaded(const QByteArray& configuration) {
     Config config(FcConfigCreate());
-    if (!config ||
-        FcConfigParseAndLoadFromMemory(config.get(),
-                                       reinterpret_cast<const FcChar8*>(configuration.constData()),
-                                       FcTrue) != FcTrue ||
+    if (!config || !loadParts(config.get(), configuration) ||
         FcConfigBuildFonts(config.get()) != FcTrue) {
         return nullptr;
     }
@@ -362,7 +380,7 @@ std::optional<Resolution> resolve(const std::vector<QStringList>& requests,
         resolution.watched.emplace_back(path, stamp(path));
     }
     resolution.characters = std::move(characters);
-    if (const std::optional<QString> rules = inlinedSystemRules(system)) {
+    if (const std::optional<std::vector<QString>> rules = systemRulesByFile(system)) {
         QByteArray own = selfContained(system, resolution.files, *rules);
         if (agrees(system, own, requests)) {
             resolution.configuration = std::move(own);
@@ -380,10 +398,7 @@ bool makeCurrent(const Resolution& resolution) {
             return false;
         }
         const bool made =
-            FcConfigParseAndLoadFromMemory(
-                config, reinterpret_cast<const FcChar8*>(resolution.configuration.constData()),
-                FcTrue) == FcTrue &&
-            FcConfigSetCurrent(config) == FcTrue;
+            loadParts(config, resolution.configuration) && FcConfigSetCurrent(config) == FcTrue;
         FcConfigDestroy(config);
         if (made) {
             return true;
