@@ -30,7 +30,7 @@ QString searched(const QString& name) {
     QStringList places = qEnvironmentVariable("FONTCONFIG_PATH").split(u':', Qt::SkipEmptyParts);
     places << QStringLiteral("/etc/fonts");
     for (const QString& place : places) {
-        const QString path = place + u'/' + name;
+        QString path = place + u'/' + name;
         if (QFileInfo::exists(path)) {
             return path;
         }

@@ -229,7 +229,7 @@ QByteArray configurationOf(const QByteArray& elements) {
 // system's rules: a configuration that needs no other file read to give what the system's
 // configuration limited to the files gives.
 QByteArray selfContained(FcConfig* system, const std::vector<std::string>& files,
-                         const std::vector<QString>& rules) {
+                         const QByteArray& rules) {
     std::set<std::string> folders;
     for (const std::string& file : files) {
         folders.insert(parentOf(file));
@@ -243,13 +243,24 @@ QByteArray selfContained(FcConfig* system, const std::vector<std::string>& files
         elements += "<cachedir>" + escaped(reinterpret_cast<const char*>(cache)) + "</cachedir>";
     }
     FcStrListDone(caches);
-    QByteArray parts = configurationOf(elements + selection(files));
-    for (const QString& own : rules) {
+    return configurationOf(elements + selection(files)) + rules;
+}
+
+// The parts that hold the rules, each after a part end.
+QByteArray ruleParts(const std::vector<QString>& byFile) {
+    QByteArray parts;
+    for (const QString& own : byFile) {
         if (!own.isEmpty()) {
             parts += partEnd + configurationOf(own.toUtf8());
         }
     }
     return parts;
+}
+
+// The rule parts of a self-contained configuration: all but the first part.
+QByteArray rulePartsOf(const QByteArray& configuration) {
+    const qsizetype end = configuration.indexOf(partEnd);
+    return end < 0 ? QByteArray() : configuration.mid(end);
 }
 
 // Loads each part of a self-contained configuration, each as fontconfig would load its file.
@@ -298,7 +309,7 @@ std::string faceOf(const FcPattern* font) {
 
 // What the toolkit asks of a configuration: for each of `families`, the faces of `kept` in the
 // order fontconfig sorts them, and how it prepares each of `faces` to be drawn at a few sizes.
-std::vector<std::string> answers(FcConfig* config, const std::vector<QString>& families,
+std::vector<std::string> answers(FcConfig* config, const QStringList& families,
                                  const std::vector<const FcPattern*>& faces,
                                  const std::set<std::string>& kept) {
     std::vector<std::string> said;
@@ -317,7 +328,8 @@ std::vector<std::string> answers(FcConfig* config, const std::vector<QString>& f
         }
     }
     for (const FcPattern* face : faces) {
-        for (const double size : {7.0, 13.0, 40.0}) {
+        // Either side of the sizes below which rules commonly turn hinting off.
+        for (const double size : {7.0, 40.0}) {
             const Pattern pattern(FcPatternDuplicate(face));
             FcPatternDel(pattern.get(), FC_CHARSET);
             FcPatternDel(pattern.get(), FC_LANG);
@@ -334,42 +346,62 @@ std::vector<std::string> answers(FcConfig* config, const std::vector<QString>& f
     return said;
 }
 
-// The self-contained configuration lists the same faces and answers as the system's does for
-// them, or it is not used.
-bool agrees(FcConfig* system, const QByteArray& configuration,
-            const std::vector<QStringList>& requests) {
-    const Config own = loaded(configuration);
-    FcFontSet* listed = own ? FcConfigGetFonts(own.get(), FcSetSystem) : nullptr;
-    if (listed == nullptr || listed->nfont == 0) {
-        return false;
+// The system's rules with every font refused but `files`: what the toolkit is given when the
+// rules cannot be kept with the faces.
+Config withSystemRules(const std::vector<std::string>& files) {
+    Config config(FcConfigCreate());
+    const QByteArray rules = configurationOf(selection(files));
+    if (!config || FcConfigParseAndLoad(config.get(), nullptr, FcTrue) != FcTrue ||
+        FcConfigParseAndLoadFromMemory(
+            config.get(), reinterpret_cast<const FcChar8*>(rules.constData()), FcTrue) != FcTrue) {
+        return nullptr;
     }
-    std::set<std::string> kept;
-    std::vector<const FcPattern*> faces;
-    std::vector<QString> families;
-    for (const QStringList& request : requests) {
-        families.insert(families.end(), request.begin(), request.end());
-    }
-    for (int i = 0; i < listed->nfont; ++i) {
-        kept.insert(faceOf(listed->fonts[i]));
-        faces.push_back(listed->fonts[i]);
-        FcChar8* family = nullptr;
-        if (FcPatternGetString(listed->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch) {
-            families.push_back(QString::fromUtf8(reinterpret_cast<const char*>(family)));
-        }
-    }
-    std::set<std::string> systemKept;
-    FcFontSet* all = FcConfigGetFonts(system, FcSetSystem);
-    for (int i = 0; all != nullptr && i < all->nfont; ++i) {
-        if (std::string face = faceOf(all->fonts[i]); kept.count(face) != 0) {
-            systemKept.insert(std::move(face));
-        }
-    }
-    return systemKept == kept &&
-           answers(own.get(), families, faces, kept) == answers(system, families, faces, kept);
+    return config;
 }
 
+std::set<std::string> facesOf(FcConfig* config, std::vector<const FcPattern*>& patterns) {
+    std::set<std::string> faces;
+    FcFontSet* listed = FcConfigGetFonts(config, FcSetSystem);
+    for (int i = 0; listed != nullptr && i < listed->nfont; ++i) {
+        faces.insert(faceOf(listed->fonts[i]));
+        patterns.push_back(listed->fonts[i]);
+    }
+    return faces;
+}
+
+// The self-contained configuration lists the same faces and gives the same answers as the
+// system's rules limited to the same files, or it is not used.
+bool agrees(const QByteArray& configuration, const std::vector<std::string>& files,
+            const std::vector<QStringList>& requests) {
+    const Config own = loaded(configuration);
+    const Config reference = withSystemRules(files);
+    if (!own || !reference || FcConfigBuildFonts(reference.get()) != FcTrue) {
+        return false;
+    }
+    std::vector<const FcPattern*> faces;
+    std::vector<const FcPattern*> ignored;
+    const std::set<std::string> kept = facesOf(own.get(), faces);
+    if (kept.empty() || kept != facesOf(reference.get(), ignored)) {
+        return false;
+    }
+    QStringList families;
+    for (const QStringList& request : requests) {
+        families += request;
+    }
+    for (const FcPattern* face : faces) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(face, FC_FAMILY, 0, &family) == FcResultMatch) {
+            families += QString::fromUtf8(reinterpret_cast<const char*>(family));
+        }
+    }
+    families.removeDuplicates();
+    return answers(own.get(), families, faces, kept) ==
+           answers(reference.get(), families, faces, kept);
+}
+
+// `knownRules`: the rule parts kept while the configuration's files stayed as they are, or empty.
 std::optional<Resolution> resolve(const std::vector<QStringList>& requests,
-                                  std::set<char32_t> characters) {
+                                  std::set<char32_t> characters, QByteArray knownRules) {
     FcConfig* system = FcInitLoadConfigAndFonts();
     if (system == nullptr) {
         return std::nullopt;
@@ -380,9 +412,14 @@ std::optional<Resolution> resolve(const std::vector<QStringList>& requests,
         resolution.watched.emplace_back(path, stamp(path));
     }
     resolution.characters = std::move(characters);
-    if (const std::optional<std::vector<QString>> rules = systemRulesByFile(system)) {
-        QByteArray own = selfContained(system, resolution.files, *rules);
-        if (agrees(system, own, requests)) {
+    if (knownRules.isEmpty()) {
+        if (const std::optional<std::vector<QString>> byFile = systemRulesByFile(system)) {
+            knownRules = ruleParts(*byFile);
+        }
+    }
+    if (!knownRules.isEmpty()) {
+        QByteArray own = selfContained(system, resolution.files, knownRules);
+        if (agrees(own, resolution.files, requests)) {
             resolution.configuration = std::move(own);
         }
     }
@@ -390,33 +427,18 @@ std::optional<Resolution> resolve(const std::vector<QStringList>& requests,
     return resolution;
 }
 
+// The current configuration holds a reference of its own.
 bool makeCurrent(const Resolution& resolution) {
     if (!resolution.configuration.isEmpty()) {
         // Built as the toolkit asks for fonts, from the caches of the folders it names.
-        FcConfig* config = FcConfigCreate();
-        if (config == nullptr) {
-            return false;
-        }
-        const bool made =
-            loadParts(config, resolution.configuration) && FcConfigSetCurrent(config) == FcTrue;
-        FcConfigDestroy(config);
-        if (made) {
+        const Config config(FcConfigCreate());
+        if (config && loadParts(config.get(), resolution.configuration) &&
+            FcConfigSetCurrent(config.get()) == FcTrue) {
             return true;
         }
     }
-    FcConfig* config = FcConfigCreate();
-    if (config == nullptr) {
-        return false;
-    }
-    const QByteArray rules = configurationOf(selection(resolution.files));
-    const bool made =
-        FcConfigParseAndLoad(config, nullptr, FcTrue) == FcTrue &&
-        FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.constData()),
-                                       FcTrue) == FcTrue &&
-        FcConfigSetCurrent(config) == FcTrue;
-    // The current configuration holds a reference of its own.
-    FcConfigDestroy(config);
-    return made;
+    const Config config = withSystemRules(resolution.files);
+    return config && FcConfigSetCurrent(config.get()) == FcTrue;
 }
 
 } // namespace
@@ -430,16 +452,20 @@ void useOnlyFacesFor(const std::vector<QStringList>& requests, const QString& te
         known = parsed(cached.readAll());
         cached.close();
     }
+    QByteArray knownRules;
     if (known && stillHolds(*known)) {
         if (std::includes(known->characters.begin(), known->characters.end(), characters.begin(),
                           characters.end())) {
             makeCurrent(*known);
             return;
         }
-        // The same fonts: what was resolved before still holds, and grows with this text.
+        // The same fonts: what was resolved before still holds, and grows with this text; the
+        // same rules, gathered from the same files.
         characters.insert(known->characters.begin(), known->characters.end());
+        knownRules = rulePartsOf(known->configuration);
     }
-    const std::optional<Resolution> fresh = resolve(requests, std::move(characters));
+    const std::optional<Resolution> fresh =
+        resolve(requests, std::move(characters), std::move(knownRules));
     if (!fresh || fresh->files.empty()) {
         return;
     }
