@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <fontconfig/fontconfig.h>
@@ -400,8 +401,11 @@ bool agrees(const QByteArray& configuration, const std::vector<std::string>& fil
 }
 
 // `knownRules`: the rule parts kept while the configuration's files stayed as they are, or empty.
+// Only a choice that will be kept gains from a configuration that reads no other file:
+// `keeping` says whether to make one.
 std::optional<Resolution> resolve(const std::vector<QStringList>& requests,
-                                  std::set<char32_t> characters, QByteArray knownRules) {
+                                  std::set<char32_t> characters, QByteArray knownRules,
+                                  bool keeping) {
     FcConfig* system = FcInitLoadConfigAndFonts();
     if (system == nullptr) {
         return std::nullopt;
@@ -412,12 +416,12 @@ std::optional<Resolution> resolve(const std::vector<QStringList>& requests,
         resolution.watched.emplace_back(path, stamp(path));
     }
     resolution.characters = std::move(characters);
-    if (knownRules.isEmpty()) {
+    if (keeping && knownRules.isEmpty()) {
         if (const std::optional<std::vector<QString>> byFile = systemRulesByFile(system)) {
             knownRules = ruleParts(*byFile);
         }
     }
-    if (!knownRules.isEmpty()) {
+    if (keeping && !knownRules.isEmpty()) {
         QByteArray own = selfContained(system, resolution.files, knownRules);
         if (agrees(own, resolution.files, requests)) {
             resolution.configuration = std::move(own);
@@ -464,8 +468,9 @@ void useOnlyFacesFor(const std::vector<QStringList>& requests, const QString& te
         characters.insert(known->characters.begin(), known->characters.end());
         knownRules = rulePartsOf(known->configuration);
     }
+    const bool keeping = QDir().mkpath(cacheFolder()) && QFileInfo(cacheFolder()).isWritable();
     const std::optional<Resolution> fresh =
-        resolve(requests, std::move(characters), std::move(knownRules));
+        resolve(requests, std::move(characters), std::move(knownRules), keeping);
     if (!fresh || fresh->files.empty()) {
         return;
     }
@@ -476,7 +481,7 @@ void useOnlyFacesFor(const std::vector<QStringList>& requests, const QString& te
     const bool keepable = std::none_of(fresh->files.begin(), fresh->files.end(), breaksALine) &&
                           std::none_of(fresh->watched.begin(), fresh->watched.end(),
                                        [&](const auto& entry) { return breaksALine(entry.first); });
-    if (keepable && QDir().mkpath(cacheFolder())) {
+    if (keepable && keeping) {
         QSaveFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(serialised(*fresh));
