@@ -1,15 +1,19 @@
 #include "platform/draw/private_font_config.h"
 
 #include "platform/draw/face_files.h"
+#include "platform/draw/font_rules.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -19,7 +23,11 @@ namespace platform::fonts {
 
 namespace {
 
-constexpr std::string_view format = "velmora-label faces 1";
+constexpr std::string_view format = "velmora-label faces 2";
+// Starts the configuration that holds the chosen faces and the system's rules, to the end.
+constexpr std::string_view configurationStart = "\nR\n";
+// Ends each part of that configuration but the last: no part of a configuration holds it.
+constexpr char partEnd = '\0';
 
 // What fontconfig reads to decide which fonts there are: a change to any of them changes its
 // answer, and the stamp.
@@ -89,6 +97,8 @@ QString cacheFolder() {
 // One cache file for each set of requests under each environment fontconfig reads.
 QString cacheFile(const std::vector<QStringList>& requests) {
     QCryptographicHash key(QCryptographicHash::Sha1);
+    // Another version's record, with its own format, is kept apart.
+    key.addData(QByteArray(format.data(), std::ssize(format)));
     key.addData(QByteArray::number(FcGetVersion()));
     for (const char* name :
          {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME", "XDG_CONFIG_HOME",
@@ -106,10 +116,12 @@ struct Resolution {
     std::vector<std::pair<std::string, QByteArray>> watched;
     std::set<char32_t> characters;
     std::vector<std::string> files;
+    // A configuration that reads no other file, or empty: the system's rules are read.
+    QByteArray configuration;
 };
 
 // Lines: the format, "W stamp path" for each watched path, "C" and the characters resolved as
-// hexadecimal numbers, "F path" for each font file.
+// hexadecimal numbers, "F path" for each font file; then "R" and the configuration, if any.
 QByteArray serialised(const Resolution& resolution) {
     QByteArray out(format.data(), static_cast<qsizetype>(format.size()));
     out += '\n';
@@ -124,15 +136,25 @@ QByteArray serialised(const Resolution& resolution) {
     for (const std::string& file : resolution.files) {
         out += "F " + QByteArray::fromStdString(file) + '\n';
     }
+    if (!resolution.configuration.isEmpty()) {
+        out.chop(1);
+        out += QByteArray(configurationStart.data(), configurationStart.size()) +
+               resolution.configuration;
+    }
     return out;
 }
 
 std::optional<Resolution> parsed(const QByteArray& bytes) {
-    const QList<QByteArray> lines = bytes.split('\n');
+    const qsizetype end = bytes.indexOf(
+        QByteArray::fromRawData(configurationStart.data(), configurationStart.size()));
+    const QList<QByteArray> lines = bytes.left(end).split('\n');
     if (lines.isEmpty() || lines.front() != QByteArray(format.data(), format.size())) {
         return std::nullopt;
     }
     Resolution resolution;
+    if (end >= 0) {
+        resolution.configuration = bytes.mid(end + std::ssize(configurationStart));
+    }
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
         if (line.startsWith("W ")) {
@@ -176,8 +198,214 @@ QString textOf(const std::set<char32_t>& characters) {
     return text;
 }
 
+QByteArray escaped(const std::string& text) {
+    return QByteArray::fromStdString(text)
+        .replace('&', "&amp;")
+        .replace('<', "&lt;")
+        .replace('>', "&gt;");
+}
+
+// Every font refused but the chosen files and the folders on the way to them, so that only
+// their caches are read.
+QByteArray selection(const std::vector<std::string>& files) {
+    std::set<std::string> accepted(files.begin(), files.end());
+    for (const std::string& file : files) {
+        for (std::string folder = parentOf(file); folder != "/"; folder = parentOf(folder)) {
+            accepted.insert(folder);
+        }
+    }
+    QByteArray xml = "<selectfont><acceptfont>";
+    for (const std::string& path : accepted) {
+        xml += "<glob>" + escaped(path) + "</glob>";
+    }
+    xml += "</acceptfont><rejectfont><glob>*</glob></rejectfont></selectfont>";
+    return xml;
+}
+
+QByteArray configurationOf(const QByteArray& elements) {
+    return "<?xml version=\"1.0\"?>\n<fontconfig>" + elements + "</fontconfig>\n";
+}
+
+// The folders holding the files, the system's cache folders, the same choice of faces and the
+// system's rules: a configuration that needs no other file read to give what the system's
+// configuration limited to the files gives.
+QByteArray selfContained(FcConfig* system, const std::vector<std::string>& files,
+                         const QByteArray& rules) {
+    std::set<std::string> folders;
+    for (const std::string& file : files) {
+        folders.insert(parentOf(file));
+    }
+    QByteArray elements;
+    for (const std::string& folder : folders) {
+        elements += "<dir>" + escaped(folder) + "</dir>";
+    }
+    FcStrList* caches = FcConfigGetCacheDirs(system);
+    while (FcChar8* cache = FcStrListNext(caches)) {
+        elements += "<cachedir>" + escaped(reinterpret_cast<const char*>(cache)) + "</cachedir>";
+    }
+    FcStrListDone(caches);
+    return configurationOf(elements + selection(files)) + rules;
+}
+
+// The parts that hold the rules, each after a part end.
+QByteArray ruleParts(const std::vector<QString>& byFile) {
+    QByteArray parts;
+    for (const QString& own : byFile) {
+        if (!own.isEmpty()) {
+            parts += partEnd + configurationOf(own.toUtf8());
+        }
+    }
+    return parts;
+}
+
+// The rule parts of a self-contained configuration: all but the first part.
+QByteArray rulePartsOf(const QByteArray& configuration) {
+    const qsizetype end = configuration.indexOf(partEnd);
+    return end < 0 ? QByteArray() : configuration.mid(end);
+}
+
+// Loads each part of a self-contained configuration, each as fontconfig would load its file.
+bool loadParts(FcConfig* config, const QByteArray& parts) {
+    const char* const end = parts.constData() + parts.size();
+    for (const char* part = parts.constData(); part < end; part += std::strlen(part) + 1) {
+        if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(part),
+                                           FcTrue) != FcTrue) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct ConfigRelease {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using Config = std::unique_ptr<FcConfig, ConfigRelease>;
+struct PatternRelease {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternRelease>;
+struct FontSetRelease {
+    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+using FontSet = std::unique_ptr<FcFontSet, FontSetRelease>;
+
+Config loaded(const QByteArray& configuration) {
+    Config config(FcConfigCreate());
+    if (!config || !loadParts(config.get(), configuration) ||
+        FcConfigBuildFonts(config.get()) != FcTrue) {
+        return nullptr;
+    }
+    return config;
+}
+
+std::string faceOf(const FcPattern* font) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
+        return {};
+    }
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    return reinterpret_cast<const char*>(file) + (':' + std::to_string(index));
+}
+
+// What the toolkit asks of a configuration: for each of `families`, the faces of `kept` in the
+// order fontconfig sorts them, and how it prepares each of `faces` to be drawn at a few sizes.
+std::vector<std::string> answers(FcConfig* config, const QStringList& families,
+                                 const std::vector<const FcPattern*>& faces,
+                                 const std::set<std::string>& kept) {
+    std::vector<std::string> said;
+    for (const QString& family : families) {
+        const Pattern pattern(FcPatternCreate());
+        FcPatternAddString(pattern.get(), FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(family.toUtf8().constData()));
+        FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+        FcDefaultSubstitute(pattern.get());
+        FcResult result = FcResultMatch;
+        const FontSet sorted(FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
+        for (int i = 0; sorted && i < sorted->nfont; ++i) {
+            if (std::string face = faceOf(sorted->fonts[i]); kept.count(face) != 0) {
+                said.push_back(std::move(face));
+            }
+        }
+    }
+    for (const FcPattern* face : faces) {
+        // Either side of the sizes below which rules commonly turn hinting off.
+        for (const double size : {7.0, 40.0}) {
+            const Pattern pattern(FcPatternDuplicate(face));
+            FcPatternDel(pattern.get(), FC_CHARSET);
+            FcPatternDel(pattern.get(), FC_LANG);
+            FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, size);
+            FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+            FcDefaultSubstitute(pattern.get());
+            FcResult result = FcResultMatch;
+            const Pattern match(FcFontMatch(config, pattern.get(), &result));
+            FcChar8* text = match ? FcNameUnparse(match.get()) : nullptr;
+            said.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "-");
+            FcStrFree(text);
+        }
+    }
+    return said;
+}
+
+// The system's rules with every font refused but `files`: what the toolkit is given when the
+// rules cannot be kept with the faces.
+Config withSystemRules(const std::vector<std::string>& files) {
+    Config config(FcConfigCreate());
+    const QByteArray rules = configurationOf(selection(files));
+    if (!config || FcConfigParseAndLoad(config.get(), nullptr, FcTrue) != FcTrue ||
+        FcConfigParseAndLoadFromMemory(
+            config.get(), reinterpret_cast<const FcChar8*>(rules.constData()), FcTrue) != FcTrue) {
+        return nullptr;
+    }
+    return config;
+}
+
+std::set<std::string> facesOf(FcConfig* config, std::vector<const FcPattern*>& patterns) {
+    std::set<std::string> faces;
+    FcFontSet* listed = FcConfigGetFonts(config, FcSetSystem);
+    for (int i = 0; listed != nullptr && i < listed->nfont; ++i) {
+        faces.insert(faceOf(listed->fonts[i]));
+        patterns.push_back(listed->fonts[i]);
+    }
+    return faces;
+}
+
+// The self-contained configuration lists the same faces and gives the same answers as the
+// system's rules limited to the same files, or it is not used.
+bool agrees(const QByteArray& configuration, const std::vector<std::string>& files,
+            const std::vector<QStringList>& requests) {
+    const Config own = loaded(configuration);
+    const Config reference = withSystemRules(files);
+    if (!own || !reference || FcConfigBuildFonts(reference.get()) != FcTrue) {
+        return false;
+    }
+    std::vector<const FcPattern*> faces;
+    std::vector<const FcPattern*> ignored;
+    const std::set<std::string> kept = facesOf(own.get(), faces);
+    if (kept.empty() || kept != facesOf(reference.get(), ignored)) {
+        return false;
+    }
+    QStringList families;
+    for (const QStringList& request : requests) {
+        families += request;
+    }
+    for (const FcPattern* face : faces) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(face, FC_FAMILY, 0, &family) == FcResultMatch) {
+            families += QString::fromUtf8(reinterpret_cast<const char*>(family));
+        }
+    }
+    families.removeDuplicates();
+    return answers(own.get(), families, faces, kept) ==
+           answers(reference.get(), families, faces, kept);
+}
+
+// `knownRules`: the rule parts kept while the configuration's files stayed as they are, or empty.
+// Only a choice that will be kept gains from a configuration that reads no other file:
+// `keeping` says whether to make one.
 std::optional<Resolution> resolve(const std::vector<QStringList>& requests,
-                                  std::set<char32_t> characters) {
+                                  std::set<char32_t> characters, QByteArray knownRules,
+                                  bool keeping) {
     FcConfig* system = FcInitLoadConfigAndFonts();
     if (system == nullptr) {
         return std::nullopt;
@@ -188,48 +416,33 @@ std::optional<Resolution> resolve(const std::vector<QStringList>& requests,
         resolution.watched.emplace_back(path, stamp(path));
     }
     resolution.characters = std::move(characters);
+    if (keeping && knownRules.isEmpty()) {
+        if (const std::optional<std::vector<QString>> byFile = systemRulesByFile(system)) {
+            knownRules = ruleParts(*byFile);
+        }
+    }
+    if (keeping && !knownRules.isEmpty()) {
+        QByteArray own = selfContained(system, resolution.files, knownRules);
+        if (agrees(own, resolution.files, requests)) {
+            resolution.configuration = std::move(own);
+        }
+    }
     FcConfigDestroy(system);
     return resolution;
 }
 
-QByteArray escaped(const std::string& text) {
-    return QByteArray::fromStdString(text)
-        .replace('&', "&amp;")
-        .replace('<', "&lt;")
-        .replace('>', "&gt;");
-}
-
-// The system's rules with every font refused but the chosen files and the folders on the way to
-// them, so that only their caches are read.
-QByteArray selection(const std::vector<std::string>& files) {
-    std::set<std::string> accepted(files.begin(), files.end());
-    for (const std::string& file : files) {
-        for (std::string folder = parentOf(file); folder != "/"; folder = parentOf(folder)) {
-            accepted.insert(folder);
+// The current configuration holds a reference of its own.
+bool makeCurrent(const Resolution& resolution) {
+    if (!resolution.configuration.isEmpty()) {
+        // Built as the toolkit asks for fonts, from the caches of the folders it names.
+        const Config config(FcConfigCreate());
+        if (config && loadParts(config.get(), resolution.configuration) &&
+            FcConfigSetCurrent(config.get()) == FcTrue) {
+            return true;
         }
     }
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<fontconfig><selectfont><acceptfont>";
-    for (const std::string& path : accepted) {
-        xml += "<glob>" + escaped(path) + "</glob>";
-    }
-    xml += "</acceptfont><rejectfont><glob>*</glob></rejectfont></selectfont></fontconfig>\n";
-    return xml;
-}
-
-bool makeCurrent(const std::vector<std::string>& files) {
-    FcConfig* config = FcConfigCreate();
-    if (config == nullptr) {
-        return false;
-    }
-    const QByteArray rules = selection(files);
-    const bool made =
-        FcConfigParseAndLoad(config, nullptr, FcTrue) == FcTrue &&
-        FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.constData()),
-                                       FcTrue) == FcTrue &&
-        FcConfigSetCurrent(config) == FcTrue;
-    // The current configuration holds a reference of its own.
-    FcConfigDestroy(config);
-    return made;
+    const Config config = withSystemRules(resolution.files);
+    return config && FcConfigSetCurrent(config.get()) == FcTrue;
 }
 
 } // namespace
@@ -243,16 +456,21 @@ void useOnlyFacesFor(const std::vector<QStringList>& requests, const QString& te
         known = parsed(cached.readAll());
         cached.close();
     }
+    QByteArray knownRules;
     if (known && stillHolds(*known)) {
         if (std::includes(known->characters.begin(), known->characters.end(), characters.begin(),
                           characters.end())) {
-            makeCurrent(known->files);
+            makeCurrent(*known);
             return;
         }
-        // The same fonts: what was resolved before still holds, and grows with this text.
+        // The same fonts: what was resolved before still holds, and grows with this text; the
+        // same rules, gathered from the same files.
         characters.insert(known->characters.begin(), known->characters.end());
+        knownRules = rulePartsOf(known->configuration);
     }
-    const std::optional<Resolution> fresh = resolve(requests, std::move(characters));
+    const bool keeping = QDir().mkpath(cacheFolder()) && QFileInfo(cacheFolder()).isWritable();
+    const std::optional<Resolution> fresh =
+        resolve(requests, std::move(characters), std::move(knownRules), keeping);
     if (!fresh || fresh->files.empty()) {
         return;
     }
@@ -263,14 +481,14 @@ void useOnlyFacesFor(const std::vector<QStringList>& requests, const QString& te
     const bool keepable = std::none_of(fresh->files.begin(), fresh->files.end(), breaksALine) &&
                           std::none_of(fresh->watched.begin(), fresh->watched.end(),
                                        [&](const auto& entry) { return breaksALine(entry.first); });
-    if (keepable && QDir().mkpath(cacheFolder())) {
+    if (keepable && keeping) {
         QSaveFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(serialised(*fresh));
             file.commit();
         }
     }
-    makeCurrent(fresh->files);
+    makeCurrent(*fresh);
 }
 
 } // namespace platform::fonts

@@ -164,6 +164,37 @@ private slots:
         QVERIFY(after == batch(config));
     }
 
+    // A rule of the configuration that changes how faces are drawn holds on the first run and
+    // on the next, which starts from what the first kept instead of the configuration's files.
+    void drawingRulesHoldFromWhatWasKept_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::newRow("no antialiasing")
+            << QStringLiteral("<match target=\"font\"><edit name=\"antialias\" mode=\"assign\">"
+                              "<bool>false</bool></edit></match>");
+        QTest::newRow("no antialiasing, from an included file")
+            << QStringLiteral("<include>%1</include>");
+    }
+    void drawingRulesHoldFromWhatWasKept() {
+        QFETCH(QString, rule);
+        if (rule.contains(u"%1")) {
+            const QString included = dir_.filePath("drawing.conf");
+            writeFile(included, "<?xml version=\"1.0\"?>\n<fontconfig><match target=\"font\">"
+                                "<edit name=\"antialias\" mode=\"assign\"><bool>false</bool>"
+                                "</edit></match></fontconfig>\n");
+            rule = rule.arg(included);
+        }
+        const QString config = dir_.filePath("rules.conf");
+        writeFile(config, QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                                         "<include>%1</include>\n%2\n</fontconfig>\n")
+                              .arg(systemConfiguration(), rule)
+                              .toUtf8());
+        const QString cache = dir_.filePath("cache");
+        const QByteArray whole = batch(config);
+        QVERIFY(whole != batch({}));
+        QVERIFY(single(config, cache) == whole);
+        QVERIFY(single(config, cache) == whole);
+    }
+
     // Texts whose characters no label face has: the faces fallen back to are the ones the whole
     // configuration gives, whether found afresh, kept from an earlier run, or with nowhere to
     // keep them.
