@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A zlib stream for a picture's PNG rows that repeats only what pictures repeat: the pixel
+// before and the pixel above. A label is flat colour around antialiased text, so runs are
+// most of it; looking at two places instead of searching a window makes the stream several
+// times cheaper than a general compressor's fastest level, for a somewhat larger file.
+namespace platform::png {
+
+struct RowShape {
+    std::size_t pixelBytes; // the distance to the pixel before
+    std::size_t rowBytes;   // the distance to the pixel above, the filter byte included
+};
+
+class RowDeflater {
+public:
+    // Replaces out with the zlib stream of the bytes: dynamic-Huffman deflate blocks.
+    void deflate(const std::uint8_t* data, std::size_t size, RowShape shape,
+                 std::vector<std::uint8_t>& out);
+
+private:
+    // One block's literals and matches, kept for the next picture.
+    std::vector<std::uint32_t> tokens_;
+};
+
+} // namespace platform::png
