@@ -65,8 +65,10 @@ QByteArray procPath(int fd) {
     return "/proc/self/fd/" + QByteArray::number(fd);
 }
 
+// Asked once: a batch would otherwise ask for every label.
 bool procIsThere() {
-    return ::access("/proc/self/fd", X_OK) == 0;
+    static const bool there = ::access("/proc/self/fd", X_OK) == 0;
+    return there;
 }
 
 } // namespace
