@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -55,8 +58,8 @@ constexpr int scratchSizes = 4;
 constexpr int spare = 8;
 // Larger glyphs are not kept by the painter either; they are left to it.
 constexpr int largestPixelSize = 64;
-// Zeros after a mask's last row: a blend reads four coverages at a time.
-constexpr std::size_t coveragePadding = 3;
+// Zeros after a mask's last row: a blend reads up to eight coverages at a time.
+constexpr std::size_t coveragePadding = 7;
 
 } // namespace
 
@@ -309,7 +312,7 @@ namespace {
 // it leaves a pixel as it is at 0 and makes it white at 255. Room is how many pixels the image
 // row has from the first: a last group of fewer than four is blended as four with the others'
 // coverage 0 where they fit, which leaves those pixels as they are.
-void blendRow(QRgb* row, const std::uint8_t* coverage, int count, int room) {
+void blendRowNarrow(QRgb* row, const std::uint8_t* coverage, int count, int room) {
     int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -361,6 +364,66 @@ void blendRow(QRgb* row, const std::uint8_t* coverage, int count, int room) {
     }
 }
 
+#if defined(__x86_64__)
+// The same blend on eight pixels at once, on processors that have it: a glyph's row is
+// seldom wider, so most rows take one step.
+__attribute__((target("avx2"))) __m256i blendWide(__m256i pixel, __m256i cover) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i half = _mm256_set1_epi16(0x80);
+    __m256i t = _mm256_mullo_epi16(pixel, _mm256_sub_epi16(full, cover));
+    t = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half), 8);
+    return _mm256_add_epi16(t, cover);
+}
+
+__attribute__((target("avx2"))) void blendEight(QRgb* at, std::uint64_t eight) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m128i pairs = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(eight)),
+                                            _mm_cvtsi64_si128(static_cast<long long>(eight)));
+    // Each pixel's coverage in its four channels.
+    const __m256i c =
+        _mm256_set_m128i(_mm_unpackhi_epi16(pairs, pairs), _mm_unpacklo_epi16(pairs, pairs));
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i low =
+        blendWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(c, zero));
+    const __m256i high =
+        blendWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(c, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(low, high));
+}
+
+__attribute__((target("avx2"))) void blendRowWide(QRgb* row, const std::uint8_t* coverage,
+                                                  int count, int room) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, coverage + x, 8);
+        if (eight != 0) {
+            blendEight(row + x, eight);
+        }
+    }
+    if (x < count && x + 8 <= room) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, coverage + x, 8);
+        eight &= (std::uint64_t{1} << (8 * (count - x))) - 1;
+        if (eight != 0) {
+            blendEight(row + x, eight);
+        }
+        return;
+    }
+    blendRowNarrow(row + x, coverage + x, count - x, room - x);
+}
+#endif
+
+using RowBlender = void (*)(QRgb*, const std::uint8_t*, int, int);
+
+RowBlender rowBlender() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) {
+        return blendRowWide;
+    }
+#endif
+    return blendRowNarrow;
+}
+
 } // namespace
 
 void GlyphMasks::drawWhite(QImage& image, const Placement& placement) {
@@ -368,6 +431,7 @@ void GlyphMasks::drawWhite(QImage& image, const Placement& placement) {
     const int height = image.height();
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
+    static const RowBlender blendRow = rowBlender();
     for (const Placed& placed : placement.glyphs) {
         const Mask& mask = *placed.mask;
         const int left = placed.x + mask.dx;
