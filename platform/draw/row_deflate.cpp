@@ -64,9 +64,42 @@ const std::array<Coded, longestMatch + 1>& lengthTable() {
     return table;
 }
 
-// Tokens: a literal byte, or a match of a length at one of the two distances.
+// Tokens: a literal byte, or a match: its length in the low 9 bits, its distance above.
 constexpr std::uint32_t matchFlag = 0x80000000U;
-constexpr std::uint32_t aboveFlag = 0x00010000U;
+constexpr int distanceShift = 9;
+constexpr std::uint32_t lengthMask = (1U << distanceShift) - 1;
+
+std::uint32_t matchToken(std::size_t length, std::size_t distance) {
+    return matchFlag | static_cast<std::uint32_t>(distance << distanceShift) |
+           static_cast<std::uint32_t>(length);
+}
+
+// Each distance's code, by table as zlib finds it: one entry a distance up to 256, then one
+// for every 128.
+struct DistanceTable {
+    std::array<Coded, 256> near{};
+    std::array<Coded, 256> far{};
+    const Coded& operator[](std::size_t distance) const {
+        return distance <= 256 ? near[distance - 1] : far[(distance - 1) >> 7];
+    }
+};
+
+Coded distanceCoded(std::size_t distance) {
+    static const DistanceTable table = [] {
+        DistanceTable built;
+        for (int d = 1; d <= 256; ++d) {
+            built.near[static_cast<std::size_t>(d - 1)] = codedFrom(distanceBase, distanceExtra, d);
+        }
+        for (int step = 2; step < 256; ++step) {
+            built.far[static_cast<std::size_t>(step)] =
+                codedFrom(distanceBase, distanceExtra, step * 128 + 1);
+        }
+        return built;
+    }();
+    Coded coded = table[distance];
+    coded.extra = static_cast<int>(distance) - distanceBase[static_cast<std::size_t>(coded.symbol)];
+    return coded;
+}
 
 std::size_t matchLength(const std::uint8_t* at, const std::uint8_t* earlier, std::size_t most) {
     std::size_t length = 0;
@@ -298,7 +331,7 @@ std::vector<LengthSymbol> runLengths(const std::uint8_t* lengths, int count) {
 constexpr std::array<int, 3> repeatExtraBits{2, 3, 7}; // for symbols 16, 17 and 18
 
 void writeBlock(BitWriter& bits, const std::vector<std::uint32_t>& tokens, Block& block,
-                const std::array<Coded, 2>& distances, bool last) {
+                bool last) {
     block.literalCounts[endOfBlock] = 1;
     std::array<std::uint8_t, literalCodes + distanceCodes> lengths{};
     codeLengths(block.literalCounts.data(), literalCodes, longestCode, lengths.data());
@@ -348,28 +381,22 @@ void writeBlock(BitWriter& bits, const std::vector<std::uint32_t>& tokens, Block
     canonicalCodes(lengths.data(), literalCodes, literalCodesOut.data());
     std::array<std::uint16_t, distanceCodes> distanceCodesOut{};
     canonicalCodes(lengths.data() + literalCodes, distanceCodes, distanceCodesOut.data());
-    // Each distance's code and extra bits, in one piece.
-    std::array<std::uint32_t, 2> distanceBits{};
-    std::array<int, 2> distanceBitCount{};
-    for (std::size_t d = 0; d < 2; ++d) {
-        const auto symbol = static_cast<std::size_t>(distances[d].symbol);
-        distanceBits[d] = distanceCodesOut[symbol] | (static_cast<std::uint32_t>(distances[d].extra)
-                                                      << lengths[literalCodes + symbol]);
-        distanceBitCount[d] = lengths[literalCodes + symbol] + distances[d].extraBits;
-    }
     const std::array<Coded, longestMatch + 1>& lengthCoded = lengthTable();
     for (const std::uint32_t token : tokens) {
         if ((token & matchFlag) == 0) {
             bits.put(literalCodesOut[token], lengths[token]);
             continue;
         }
-        const Coded& length = lengthCoded[token & 0xFFFFU];
+        const Coded& length = lengthCoded[token & lengthMask];
         const auto symbol = static_cast<std::size_t>(257 + length.symbol);
         bits.put(literalCodesOut[symbol] |
                      (static_cast<std::uint32_t>(length.extra) << lengths[symbol]),
                  lengths[symbol] + length.extraBits);
-        const std::size_t d = (token & aboveFlag) != 0 ? 1 : 0;
-        bits.put(distanceBits[d], distanceBitCount[d]);
+        const Coded distance = distanceCoded((token & ~matchFlag) >> distanceShift);
+        const auto code = static_cast<std::size_t>(distance.symbol);
+        bits.put(distanceCodesOut[code] |
+                     (static_cast<std::uint32_t>(distance.extra) << lengths[literalCodes + code]),
+                 lengths[literalCodes + code] + distance.extraBits);
     }
     bits.put(literalCodesOut[endOfBlock], lengths[endOfBlock]);
 }
@@ -382,12 +409,10 @@ void RowDeflater::deflate(const std::uint8_t* data, std::size_t size, RowShape s
     BitWriter bits(out);
     bits.reserve(2);
     bits.put(0x78U | (0x01U << 8), 16); // zlib: deflate, 32 kB window, no dictionary
-    const std::array<Coded, 2> distances{
-        codedFrom(distanceBase, distanceExtra, static_cast<int>(shape.pixelBytes)),
-        codedFrom(distanceBase, distanceExtra, static_cast<int>(std::min(shape.rowBytes, window)))};
     // A row wider than the window cannot be reached back to.
     const bool above = shape.rowBytes <= window;
     const std::array<Coded, longestMatch + 1>& lengthCoded = lengthTable();
+    recent_.assign(std::size_t{1} << recentBits, 0);
     std::size_t i = 0;
     do {
         tokens_.clear();
@@ -395,24 +420,38 @@ void RowDeflater::deflate(const std::uint8_t* data, std::size_t size, RowShape s
         while (i < size && tokens_.size() < blockTokens) {
             const std::size_t most = std::min(longestMatch, size - i);
             std::size_t best = 0;
-            bool fromAbove = false;
-            if (i >= shape.pixelBytes && data[i] == data[i - shape.pixelBytes]) {
-                best = matchLength(data + i, data + i - shape.pixelBytes, most);
+            std::size_t distance = 0;
+            const auto tryAt = [&](std::size_t back) {
+                if (best < most && data[i] == data[i - back]) {
+                    const std::size_t length = matchLength(data + i, data + i - back, most);
+                    if (length > best) {
+                        best = length;
+                        distance = back;
+                    }
+                }
+            };
+            if (i >= shape.pixelBytes) {
+                tryAt(shape.pixelBytes);
             }
-            if (above && best < most && i >= shape.rowBytes &&
-                data[i] == data[i - shape.rowBytes]) {
-                const std::size_t length = matchLength(data + i, data + i - shape.rowBytes, most);
-                if (length > best) {
-                    best = length;
-                    fromAbove = true;
+            if (above && i >= shape.rowBytes) {
+                tryAt(shape.rowBytes);
+            }
+            if (best < shortestMatch && i + 4 <= size) {
+                // The last place with the same four bytes: a glyph's row drawn again further
+                // along, looked for only where the neighbours do not repeat.
+                std::uint32_t four = 0;
+                std::memcpy(&four, data + i, 4);
+                const std::size_t bucket = (four * 0x9E3779B1U) >> (32 - recentBits);
+                const std::size_t earlier = recent_[bucket];
+                recent_[bucket] = static_cast<std::uint32_t>(i + 1);
+                if (earlier != 0 && i + 1 - earlier <= window) {
+                    tryAt(i + 1 - earlier);
                 }
             }
             if (best >= shortestMatch) {
-                tokens_.push_back(matchFlag | (fromAbove ? aboveFlag : 0U) |
-                                  static_cast<std::uint32_t>(best));
+                tokens_.push_back(matchToken(best, distance));
                 ++block.literalCounts[static_cast<std::size_t>(257 + lengthCoded[best].symbol)];
-                ++block.distanceCounts[static_cast<std::size_t>(
-                    distances[fromAbove ? 1 : 0].symbol)];
+                ++block.distanceCounts[static_cast<std::size_t>(distanceCoded(distance).symbol)];
                 i += best;
             } else {
                 tokens_.push_back(data[i]);
@@ -420,7 +459,7 @@ void RowDeflater::deflate(const std::uint8_t* data, std::size_t size, RowShape s
                 ++i;
             }
         }
-        writeBlock(bits, tokens_, block, distances, i >= size);
+        writeBlock(bits, tokens_, block, i >= size);
     } while (i < size);
     bits.flush();
     const std::uint32_t adler = libdeflate_adler32(1, data, size);

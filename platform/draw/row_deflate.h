@@ -24,6 +24,9 @@ public:
 private:
     // One block's literals and matches, kept for the next picture.
     std::vector<std::uint32_t> tokens_;
+    // Where each group of four bytes was last seen, by a hash of them; 0 for nowhere.
+    static constexpr int recentBits = 12;
+    std::vector<std::uint32_t> recent_;
 };
 
 } // namespace platform::png
