@@ -126,10 +126,9 @@ QByteArray encode(const QImage& source) {
     Scratch& kept = scratch();
     filteredRows(picture, alpha, kept.rows);
     const std::size_t pixelBytes = alpha ? 4 : 3;
-    kept.deflater.deflate(kept.rows.data(), kept.rows.size(),
-                          {pixelBytes, 1 + pixelBytes * static_cast<std::size_t>(picture.width())},
-                          kept.packed);
-    const std::size_t packedSize = kept.packed.size();
+    const std::size_t packedSize = kept.deflater.deflate(
+        kept.rows.data(), kept.rows.size(),
+        {pixelBytes, 1 + pixelBytes * static_cast<std::size_t>(picture.width())}, kept.packed);
 
     QByteArray out;
     out.reserve(static_cast<qsizetype>(packedSize) + 128);

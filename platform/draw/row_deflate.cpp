@@ -84,7 +84,7 @@ struct DistanceTable {
     }
 };
 
-Coded distanceCoded(std::size_t distance) {
+const DistanceTable& distanceTable() {
     static const DistanceTable table = [] {
         DistanceTable built;
         for (int d = 1; d <= 256; ++d) {
@@ -96,6 +96,10 @@ Coded distanceCoded(std::size_t distance) {
         }
         return built;
     }();
+    return table;
+}
+
+Coded distanceCoded(const DistanceTable& table, std::size_t distance) {
     Coded coded = table[distance];
     coded.extra = static_cast<int>(distance) - distanceBase[static_cast<std::size_t>(coded.symbol)];
     return coded;
@@ -258,21 +262,24 @@ public:
             filled_ -= 32;
         }
     }
-    // Makes room for this many more bytes.
+    // Makes room for this many more bytes. The buffer only grows: filling it anew for every
+    // picture would cost more than a label's literals.
     void reserve(std::size_t bytes) {
         if (out_.size() < size_ + bytes + 8) {
             out_.resize(std::max(out_.size() * 2, size_ + bytes + 8));
         }
     }
-    // The last bits, the stream then being whole bytes.
-    void flush() {
+    // The last bits, the stream then being whole bytes; its length.
+    std::size_t flush() {
         while (filled_ > 0) {
             out_[size_++] = static_cast<std::uint8_t>(bits_);
             bits_ >>= 8;
             filled_ = std::max(0, filled_ - 8);
         }
-        out_.resize(size_);
+        return size_;
     }
+    // Whole bytes after the flush, into room the caller has made.
+    void putByte(std::uint8_t byte) { out_[size_++] = byte; }
 
 private:
     std::vector<std::uint8_t>& out_;
@@ -382,6 +389,7 @@ void writeBlock(BitWriter& bits, const std::vector<std::uint32_t>& tokens, Block
     std::array<std::uint16_t, distanceCodes> distanceCodesOut{};
     canonicalCodes(lengths.data() + literalCodes, distanceCodes, distanceCodesOut.data());
     const std::array<Coded, longestMatch + 1>& lengthCoded = lengthTable();
+    const DistanceTable& distanceCode = distanceTable();
     for (const std::uint32_t token : tokens) {
         if ((token & matchFlag) == 0) {
             bits.put(literalCodesOut[token], lengths[token]);
@@ -392,7 +400,7 @@ void writeBlock(BitWriter& bits, const std::vector<std::uint32_t>& tokens, Block
         bits.put(literalCodesOut[symbol] |
                      (static_cast<std::uint32_t>(length.extra) << lengths[symbol]),
                  lengths[symbol] + length.extraBits);
-        const Coded distance = distanceCoded((token & ~matchFlag) >> distanceShift);
+        const Coded distance = distanceCoded(distanceCode, (token & ~matchFlag) >> distanceShift);
         const auto code = static_cast<std::size_t>(distance.symbol);
         bits.put(distanceCodesOut[code] |
                      (static_cast<std::uint32_t>(distance.extra) << lengths[literalCodes + code]),
@@ -403,15 +411,15 @@ void writeBlock(BitWriter& bits, const std::vector<std::uint32_t>& tokens, Block
 
 } // namespace
 
-void RowDeflater::deflate(const std::uint8_t* data, std::size_t size, RowShape shape,
-                          std::vector<std::uint8_t>& out) {
-    out.clear();
+std::size_t RowDeflater::deflate(const std::uint8_t* data, std::size_t size, RowShape shape,
+                                 std::vector<std::uint8_t>& out) {
     BitWriter bits(out);
     bits.reserve(2);
     bits.put(0x78U | (0x01U << 8), 16); // zlib: deflate, 32 kB window, no dictionary
     // A row wider than the window cannot be reached back to.
     const bool above = shape.rowBytes <= window;
     const std::array<Coded, longestMatch + 1>& lengthCoded = lengthTable();
+    const DistanceTable& distanceCode = distanceTable();
     recent_.assign(std::size_t{1} << recentBits, 0);
     std::size_t i = 0;
     do {
@@ -451,7 +459,7 @@ void RowDeflater::deflate(const std::uint8_t* data, std::size_t size, RowShape s
             if (best >= shortestMatch) {
                 tokens_.push_back(matchToken(best, distance));
                 ++block.literalCounts[static_cast<std::size_t>(257 + lengthCoded[best].symbol)];
-                ++block.distanceCounts[static_cast<std::size_t>(distanceCoded(distance).symbol)];
+                ++block.distanceCounts[static_cast<std::size_t>(distanceCode[distance].symbol)];
                 i += best;
             } else {
                 tokens_.push_back(data[i]);
@@ -461,11 +469,13 @@ void RowDeflater::deflate(const std::uint8_t* data, std::size_t size, RowShape s
         }
         writeBlock(bits, tokens_, block, i >= size);
     } while (i < size);
-    bits.flush();
     const std::uint32_t adler = libdeflate_adler32(1, data, size);
+    bits.flush();
+    bits.reserve(4);
     for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<std::uint8_t>(adler >> shift));
+        bits.putByte(static_cast<std::uint8_t>(adler >> shift));
     }
+    return bits.flush();
 }
 
 } // namespace platform::png

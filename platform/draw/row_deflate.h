@@ -17,9 +17,10 @@ struct RowShape {
 
 class RowDeflater {
 public:
-    // Replaces out with the zlib stream of the bytes: dynamic-Huffman deflate blocks.
-    void deflate(const std::uint8_t* data, std::size_t size, RowShape shape,
-                 std::vector<std::uint8_t>& out);
+    // Writes the zlib stream of the bytes (dynamic-Huffman deflate blocks) at the start of
+    // out, which grows as needed and keeps its size for the next picture; the stream's length.
+    std::size_t deflate(const std::uint8_t* data, std::size_t size, RowShape shape,
+                        std::vector<std::uint8_t>& out);
 
 private:
     // One block's literals and matches, kept for the next picture.
