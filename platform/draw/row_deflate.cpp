@@ -20,8 +20,9 @@ constexpr int longestLengthCode = 7;
 constexpr std::size_t shortestMatch = 3;
 constexpr std::size_t longestMatch = 258;
 constexpr std::size_t window = 32768;
-// Tokens a block: each block brings its own codes, and the buffer stays small for any picture.
-constexpr std::size_t blockTokens = std::size_t{1} << 16;
+// Tokens a block: each block brings its own codes, fitted to its part of the picture, and the
+// buffer stays small enough to stay in the cache beside a label.
+constexpr std::size_t blockTokens = std::size_t{1} << 13;
 
 constexpr std::array<int, 29> lengthBase{3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
                                          15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
@@ -396,7 +397,7 @@ void writeBlock(BitWriter& bits, const std::vector<std::uint32_t>& tokens, Block
             continue;
         }
         const Coded& length = lengthCoded[token & lengthMask];
-        const auto symbol = static_cast<std::size_t>(257 + length.symbol);
+        const auto symbol = std::size_t{257} + static_cast<std::size_t>(length.symbol);
         bits.put(literalCodesOut[symbol] |
                      (static_cast<std::uint32_t>(length.extra) << lengths[symbol]),
                  lengths[symbol] + length.extraBits);
@@ -458,7 +459,8 @@ std::size_t RowDeflater::deflate(const std::uint8_t* data, std::size_t size, Row
             }
             if (best >= shortestMatch) {
                 tokens_.push_back(matchToken(best, distance));
-                ++block.literalCounts[static_cast<std::size_t>(257 + lengthCoded[best].symbol)];
+                ++block.literalCounts[std::size_t{257} +
+                                      static_cast<std::size_t>(lengthCoded[best].symbol)];
                 ++block.distanceCounts[static_cast<std::size_t>(distanceCode[distance].symbol)];
                 i += best;
             } else {
