@@ -4,7 +4,7 @@
 #include <QImage>
 
 // Portable Network Graphics written directly, tuned for labels: flat colours with antialiased
-// text, unfiltered, compressed by repeating the pixel before or above (row_deflate.h), which
+// text, unfiltered, compressed by repeating the pixels before and above (row_deflate.h), which
 // writes smaller files in a fraction of the time of the toolkit's writer with its defaults.
 namespace platform::png {
 

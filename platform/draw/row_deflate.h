@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-// A zlib stream for a picture's PNG rows that repeats only what pictures repeat: the pixel
-// before and the pixel above. A label is flat colour around antialiased text, so runs are
-// most of it; looking at two places instead of searching a window makes the stream several
-// times cheaper than a general compressor's fastest level, for a somewhat larger file.
+// A zlib stream for a picture's PNG rows that repeats what pictures repeat: the pixel before,
+// the pixel above and, where neither does, the last place with the same four bytes (a glyph's
+// row drawn again). A label is flat colour around antialiased text, so runs are most of it;
+// looking at three places instead of searching a window is cheaper than a general
+// compressor's fastest level, for about the same size on a label.
 namespace platform::png {
 
 struct RowShape {
