@@ -91,14 +91,20 @@ void writeBeneath(const QByteArray& bytes, const QString& path, const OutputRule
             QCoreApplication::translate("Order", "could not open the output folder '%1'")
                 .arg(base));
     }
-    const QString relative = QDir(base).relativeFilePath(QFileInfo(path).path());
+    const QFileInfo file(path);
+    const QString relative = QDir(base).relativeFilePath(file.path());
+    if (relative.isEmpty() || relative == u".") {
+        // Most labels go straight into the output folder, which is open already.
+        writeAtomically(bytes, rules.baseFolder->fd(), file.fileName(), path, rules.replace, flush);
+        return;
+    }
     std::variant<std::unique_ptr<FolderHandle>, QString> folder =
-        openFolderBeneath(*rules.baseFolder, base, relative.isEmpty() ? "." : relative);
+        openFolderBeneath(*rules.baseFolder, base, relative);
     if (const auto* problem = std::get_if<QString>(&folder)) {
         throw platform::Failure(platform::Failure::PathAccess, *problem);
     }
-    writeAtomically(bytes, std::get<std::unique_ptr<FolderHandle>>(folder)->fd(),
-                    QFileInfo(path).fileName(), path, rules.replace, flush);
+    writeAtomically(bytes, std::get<std::unique_ptr<FolderHandle>>(folder)->fd(), file.fileName(),
+                    path, rules.replace, flush);
 }
 
 } // namespace

@@ -65,8 +65,15 @@ QByteArray procPath(int fd) {
     return "/proc/self/fd/" + QByteArray::number(fd);
 }
 
+// Asked once: a batch would otherwise ask for every label.
 bool procIsThere() {
-    return ::access("/proc/self/fd", X_OK) == 0;
+    static const bool there = ::access("/proc/self/fd", X_OK) == 0;
+    return there;
+}
+
+bool isFolder(int folder, const QByteArray& name) {
+    struct stat there {};
+    return ::fstatat(folder, name.constData(), &there, 0) == 0 && S_ISDIR(there.st_mode);
 }
 
 } // namespace
@@ -96,10 +103,12 @@ AtomicFile::AtomicFile(int folder, const QByteArray& name, Existing existing)
         return;
     }
     // A file that is there keeps its permissions, and one the user may not write is not
-    // replaced behind their back.
+    // replaced behind their back. One that is kept needs no look ahead: the link or rename
+    // refuses a name that is taken, and a batch would ask once a label.
     struct stat there {};
-    const bool exists = ::fstatat(folder_, name_.constData(), &there, 0) == 0;
-    if (!exists && errno != ENOENT) {
+    const bool exists =
+        existing_ == Existing::Replace && ::fstatat(folder_, name_.constData(), &there, 0) == 0;
+    if (existing_ == Existing::Replace && !exists && errno != ENOENT) {
         fail(errno);
         return;
     }
@@ -263,6 +272,9 @@ int AtomicFile::commit(Flush flush) {
         if (error == 0) {
             error = moveScratchToName();
         }
+    }
+    if (error == EEXIST && isFolder(folder_, name_)) {
+        error = EISDIR;
     }
     if (error != 0) {
         fail(error);

@@ -131,7 +131,7 @@ Canvas::LaidOutLine& Canvas::laidOut(const QFont& deviceFont, const QString& lin
     // One line however long: the canvas clips, it never wraps.
     textLine.setLineWidth(std::numeric_limits<float>::max() / 4);
     layout.endLayout();
-    return laidOut_.insert(key, {layout.glyphRuns(), std::nullopt, std::nullopt});
+    return laidOut_.insert(key, {layout.glyphRuns(), std::nullopt, std::nullopt, std::nullopt});
 }
 
 void Canvas::draw(LaidOutLine& line, QPointF cellTopLeft) {
@@ -187,24 +187,43 @@ void Canvas::forEachLine(const QString& text,
                     });
 }
 
+namespace {
+
+QRectF glyphBoxAtOrigin(const QList<QGlyphRun>& runs) {
+    QRectF bounds;
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QRectF glyph = font.boundingRect(glyphs[i]);
+            if (!glyph.isEmpty()) {
+                bounds |= glyph.translated(positions[i]);
+            }
+        }
+    }
+    return bounds;
+}
+
+} // namespace
+
 QRectF Canvas::glyphBounds(const QString& text) {
     QRectF bounds;
     if (image_.isNull()) {
         return bounds;
     }
-    forEachLine(text, [&bounds](const QList<QGlyphRun>& runs, QPointF cellTopLeft) {
-        for (const QGlyphRun& run : runs) {
-            const QRawFont font = run.rawFont();
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-                const QRectF glyph = font.boundingRect(glyphs[i]);
-                if (!glyph.isEmpty()) {
-                    bounds |= glyph.translated(positions[i] + cellTopLeft);
-                }
-            }
-        }
-    });
+    const ResolvedFont& resolved = resolvedFont();
+    forEachTextLine(text, {currentX_, currentY_}, resolved.lineHeightTwips,
+                    [&](const QString& line, TwipsPoint at) {
+                        LaidOutLine& laid = laidOut(resolved.font, line);
+                        if (!laid.glyphBox) {
+                            laid.glyphBox = glyphBoxAtOrigin(laid.runs);
+                        }
+                        if (!laid.glyphBox->isEmpty()) {
+                            bounds |= laid.glyphBox->translated(twips::toPixels(at.x),
+                                                                twips::toPixels(at.y));
+                        }
+                    });
     return bounds;
 }
 

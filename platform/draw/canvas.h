@@ -115,6 +115,9 @@ private:
         // Where the glyphs went when the line was last drawn, for drawing it again there.
         std::optional<QPointF> placedAt;
         std::optional<GlyphMasks::Placement> placement;
+        // The glyphs' boxes drawn at the origin, once measured: rows of a batch check the
+        // same lines against their rooms again and again.
+        std::optional<QRectF> glyphBox;
     };
     LaidOutLine& laidOut(const QFont& deviceFont, const QString& line);
     // Each non-empty line of the text with the top-left corner of its cell, as print() lays

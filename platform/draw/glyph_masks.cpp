@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -55,10 +58,13 @@ constexpr int scratchSizes = 4;
 constexpr int spare = 8;
 // Larger glyphs are not kept by the painter either; they are left to it.
 constexpr int largestPixelSize = 64;
+// Zeros after a mask's last row: a blend reads up to eight coverages at a time.
+constexpr std::size_t coveragePadding = 7;
 
 } // namespace
 
-std::shared_ptr<const GlyphMasks::Mask> GlyphMasks::capture(const QRawFont& font, const Key& key) {
+std::optional<GlyphMasks::Mask> GlyphMasks::capture(const QRawFont& font, std::uint32_t glyph,
+                                                    int fractionX, int fractionY) {
     const int size = static_cast<int>(std::ceil(font.pixelSize()));
     const int side = scratchSizes * size + 2 * spare;
     if (scratch_.width() < side || scratch_.height() < side) {
@@ -69,13 +75,13 @@ std::shared_ptr<const GlyphMasks::Mask> GlyphMasks::capture(const QRawFont& font
     const int originY = spare + marginAbove * size;
     QGlyphRun one;
     one.setRawFont(font);
-    one.setGlyphIndexes({key.glyph});
+    one.setGlyphIndexes({glyph});
     one.setPositions({QPointF(0, 0)});
     {
         QPainter painter(&scratch_);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         painter.setPen(QColor(Qt::white));
-        painter.drawGlyphRun(QPointF(originX + key.x / 64.0, originY + key.y / 64.0), one);
+        painter.drawGlyphRun(QPointF(originX + fractionX / 64.0, originY + fractionY / 64.0), one);
     }
     int left = side;
     int top = side;
@@ -92,36 +98,121 @@ std::shared_ptr<const GlyphMasks::Mask> GlyphMasks::capture(const QRawFont& font
             }
         }
     }
-    auto mask = std::make_shared<Mask>();
+    Mask mask;
     if (right < 0) {
         return mask; // a space
     }
     if (left == 0 || top == 0 || right == side - 1 || bottom == side - 1) {
-        return nullptr; // it may reach past the scratch image
+        return std::nullopt; // it may reach past the scratch image
     }
-    mask->dx = left - originX;
-    mask->dy = top - originY;
-    mask->width = right - left + 1;
-    mask->height = bottom - top + 1;
-    mask->coverage.resize(static_cast<std::size_t>(mask->width) * mask->height);
-    for (int y = 0; y < mask->height; ++y) {
+    mask.dx = left - originX;
+    mask.dy = top - originY;
+    mask.width = right - left + 1;
+    mask.height = bottom - top + 1;
+    mask.coverage.resize(static_cast<std::size_t>(mask.width) * mask.height + coveragePadding);
+    for (int y = 0; y < mask.height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(scratch_.constScanLine(top + y));
-        for (int x = 0; x < mask->width; ++x) {
+        for (int x = 0; x < mask.width; ++x) {
             // On black a white glyph's blue channel is its coverage, exactly.
-            mask->coverage[static_cast<std::size_t>(y) * mask->width + x] =
+            mask.coverage[static_cast<std::size_t>(y) * mask.width + x] =
                 static_cast<std::uint8_t>(row[left + x] & 0xFFU);
         }
     }
     return mask;
 }
 
+GlyphMasks::GlyphMasks(const GlyphMasks& other)
+    : slots_(other.slots_), used_(other.used_), maskBytes_(other.maskBytes_),
+      store_(other.store_ ? std::make_shared<Store>(*other.store_) : nullptr),
+      fonts_(other.fonts_) {}
+
+GlyphMasks& GlyphMasks::operator=(const GlyphMasks& other) {
+    if (this != &other) {
+        GlyphMasks copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 int GlyphMasks::fontIndex(const QRawFont& font) {
-    const auto known = std::find(fonts_.begin(), fonts_.end(), font);
-    if (known != fonts_.end()) {
-        return static_cast<int>(known - fonts_.begin());
+    const int known = knownFontIndex(font);
+    if (known >= 0) {
+        return known;
     }
     fonts_.push_back(font);
     return static_cast<int>(fonts_.size() - 1);
+}
+
+int GlyphMasks::knownFontIndex(const QRawFont& font) const {
+    const auto known = std::find(fonts_.begin(), fonts_.end(), font);
+    return known != fonts_.end() ? static_cast<int>(known - fonts_.begin()) : -1;
+}
+
+std::uint64_t GlyphMasks::keyOf(int font, std::uint32_t glyph, int x, int y) {
+    // Set high bit: never the free slot's 0.
+    return (std::uint64_t{1} << 63) | (static_cast<std::uint64_t>(font & 0xFFFF) << 44) |
+           (static_cast<std::uint64_t>(glyph) << 12) | (static_cast<std::uint64_t>(x) << 6) |
+           static_cast<std::uint64_t>(y);
+}
+
+namespace {
+
+std::size_t slotOf(std::uint64_t key, std::size_t capacity) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & (capacity - 1);
+}
+
+} // namespace
+
+const GlyphMasks::Slot* GlyphMasks::find(std::uint64_t key) const {
+    if (slots_.empty()) {
+        return nullptr;
+    }
+    for (std::size_t i = slotOf(key, slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
+        const Slot& slot = slots_[i];
+        if (slot.key == key) {
+            return &slot;
+        }
+        if (slot.key == 0) {
+            return nullptr;
+        }
+    }
+}
+
+GlyphMasks::Slot& GlyphMasks::findOrAdd(std::uint64_t key, bool& added) {
+    added = false;
+    if (2 * (used_ + 1) > slots_.size()) {
+        // Kept at most half full, so that a probe ends soon.
+        std::vector<Slot> old = std::exchange(
+            slots_, std::vector<Slot>(std::max<std::size_t>(1024, 2 * slots_.size())));
+        for (const Slot& slot : old) {
+            if (slot.key != 0) {
+                std::size_t i = slotOf(slot.key, slots_.size());
+                while (slots_[i].key != 0) {
+                    i = (i + 1) & (slots_.size() - 1);
+                }
+                slots_[i] = slot;
+            }
+        }
+    }
+    std::size_t i = slotOf(key, slots_.size());
+    while (slots_[i].key != 0) {
+        if (slots_[i].key == key) {
+            return slots_[i];
+        }
+        i = (i + 1) & (slots_.size() - 1);
+    }
+    added = true;
+    ++used_;
+    slots_[i] = {key, seenOnce};
+    return slots_[i];
+}
+
+void GlyphMasks::forgetAll() {
+    slots_.clear();
+    used_ = 0;
+    maskBytes_ = 0;
+    // Lines placed with the old masks keep them.
+    store_.reset();
 }
 
 std::optional<GlyphMasks::Placement> GlyphMasks::place(const QList<QGlyphRun>& runs,
@@ -136,36 +227,47 @@ std::optional<GlyphMasks::Placement> GlyphMasks::place(const QList<QGlyphRun>& r
         const int fontId = fontIndex(font);
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
+        placement.glyphs.reserve(placement.glyphs.size() + static_cast<std::size_t>(glyphs.size()));
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
             const FixedPoint at = fixedPoint(origin + positions[i]);
-            const Key key{fontId, glyphs[i], at.fractionX, at.fractionY};
-            auto known = masks_.find(key);
-            if (known == masks_.end()) {
-                if (masks_.size() >= maxMasks || maskBytes_ >= maxMaskBytes) {
-                    masks_.clear();
-                    maskBytes_ = 0;
+            const std::uint64_t key = keyOf(fontId, glyphs[i], at.fractionX, at.fractionY);
+            bool added = false;
+            if (used_ >= maxMasks || maskBytes_ >= maxMaskBytes) {
+                if (find(key) == nullptr) {
+                    forgetAll();
                 }
-                masks_.insert(key, {});
+            }
+            Slot& slot = findOrAdd(key, added);
+            if (added) {
                 complete = false;
                 continue;
             }
-            Entry& entry = *known;
-            if (!entry.captured) {
-                entry.mask = capture(font, key);
-                entry.captured = true;
-                maskBytes_ += sizeof(Mask) + (entry.mask ? entry.mask->coverage.size() : 0);
+            if (slot.state == seenOnce) {
+                std::optional<Mask> mask = capture(font, glyphs[i], at.fractionX, at.fractionY);
+                if (mask) {
+                    if (!store_) {
+                        store_ = std::make_shared<Store>();
+                    }
+                    maskBytes_ += sizeof(Mask) + mask->coverage.size();
+                    store_->masks.push_back(std::move(*mask));
+                    slot.state = static_cast<std::int32_t>(store_->masks.size() - 1);
+                } else {
+                    slot.state = tooLarge;
+                }
             }
-            if (!entry.mask) {
+            if (slot.state == tooLarge) {
                 return std::nullopt;
             }
-            if (complete && entry.mask->width > 0) {
-                placement.push_back({entry.mask, at.pixelX, at.pixelY});
+            const Mask& mask = store_->masks[static_cast<std::size_t>(slot.state)];
+            if (complete && mask.width > 0) {
+                placement.glyphs.push_back({&mask, at.pixelX, at.pixelY});
             }
         }
     }
     if (!complete) {
         return std::nullopt;
     }
+    placement.masks = store_;
     return placement;
 }
 
@@ -173,31 +275,31 @@ std::optional<GlyphMasks::Placement> GlyphMasks::placeCaptured(const QList<QGlyp
                                                                QPointF origin) const {
     Placement placement;
     for (const QGlyphRun& run : runs) {
-        const QRawFont font = run.rawFont();
-        const auto known = std::find(fonts_.begin(), fonts_.end(), font);
-        if (known == fonts_.end()) {
+        const int fontId = knownFontIndex(run.rawFont());
+        if (fontId < 0) {
             return std::nullopt;
         }
-        const int fontId = static_cast<int>(known - fonts_.begin());
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
             const FixedPoint at = fixedPoint(origin + positions[i]);
-            const auto entry = masks_.constFind({fontId, glyphs[i], at.fractionX, at.fractionY});
-            if (entry == masks_.constEnd() || !entry->captured || !entry->mask) {
+            const Slot* slot = find(keyOf(fontId, glyphs[i], at.fractionX, at.fractionY));
+            if (slot == nullptr || slot->state < 0) {
                 return std::nullopt;
             }
-            if (entry->mask->width > 0) {
-                placement.push_back({entry->mask, at.pixelX, at.pixelY});
+            const Mask& mask = store_->masks[static_cast<std::size_t>(slot->state)];
+            if (mask.width > 0) {
+                placement.glyphs.push_back({&mask, at.pixelX, at.pixelY});
             }
         }
     }
+    placement.masks = store_;
     return placement;
 }
 
 QRect GlyphMasks::covered(const Placement& placement) {
     QRect pixels;
-    for (const Placed& placed : placement) {
+    for (const Placed& placed : placement.glyphs) {
         const Mask& mask = *placed.mask;
         pixels |= QRect(placed.x + mask.dx, placed.y + mask.dy, mask.width, mask.height);
     }
@@ -207,23 +309,20 @@ QRect GlyphMasks::covered(const Placement& placement) {
 namespace {
 
 // The blend above for a row of pixels: it needs no case for empty or full coverage, since
-// it leaves a pixel as it is at 0 and makes it white at 255.
-void blendRow(QRgb* row, const std::uint8_t* coverage, int count) {
+// it leaves a pixel as it is at 0 and makes it white at 255. Room is how many pixels the image
+// row has from the first: a last group of fewer than four is blended as four with the others'
+// coverage 0 where they fit, which leaves those pixels as they are.
+void blendRowNarrow(QRgb* row, const std::uint8_t* coverage, int count, int room) {
     int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
     const __m128i half = _mm_set1_epi16(0x80);
-    for (; x + 4 <= count; x += 4) {
-        std::uint32_t four = 0;
-        std::memcpy(&four, coverage + x, 4);
-        if (four == 0) {
-            continue;
-        }
+    const auto blendFour = [&](QRgb* pixelsAt, std::uint32_t four) {
         __m128i c = _mm_cvtsi32_si128(static_cast<int>(four));
         c = _mm_unpacklo_epi8(c, c);
         c = _mm_unpacklo_epi16(c, c); // each pixel's coverage in its four channels
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixelsAt));
         __m128i result[2];
         for (int half16 = 0; half16 < 2; ++half16) {
             const __m128i cover =
@@ -234,9 +333,28 @@ void blendRow(QRgb* row, const std::uint8_t* coverage, int count) {
             t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
             result[half16] = _mm_add_epi16(t, cover);
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixelsAt),
                          _mm_packus_epi16(result[0], result[1]));
+    };
+    for (; x + 4 <= count; x += 4) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, coverage + x, 4);
+        if (four != 0) {
+            blendFour(row + x, four);
+        }
     }
+    if (x < count && x + 4 <= room) {
+        // The mask's rows are followed by zeros, so four coverages can always be read.
+        std::uint32_t four = 0;
+        std::memcpy(&four, coverage + x, 4);
+        four &= (std::uint32_t{1} << (8 * (count - x))) - 1;
+        if (four != 0) {
+            blendFour(row + x, four);
+        }
+        return;
+    }
+#else
+    (void)room;
 #endif
     for (; x < count; ++x) {
         const std::uint32_t c = coverage[x];
@@ -246,6 +364,66 @@ void blendRow(QRgb* row, const std::uint8_t* coverage, int count) {
     }
 }
 
+#if defined(__x86_64__)
+// The same blend on eight pixels at once, on processors that have it: a glyph's row is
+// seldom wider, so most rows take one step.
+__attribute__((target("avx2"))) __m256i blendWide(__m256i pixel, __m256i cover) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i half = _mm256_set1_epi16(0x80);
+    __m256i t = _mm256_mullo_epi16(pixel, _mm256_sub_epi16(full, cover));
+    t = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half), 8);
+    return _mm256_add_epi16(t, cover);
+}
+
+__attribute__((target("avx2"))) void blendEight(QRgb* at, std::uint64_t eight) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m128i pairs = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(eight)),
+                                            _mm_cvtsi64_si128(static_cast<long long>(eight)));
+    // Each pixel's coverage in its four channels.
+    const __m256i c =
+        _mm256_set_m128i(_mm_unpackhi_epi16(pairs, pairs), _mm_unpacklo_epi16(pairs, pairs));
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i low =
+        blendWide(_mm256_unpacklo_epi8(pixels, zero), _mm256_unpacklo_epi8(c, zero));
+    const __m256i high =
+        blendWide(_mm256_unpackhi_epi8(pixels, zero), _mm256_unpackhi_epi8(c, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(low, high));
+}
+
+__attribute__((target("avx2"))) void blendRowWide(QRgb* row, const std::uint8_t* coverage,
+                                                  int count, int room) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, coverage + x, 8);
+        if (eight != 0) {
+            blendEight(row + x, eight);
+        }
+    }
+    if (x < count && x + 8 <= room) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, coverage + x, 8);
+        eight &= (std::uint64_t{1} << (8 * (count - x))) - 1;
+        if (eight != 0) {
+            blendEight(row + x, eight);
+        }
+        return;
+    }
+    blendRowNarrow(row + x, coverage + x, count - x, room - x);
+}
+#endif
+
+using RowBlender = void (*)(QRgb*, const std::uint8_t*, int, int);
+
+RowBlender rowBlender() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) {
+        return blendRowWide;
+    }
+#endif
+    return blendRowNarrow;
+}
+
 } // namespace
 
 void GlyphMasks::drawWhite(QImage& image, const Placement& placement) {
@@ -253,7 +431,8 @@ void GlyphMasks::drawWhite(QImage& image, const Placement& placement) {
     const int height = image.height();
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    for (const Placed& placed : placement) {
+    static const RowBlender blendRow = rowBlender();
+    for (const Placed& placed : placement.glyphs) {
         const Mask& mask = *placed.mask;
         const int left = placed.x + mask.dx;
         const int top = placed.y + mask.dy;
@@ -266,7 +445,7 @@ void GlyphMasks::drawWhite(QImage& image, const Placement& placement) {
             const std::uint8_t* coverage =
                 mask.coverage.data() + static_cast<std::size_t>(y) * mask.width;
             if (fromX < toX) {
-                blendRow(row + fromX, coverage + fromX, toX - fromX);
+                blendRow(row + fromX, coverage + fromX, toX - fromX, width - left - fromX);
             }
         }
     }

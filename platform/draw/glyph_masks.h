@@ -8,6 +8,7 @@
 #include <QRawFont>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,19 +21,32 @@ namespace platform {
 // its per-glyph work on every label. A test compares the two on many texts.
 class GlyphMasks {
 public:
+    GlyphMasks() = default;
+    // A copy captures into masks of its own, so that copies may draw on different threads.
+    GlyphMasks(const GlyphMasks& other);
+    GlyphMasks& operator=(const GlyphMasks& other);
+    GlyphMasks(GlyphMasks&&) noexcept = default;
+    GlyphMasks& operator=(GlyphMasks&&) noexcept = default;
+    ~GlyphMasks() = default;
+
     struct Mask {
         int dx = 0; // from the glyph's whole-pixel position to the mask's top-left corner
         int dy = 0;
         int width = 0;
         int height = 0;
+        // Row by row, with a few zeros after the last so that a blend may read whole groups.
         std::vector<std::uint8_t> coverage;
     };
     struct Placed {
-        std::shared_ptr<const Mask> mask;
+        const Mask* mask = nullptr;
         int x = 0;
         int y = 0;
     };
-    using Placement = std::vector<Placed>;
+    struct Placement {
+        std::vector<Placed> glyphs;
+        // Holds the masks placed, whatever the masks captured later push out.
+        std::shared_ptr<const void> masks;
+    };
 
     // Where every glyph of the runs goes when they are drawn at the origin; nothing when one of
     // them is too large to be captured, or seen for the first time: the toolkit draws those
@@ -54,32 +68,37 @@ public:
         return image.format() == QImage::Format_RGB32 && color == 0xFFFFFFFFU;
     }
 
-    struct Key {
-        int font; // index into fonts_
-        std::uint32_t glyph;
-        int x; // 1/64 pixel within the whole pixel
-        int y;
-        friend bool operator==(const Key&, const Key&) = default;
-        friend size_t qHash(const Key& key, size_t seed = 0) {
-            return qHashMulti(seed, key.font, key.glyph, key.x, key.y);
-        }
+private:
+    // What the table holds for a glyph at a position.
+    enum : std::int32_t { seenOnce = -1, tooLarge = -2 };
+    struct Slot {
+        std::uint64_t key = 0;         // 0: free
+        std::int32_t state = seenOnce; // else the mask's index in the store
+    };
+    struct Store {
+        std::deque<Mask> masks; // never moved, so placements may point into it
     };
 
-private:
-    std::shared_ptr<const Mask> capture(const QRawFont& font, const Key& key);
+    static std::uint64_t keyOf(int font, std::uint32_t glyph, int x, int y);
+    const Slot* find(std::uint64_t key) const;
+    // The slot for the key, added (as seen once) when it is not there.
+    Slot& findOrAdd(std::uint64_t key, bool& added);
+    void forgetAll();
+    std::optional<Mask> capture(const QRawFont& font, std::uint32_t glyph, int fractionX,
+                                int fractionY);
     int fontIndex(const QRawFont& font);
+    int knownFontIndex(const QRawFont& font) const;
 
     // Enough for the glyphs of a batch's texts at every sub-pixel position, at a few hundred
     // bytes each, and little enough for a canvas on every processor. Past either limit they are
     // captured anew: the lines placed with the old ones hold on to them.
-    static constexpr qsizetype maxMasks = 16384;
+    static constexpr std::size_t maxMasks = 16384;
     static constexpr std::size_t maxMaskBytes = std::size_t{1} << 20;
-    struct Entry {
-        std::shared_ptr<const Mask> mask; // null when not captured, or too large to be
-        bool captured = false;
-    };
-    QHash<Key, Entry> masks_;
+    // Open addressing: a glyph is found with one multiplication and a probe or two.
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
     std::size_t maskBytes_ = 0;
+    std::shared_ptr<Store> store_; // made with the first mask
     // The fonts masks were captured in; a label uses a few.
     std::vector<QRawFont> fonts_;
     QImage scratch_;

@@ -3,6 +3,7 @@
 #include "platform/base/atomic_file.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +123,31 @@ private slots:
         QCOMPARE(platform::writeAtomically(QFile::encodeName(dir_.filePath("label.bmp")), "again",
                                            platform::Existing::Keep, platform::Flush::Now),
                  EEXIST);
+    }
+
+    // Without replacing, a name that is taken is found out when the file is linked under it,
+    // and a folder there is told apart from a file.
+    void aTakenNameIsKeptAndSaysWhatHasIt_data() {
+        QTest::addColumn<bool>("folderThere");
+        QTest::newRow("a file") << false;
+        QTest::newRow("a folder") << true;
+    }
+    void aTakenNameIsKeptAndSaysWhatHasIt() {
+        QFETCH(bool, folderThere);
+        const QString path = dir_.filePath("label.bmp");
+        if (folderThere) {
+            QVERIFY(QDir(dir_.path()).mkdir("label.bmp"));
+        } else {
+            put(path, "theirs");
+        }
+        QCOMPARE(platform::writeAtomically(QFile::encodeName(path), "ours",
+                                           platform::Existing::Keep, platform::Flush::Batched),
+                 folderThere ? EISDIR : EEXIST);
+        QCOMPARE(entries(dir_.path()), QStringList{"label.bmp"});
+        QCOMPARE(QFileInfo(path).isDir(), folderThere);
+        if (!folderThere) {
+            QCOMPARE(contents(path), QByteArray("theirs"));
+        }
     }
 
     // A replaced file keeps its permissions.
