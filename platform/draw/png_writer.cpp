@@ -1,7 +1,5 @@
 #include "platform/draw/png_writer.h"
 
-#include "platform/draw/row_deflate.h"
-
 #include <libdeflate.h>
 
 #include <QtEndian>
@@ -12,17 +10,25 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace platform::png {
 
 namespace {
 
+struct CompressorRelease {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+
 // What one label's encoding needs, kept for the next label on the same thread: a batch would
-// otherwise allocate the buffers anew for every label, and hand them back to the system each
-// time.
+// otherwise allocate the compressor's half megabyte and the buffers anew for every label, and
+// hand them back to the system each time.
 struct Scratch {
-    RowDeflater deflater;
+    std::unique_ptr<libdeflate_compressor, CompressorRelease> compressor{
+        libdeflate_alloc_compressor(1)};
     std::vector<std::uint8_t> rows;
     std::vector<std::uint8_t> packed;
 };
@@ -124,11 +130,17 @@ QByteArray encode(const QImage& source) {
     const QImage picture =
         source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     Scratch& kept = scratch();
+    if (!kept.compressor) {
+        return {};
+    }
     filteredRows(picture, alpha, kept.rows);
-    const std::size_t pixelBytes = alpha ? 4 : 3;
-    const std::size_t packedSize = kept.deflater.deflate(
-        kept.rows.data(), kept.rows.size(),
-        {pixelBytes, 1 + pixelBytes * static_cast<std::size_t>(picture.width())}, kept.packed);
+    kept.packed.resize(libdeflate_zlib_compress_bound(kept.compressor.get(), kept.rows.size()));
+    const std::size_t packedSize =
+        libdeflate_zlib_compress(kept.compressor.get(), kept.rows.data(), kept.rows.size(),
+                                 kept.packed.data(), kept.packed.size());
+    if (packedSize == 0) {
+        return {};
+    }
 
     QByteArray out;
     out.reserve(static_cast<qsizetype>(packedSize) + 128);
