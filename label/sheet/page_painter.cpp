@@ -1,7 +1,6 @@
 #include "label/sheet/page_painter.h"
 
 #include "label/render/background_shape.h"
-#include "label/render/vector_label.h"
 #include "label/stock/label_in_cell.h"
 
 #include <QPainter>
@@ -34,8 +33,8 @@ QRectF labelPlace(const SheetRequest& request, const SheetCell& cell) {
     return fittedLabel(request, cell).box;
 }
 
-void paintCell(QPainter& painter, const SheetRequest& request, const SheetCell& cell,
-               int background, const LabelTexts& texts) {
+void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& request,
+               const SheetCell& cell, int background, const LabelTexts& texts) {
     const LabelPlace fitted = fittedLabel(request, cell);
     const QRectF& place = fitted.box;
     painter.save();
@@ -48,7 +47,7 @@ void paintCell(QPainter& painter, const SheetRequest& request, const SheetCell& 
         painter.translate(place.topLeft());
         painter.scale(place.width() / background::width, place.height() / background::height);
     }
-    paintLabel(painter, background, texts);
+    labels.paint(painter, background, texts);
     painter.restore();
     if (!request.cropMarks && !request.outline) {
         return;
@@ -68,8 +67,9 @@ void paintCell(QPainter& painter, const SheetRequest& request, const SheetCell& 
 
 void paintPage(QPainter& painter, const SheetRequest& request, const std::vector<SheetCell>& cells,
                const std::vector<PageLabel>& labels) {
+    LabelPainter labelPainter;
     for (const PageLabel& label : labels) {
-        paintCell(painter, request, cells.at(static_cast<std::size_t>(label.cell)),
+        paintCell(painter, labelPainter, request, cells.at(static_cast<std::size_t>(label.cell)),
                   label.background, label.texts);
     }
 }
