@@ -1,5 +1,7 @@
 #include "label/render/background_shape.h"
 
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -242,6 +244,31 @@ QPainterPath drawnBarOutline() {
     return outline;
 }
 
+// Qt's PDF writer gives each point of a path in the device's units, a whole number as it is and
+// every other one with nine digits. Where those units are no coarser than 1/1200 inch the bar's
+// outline is given in whole units: half as many digits to write and compress, and no point
+// moves by more than 0.011 mm.
+constexpr int finestRoundedDpi = 1200;
+
+void drawBar(QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Pdf ||
+        painter.device()->logicalDpiX() < finestRoundedDpi ||
+        painter.device()->logicalDpiY() < finestRoundedDpi) {
+        painter.drawPath(barOutline());
+        return;
+    }
+    QPainterPath onDevice = painter.combinedTransform().map(barOutline());
+    for (int i = 0; i < onDevice.elementCount(); ++i) {
+        const QPainterPath::Element point = onDevice.elementAt(i);
+        onDevice.setElementPositionAt(i, std::round(point.x), std::round(point.y));
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawPath(onDevice);
+    painter.restore();
+}
+
 } // namespace
 
 QPainterPath barOutline() {
@@ -256,7 +283,7 @@ void paintBackground(QPainter& painter, int index) {
     painter.setPen(Qt::NoPen);
     painter.fillRect(QRectF(0, 0, width, height), QColor::fromRgb(fieldColour));
     painter.setBrush(QColor::fromRgb(bar));
-    painter.drawPath(barOutline());
+    drawBar(painter);
     for (const ColumnSpan& stripe : stripeColumns) {
         painter.fillRect(QRectF(stripe.first, 0, stripe.last - stripe.first + 1, height),
                          QColor::fromRgb(stripeColour));
