@@ -62,6 +62,9 @@ QList<QGlyphRun> contiguousPieces(const QGlyphRun& run) {
 
 QList<QGlyphRun> laidOutLine(const QFont& font, const QString& line) {
     QTextLayout layout(line, font);
+    // Kept, so that glyphRuns() takes the glyphs the line was laid out with instead of shaping
+    // the text a second time.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine textLine = layout.createLine();
     textLine.setLineWidth(std::numeric_limits<float>::max() / 4);
