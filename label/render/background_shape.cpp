@@ -1,7 +1,7 @@
 #include "label/render/background_shape.h"
 
-#include <QPaintDevice>
-#include <QPaintEngine>
+#include "label/render/pdf_units.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -98,8 +98,8 @@ double bending(const Knot& from, const Knot& to) {
 // edge: a cubic spline through a few of the least bent curve's row crossings that keeps every
 // row's crossing inside its gate, so that a PDF holds a handful of curves a label. Each knot
 // may take one of a few slopes, the curve's own over one to three rows either side or to one
-// side; of all the splines of these knots and slopes, the one with the fewest cubics, and of
-// those the least bent.
+// side, and sit on the curve or a fifth of a pixel either side of it; of all the splines of
+// these knots, the one with the fewest cubics, and of those the least bent.
 // `fieldRun` counts each row's field pixels from the end's own edge of the label.
 std::vector<Knot> endKnots(const std::array<int, height>& fieldRun, bool right) {
     std::vector<Gate> gates;
@@ -123,10 +123,15 @@ std::vector<Knot> endKnots(const std::array<int, height>& fieldRun, bool right) 
     };
     constexpr std::array<std::array<int, 2>, 5> slopeWindows{
         {{1, 1}, {2, 2}, {3, 3}, {1, 0}, {0, 1}}};
-    constexpr std::size_t choices = slopeWindows.size();
+    // A knot may also sit a little either side of the least bent curve, within its gate.
+    constexpr std::array<double, 3> shifts{0, -0.2, 0.2};
+    constexpr std::size_t choices = slopeWindows.size() * shifts.size();
     const auto knotAt = [&](int row, std::size_t choice) {
-        const auto [back, ahead] = slopeWindows[choice];
-        return Knot{QPointF(xOf(row), row + 0.5), slopeOver(row, back, ahead)};
+        const auto [back, ahead] = slopeWindows[choice % slopeWindows.size()];
+        const Gate& gate = gates[static_cast<std::size_t>(row)];
+        const double at =
+            std::clamp(xOf(row) + shifts[choice / slopeWindows.size()], gate.low, gate.high);
+        return Knot{QPointF(at, row + 0.5), slopeOver(row, back, ahead)};
     };
     // Whether the cubic from one knot to another keeps every row between them in its gate.
     const auto spans = [&](const Knot& from, const Knot& to) {
@@ -244,17 +249,9 @@ QPainterPath drawnBarOutline() {
     return outline;
 }
 
-// Qt's PDF writer gives each point of a path in the device's units, a whole number as it is and
-// every other one with nine digits. Where those units are no coarser than 1/1200 inch the bar's
-// outline is given in whole units: half as many digits to write and compress, and no point
-// moves by more than 0.011 mm.
-constexpr int finestRoundedDpi = 1200;
-
+// On a fine PDF the bar's outline in whole device units.
 void drawBar(QPainter& painter) {
-    const QPaintEngine* engine = painter.paintEngine();
-    if (engine == nullptr || engine->type() != QPaintEngine::Pdf ||
-        painter.device()->logicalDpiX() < finestRoundedDpi ||
-        painter.device()->logicalDpiY() < finestRoundedDpi) {
+    if (!pdf_units::wholeUnitsFineEnough(painter)) {
         painter.drawPath(barOutline());
         return;
     }

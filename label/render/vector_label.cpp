@@ -1,6 +1,7 @@
 #include "label/render/vector_label.h"
 
 #include "label/render/background_shape.h"
+#include "label/render/pdf_units.h"
 
 #include "platform/draw/canvas.h"
 #include "platform/draw/text_lines.h"
@@ -8,7 +9,6 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
@@ -89,11 +89,6 @@ QList<QGlyphRun> laidOutLine(const QFont& font, const QString& line) {
 // grows by a third less text.
 constexpr int pdfTextScale = 64;
 
-bool writesPdf(const QPainter& painter) {
-    const QPaintEngine* engine = painter.paintEngine();
-    return engine != nullptr && engine->type() == QPaintEngine::Pdf;
-}
-
 // Lines laid out lately are kept up to this many a text, then forgotten all at once.
 constexpr qsizetype linesKept = 64;
 
@@ -159,7 +154,7 @@ void LabelPainter::paintText(QPainter& painter, std::size_t item, const QString&
 }
 
 void LabelPainter::paint(QPainter& painter, int background, const LabelTexts& texts) {
-    const bool forPdf = writesPdf(painter);
+    const bool forPdf = pdf_units::writesPdf(painter);
     painter.save();
     painter.setClipRect(QRectF(0, 0, background::width, background::height), Qt::IntersectClip);
     background::paintBackground(painter, background);

@@ -1,6 +1,7 @@
 #include "label/sheet/page_painter.h"
 
 #include "label/render/background_shape.h"
+#include "label/render/pdf_units.h"
 #include "label/stock/label_in_cell.h"
 
 #include <QPainter>
@@ -14,6 +15,18 @@ namespace label {
 namespace {
 
 constexpr double markWidthMm = 0.1;
+
+// On a fine PDF the label's corner moves to the nearest whole device unit, so that every
+// placement the label's drawing writes (each change of coordinates, its clip) is shorter.
+void onWholeUnits(QPainter& painter) {
+    if (!pdf_units::wholeUnitsFineEnough(painter) ||
+        painter.combinedTransform() != painter.worldTransform()) {
+        return;
+    }
+    const QTransform placed = painter.worldTransform();
+    painter.setWorldTransform(QTransform(placed.m11(), placed.m12(), placed.m21(), placed.m22(),
+                                         std::round(placed.dx()), std::round(placed.dy())));
+}
 
 } // namespace
 
@@ -47,6 +60,7 @@ void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& requ
         painter.translate(place.topLeft());
         painter.scale(place.width() / background::width, place.height() / background::height);
     }
+    onWholeUnits(painter);
     labels.paint(painter, background, texts);
     painter.restore();
     if (!request.cropMarks && !request.outline) {
