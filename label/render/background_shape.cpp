@@ -3,6 +3,7 @@
 #include "label/render/pdf_units.h"
 
 #include <QPainter>
+#include <QPen>
 
 #include <algorithm>
 #include <cmath>
@@ -249,21 +250,21 @@ QPainterPath drawnBarOutline() {
     return outline;
 }
 
-// On a fine PDF the bar's outline in whole device units.
-void drawBar(QPainter& painter) {
-    if (!pdf_units::wholeUnitsFineEnough(painter)) {
-        painter.drawPath(barOutline());
-        return;
+// Qt's PDF writer gives a filled path's points in page units, nine digits each and different
+// on every label: on a sheet they were most of the bytes and of the time compressing them. A
+// path drawn with a plain pen it gives in the label's own units, the same on every label, so
+// the compression takes each label's bar as a copy of the one before. The pen is the bar's own
+// colour and a hundredth of a pixel wide: the bar grows by 0.003 mm, far less than a dot of
+// any printer.
+constexpr double hairlinePixels = 0.01;
+
+void drawBar(QPainter& painter, QColor colour) {
+    if (pdf_units::writesPdf(painter)) {
+        painter.setPen(QPen(colour, hairlinePixels, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
-    QPainterPath onDevice = painter.combinedTransform().map(barOutline());
-    for (int i = 0; i < onDevice.elementCount(); ++i) {
-        const QPainterPath::Element point = onDevice.elementAt(i);
-        onDevice.setElementPositionAt(i, std::round(point.x), std::round(point.y));
-    }
-    painter.save();
-    painter.resetTransform();
-    painter.drawPath(onDevice);
-    painter.restore();
+    painter.setBrush(colour);
+    painter.drawPath(barOutline());
+    painter.setPen(Qt::NoPen);
 }
 
 } // namespace
@@ -279,8 +280,7 @@ void paintBackground(QPainter& painter, int index) {
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.fillRect(QRectF(0, 0, width, height), QColor::fromRgb(fieldColour));
-    painter.setBrush(QColor::fromRgb(bar));
-    drawBar(painter);
+    drawBar(painter, QColor::fromRgb(bar));
     for (const ColumnSpan& stripe : stripeColumns) {
         painter.fillRect(QRectF(stripe.first, 0, stripe.last - stripe.first + 1, height),
                          QColor::fromRgb(stripeColour));
