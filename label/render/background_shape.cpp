@@ -255,16 +255,33 @@ QPainterPath drawnBarOutline() {
 // path drawn with a plain pen it gives in the label's own units, the same on every label, so
 // the compression takes each label's bar as a copy of the one before. The pen is the bar's own
 // colour and a hundredth of a pixel wide: the bar grows by 0.003 mm, far less than a dot of
-// any printer.
+// any printer. The points are given in thousandths of a pixel, whole numbers that the writer
+// gives in a few digits instead of nine.
 constexpr double hairlinePixels = 0.01;
+constexpr double pdfPathScale = 1000;
+
+QPainterPath outlineInThousandths() {
+    QPainterPath finer = QTransform::fromScale(pdfPathScale, pdfPathScale).map(barOutline());
+    for (int i = 0; i < finer.elementCount(); ++i) {
+        const QPainterPath::Element point = finer.elementAt(i);
+        finer.setElementPositionAt(i, std::round(point.x), std::round(point.y));
+    }
+    return finer;
+}
 
 void drawBar(QPainter& painter, QColor colour) {
-    if (pdf_units::writesPdf(painter)) {
-        painter.setPen(QPen(colour, hairlinePixels, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    }
     painter.setBrush(colour);
-    painter.drawPath(barOutline());
-    painter.setPen(Qt::NoPen);
+    if (!pdf_units::writesPdf(painter)) {
+        painter.drawPath(barOutline());
+        return;
+    }
+    static const QPainterPath finer = outlineInThousandths();
+    painter.save();
+    painter.scale(1 / pdfPathScale, 1 / pdfPathScale);
+    painter.setPen(
+        QPen(colour, hairlinePixels * pdfPathScale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(finer);
+    painter.restore();
 }
 
 } // namespace
