@@ -315,8 +315,10 @@ private slots:
             onImage.end();
             return image;
         };
+        constexpr int labels = 150;
         std::vector<label::LabelTexts> run;
-        for (int i = 0; i < 150; ++i) {
+        run.reserve(labels);
+        for (int i = 0; i < labels; ++i) {
             // Line 3 repeats throughout, line 2 every ten labels, the number never.
             run.push_back({QString::number(i), QStringLiteral("UNIT-%1").arg(i % 3),
                            QStringLiteral("LINE TWO\r\nOF %1").arg(i % 10),
