@@ -4,6 +4,7 @@
 # pages, labels on the first page, every row's text extractable in order, fonts embedded, size.
 # usage: compare_glabels.sh BUILD_DIR [ROWS ...]   (default: 1000 10000)
 #   BENCH_OUT=DIR  keep the CSVs and PDFs there (default: a new folder under /tmp, removed)
+#   BASELINE=DIR   also time another build's velmora-label, in the same rounds (best of 3)
 set -euo pipefail
 
 build=$1
@@ -12,8 +13,9 @@ sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1000 10000)
 here=$(cd "$(dirname "$0")" && pwd)
 renderer="$build/cli/velmora-label"
+baseline=${BASELINE:+$BASELINE/cli/velmora-label}
 template="$here/glabels/labels.glabels"
-for needed in "$renderer" "$template"; do
+for needed in "$renderer" "$template" ${baseline:+"$baseline"}; do
     [ -e "$needed" ] || { echo "missing: $needed" >&2; exit 1; }
 done
 for tool in glabels-3-batch pdfinfo pdftotext pdffonts; do
@@ -65,22 +67,36 @@ for rows in "${sizes[@]}"; do
     echo
     echo "== $rows labels, A4, 2 x 16 a sheet =="
     # Best of three for the renderer; the peer once, it takes minutes at this size.
-    best=
+    best= base_best=
     for _ in 1 2 3; do
         read -r seconds memory < <(timed "$out/v.time" "$renderer" --force --batch "$out/labels.csv" \
             --sheet A4 -o "$out/velmora-$rows.pdf")
         if [ -z "$best" ] || [ "$(echo "$seconds < $best" | bc)" = 1 ]; then
             best=$seconds best_memory=$memory
         fi
+        [ -n "$baseline" ] || continue
+        read -r seconds memory < <(timed "$out/b.time" "$baseline" --force --batch "$out/labels.csv" \
+            --sheet A4 -o "$out/baseline-$rows.pdf")
+        if [ -z "$base_best" ] || [ "$(echo "$seconds < $base_best" | bc)" = 1 ]; then
+            base_best=$seconds base_memory=$memory
+        fi
     done
     read -r peer peer_memory < <(cd "$out" && timed "$out/g.time" glabels-3-batch \
         -o "$out/glabels-$rows.pdf" labels.glabels)
     printf '%-16s %8.2f s %8d kB  %s\n' "velmora-label" "$best" "$best_memory" \
         "$(check_pdf "$out/velmora-$rows.pdf" "$rows")"
+    if [ -n "$baseline" ]; then
+        printf '%-16s %8.2f s %8d kB  %s\n' "baseline" "$base_best" "$base_memory" \
+            "$(check_pdf "$out/baseline-$rows.pdf" "$rows")"
+    fi
     printf '%-16s %8.2f s %8d kB  %s\n' "glabels-3-batch" "$peer" "$peer_memory" \
         "$(check_pdf "$out/glabels-$rows.pdf" "$rows")"
     velmora_bytes=$(stat -c %s "$out/velmora-$rows.pdf")
     peer_bytes=$(stat -c %s "$out/glabels-$rows.pdf")
     echo "velmora-label: $(echo "scale=1; $peer / $best" | bc) x faster," \
         "$(echo "scale=2; $velmora_bytes / $peer_bytes" | bc) x the size"
+    if [ -n "$baseline" ]; then
+        echo "baseline: $(echo "scale=1; $peer / $base_best" | bc) x faster," \
+            "$(echo "scale=2; $(stat -c %s "$out/baseline-$rows.pdf") / $peer_bytes" | bc) x the size"
+    fi
 done

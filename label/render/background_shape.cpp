@@ -1,9 +1,13 @@
 #include "label/render/background_shape.h"
 
+#include "label/render/pdf_units.h"
+
 #include <QPainter>
+#include <QPen>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace label::background {
@@ -82,10 +86,21 @@ double xOnSpline(const Knot& from, const Knot& to, double y) {
            (-2 * s3 + 3 * s2) * to.at.x() + (s3 - s2) * h * to.slope;
 }
 
+// How much a cubic bends: the integral of its squared second derivative down its height.
+double bending(const Knot& from, const Knot& to) {
+    const double h = to.at.y() - from.at.y();
+    const double rise = to.at.x() - from.at.x();
+    const double start = (6 * rise - 4 * h * from.slope - 2 * h * to.slope) / (h * h);
+    const double end = (-6 * rise + 2 * h * from.slope + 4 * h * to.slope) / (h * h);
+    return h * (start * start + start * end + end * end) / 3;
+}
+
 // One end of the bar from the top edge to the bottom edge, in pixels from the label's left
-// edge: a cubic spline through a few of the least bent curve's row crossings, each cubic as long
-// as keeps every row's crossing inside its gate, so that a PDF holds a handful of curves a
-// label.
+// edge: a cubic spline through a few of the least bent curve's row crossings that keeps every
+// row's crossing inside its gate, so that a PDF holds a handful of curves a label. Each knot
+// may take one of a few slopes, the curve's own over one to three rows either side or to one
+// side, and sit on the curve or a fifth of a pixel either side of it; of all the splines of
+// these knots, the one with the fewest cubics, and of those the least bent.
 // `fieldRun` counts each row's field pixels from the end's own edge of the label.
 std::vector<Knot> endKnots(const std::array<int, height>& fieldRun, bool right) {
     std::vector<Gate> gates;
@@ -100,11 +115,24 @@ std::vector<Knot> endKnots(const std::array<int, height>& fieldRun, bool right) 
     }
     const std::vector<double> x = leastBent(inner);
     const int rows = static_cast<int>(x.size());
-    const auto knotAt = [&x, rows](int row) {
-        const int before = std::max(0, row - 1);
-        const int after = std::min(rows - 1, row + 1);
-        const auto xOf = [&x](int i) { return x[static_cast<std::size_t>(i)]; };
-        return Knot{QPointF(xOf(row), row + 0.5), (xOf(after) - xOf(before)) / (after - before)};
+    const auto xOf = [&x](int i) { return x[static_cast<std::size_t>(i)]; };
+    const auto slopeOver = [&xOf, rows](int row, int back, int ahead) {
+        // At the top and bottom rows a one-sided slope looks beyond the end: look inwards.
+        const int before = std::max(0, row - std::max(back, row + ahead >= rows ? 1 : 0));
+        const int after = std::min(rows - 1, row + std::max(ahead, row - back < 0 ? 1 : 0));
+        return (xOf(after) - xOf(before)) / (after - before);
+    };
+    constexpr std::array<std::array<int, 2>, 5> slopeWindows{
+        {{1, 1}, {2, 2}, {3, 3}, {1, 0}, {0, 1}}};
+    // A knot may also sit a little either side of the least bent curve, within its gate.
+    constexpr std::array<double, 3> shifts{0, -0.2, 0.2};
+    constexpr std::size_t choices = slopeWindows.size() * shifts.size();
+    const auto knotAt = [&](int row, std::size_t choice) {
+        const auto [back, ahead] = slopeWindows[choice % slopeWindows.size()];
+        const Gate& gate = gates[static_cast<std::size_t>(row)];
+        const double at =
+            std::clamp(xOf(row) + shifts[choice / slopeWindows.size()], gate.low, gate.high);
+        return Knot{QPointF(at, row + 0.5), slopeOver(row, back, ahead)};
     };
     // Whether the cubic from one knot to another keeps every row between them in its gate.
     const auto spans = [&](const Knot& from, const Knot& to) {
@@ -117,19 +145,58 @@ std::vector<Knot> endKnots(const std::array<int, height>& fieldRun, bool right) 
         }
         return true;
     };
-    // Each cubic as long as it can be: from a knot to the farthest row it still spans.
-    std::vector<Knot> knots{knotAt(0)};
-    for (int from = 0; from < rows - 1;) {
-        int to = from + 1;
-        for (int further = rows - 1; further > from + 1; --further) {
-            if (spans(knots.back(), knotAt(further))) {
-                to = further;
-                break;
+    // The best spline from the top row to each knot and slope: its cubics, its bending and
+    // where its last cubic starts.
+    struct Best {
+        int cubics = std::numeric_limits<int>::max();
+        double bent = 0;
+        int fromRow = -1;
+        std::size_t fromChoice = 0;
+    };
+    std::vector<std::array<Best, choices>> best(x.size());
+    for (Best& start : best.front()) {
+        start.cubics = 0;
+    }
+    for (int to = 1; to < rows; ++to) {
+        for (std::size_t toChoice = 0; toChoice < choices; ++toChoice) {
+            const Knot end = knotAt(to, toChoice);
+            Best& here = best[static_cast<std::size_t>(to)][toChoice];
+            for (int from = 0; from < to; ++from) {
+                for (std::size_t fromChoice = 0; fromChoice < choices; ++fromChoice) {
+                    const Best& there = best[static_cast<std::size_t>(from)][fromChoice];
+                    if (there.cubics == std::numeric_limits<int>::max() ||
+                        there.cubics + 1 > here.cubics) {
+                        continue;
+                    }
+                    const Knot start = knotAt(from, fromChoice);
+                    // A cubic one row high crosses no row between its knots: always allowed.
+                    if (to > from + 1 && !spans(start, end)) {
+                        continue;
+                    }
+                    const double bent = there.bent + bending(start, end);
+                    if (there.cubics + 1 < here.cubics || bent < here.bent) {
+                        here = {there.cubics + 1, bent, from, fromChoice};
+                    }
+                }
             }
         }
-        knots.push_back(knotAt(to));
-        from = to;
     }
+    std::size_t choice = 0;
+    const auto& last = best.back();
+    for (std::size_t c = 1; c < choices; ++c) {
+        if (last[c].cubics < last[choice].cubics ||
+            (last[c].cubics == last[choice].cubics && last[c].bent < last[choice].bent)) {
+            choice = c;
+        }
+    }
+    std::vector<Knot> knots;
+    for (int row = rows - 1; row >= 0;) {
+        knots.push_back(knotAt(row, choice));
+        const Best& step = best[static_cast<std::size_t>(row)][choice];
+        row = step.fromRow;
+        choice = step.fromChoice;
+    }
+    std::reverse(knots.begin(), knots.end());
     return knots;
 }
 
@@ -183,6 +250,40 @@ QPainterPath drawnBarOutline() {
     return outline;
 }
 
+// Qt's PDF writer gives a filled path's points in page units, nine digits each and different
+// on every label: on a sheet they were most of the bytes and of the time compressing them. A
+// path drawn with a plain pen it gives in the label's own units, the same on every label, so
+// the compression takes each label's bar as a copy of the one before. The pen is the bar's own
+// colour and a hundredth of a pixel wide: the bar grows by 0.003 mm, far less than a dot of
+// any printer. The points are given in thousandths of a pixel, whole numbers that the writer
+// gives in a few digits instead of nine.
+constexpr double hairlinePixels = 0.01;
+constexpr double pdfPathScale = 1000;
+
+QPainterPath outlineInThousandths() {
+    QPainterPath finer = QTransform::fromScale(pdfPathScale, pdfPathScale).map(barOutline());
+    for (int i = 0; i < finer.elementCount(); ++i) {
+        const QPainterPath::Element point = finer.elementAt(i);
+        finer.setElementPositionAt(i, std::round(point.x), std::round(point.y));
+    }
+    return finer;
+}
+
+void drawBar(QPainter& painter, QColor colour) {
+    painter.setBrush(colour);
+    if (!pdf_units::writesPdf(painter)) {
+        painter.drawPath(barOutline());
+        return;
+    }
+    static const QPainterPath finer = outlineInThousandths();
+    painter.save();
+    painter.scale(1 / pdfPathScale, 1 / pdfPathScale);
+    painter.setPen(
+        QPen(colour, hairlinePixels * pdfPathScale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(finer);
+    painter.restore();
+}
+
 } // namespace
 
 QPainterPath barOutline() {
@@ -196,8 +297,7 @@ void paintBackground(QPainter& painter, int index) {
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.fillRect(QRectF(0, 0, width, height), QColor::fromRgb(fieldColour));
-    painter.setBrush(QColor::fromRgb(bar));
-    painter.drawPath(barOutline());
+    drawBar(painter, QColor::fromRgb(bar));
     for (const ColumnSpan& stripe : stripeColumns) {
         painter.fillRect(QRectF(stripe.first, 0, stripe.last - stripe.first + 1, height),
                          QColor::fromRgb(stripeColour));

@@ -1,6 +1,7 @@
 #include "label/render/vector_label.h"
 
 #include "label/render/background_shape.h"
+#include "label/render/pdf_units.h"
 
 #include "platform/draw/canvas.h"
 #include "platform/draw/text_lines.h"
@@ -59,8 +60,11 @@ QList<QGlyphRun> contiguousPieces(const QGlyphRun& run) {
     return pieces;
 }
 
-QList<QGlyphRun> laidOut(const QFont& font, const QString& line) {
+QList<QGlyphRun> laidOutLine(const QFont& font, const QString& line) {
     QTextLayout layout(line, font);
+    // Kept, so that glyphRuns() takes the glyphs the line was laid out with instead of shaping
+    // the text a second time.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine textLine = layout.createLine();
     textLine.setLineWidth(std::numeric_limits<float>::max() / 4);
@@ -79,36 +83,93 @@ QList<QGlyphRun> laidOut(const QFont& font, const QString& line) {
     return runs;
 }
 
-void paintText(QPainter& painter, const QImage& device, const TextItemLayout& item,
-               const QString& text) {
-    // The canvas's own choice of face, weight, antialiasing and hinting, so both ask for one font.
-    platform::Canvas fontSource;
-    fontSource.setFontSize(item.points);
-    const QFont font(fontSource.font(), &device);
-    // The canvas keeps its position in single-precision twips; so does this, line by line.
-    const double lineHeight = platform::twips::fromPixels(QFontMetricsF(font).height());
-    platform::forEachTextLine(text, {item.x, item.y}, lineHeight,
+// Qt's PDF writer gives a whole number as it is and every other one with nine digits. Glyph
+// positions are 64ths of a pixel: drawn 64 times larger in a space 64 times smaller, every step
+// from one glyph to the next is a whole number, the glyphs stay where they are and the page
+// grows by a third less text.
+constexpr int pdfTextScale = 64;
+
+// Lines laid out lately are kept up to this many a text, then forgotten all at once.
+constexpr qsizetype linesKept = 64;
+
+} // namespace
+
+LabelPainter::LabelPainter() : device_(layoutDevice()) {
+    for (std::size_t i = 0; i < textItems.size(); ++i) {
+        // The canvas's own choice of face, weight, antialiasing and hinting, so both ask for
+        // one font.
+        platform::Canvas fontSource;
+        fontSource.setFontSize(textItems[i].points);
+        texts_[i].font = QFont(fontSource.font(), &device_);
+        // The canvas keeps its position in single-precision twips; so does this, line by line.
+        texts_[i].lineHeight = platform::twips::fromPixels(QFontMetricsF(texts_[i].font).height());
+    }
+}
+
+const QList<QGlyphRun>& LabelPainter::laidOut(Text& text, const QString& line, bool forPdf) {
+    QHash<QString, QList<QGlyphRun>>& cache = forPdf ? text.pdfLines : text.lines;
+    const auto found = cache.constFind(line);
+    if (found != cache.constEnd()) {
+        return *found;
+    }
+    if (cache.size() >= linesKept) {
+        cache.clear();
+    }
+    QList<QGlyphRun> runs = laidOutLine(text.font, line);
+    if (forPdf) {
+        for (QGlyphRun& run : runs) {
+            const QRawFont font = run.rawFont();
+            auto twin = std::find_if(pdfFonts_.cbegin(), pdfFonts_.cend(),
+                                     [&font](const auto& pair) { return pair.first == font; });
+            if (twin == pdfFonts_.cend()) {
+                QRawFont larger = font;
+                larger.setPixelSize(font.pixelSize() * pdfTextScale);
+                pdfFonts_.append({font, larger});
+                twin = pdfFonts_.cend() - 1;
+            }
+            QList<QPointF> positions = run.positions();
+            for (QPointF& position : positions) {
+                position *= pdfTextScale;
+            }
+            run.setRawFont(twin->second);
+            run.setPositions(positions);
+        }
+    }
+    return *cache.insert(line, runs);
+}
+
+void LabelPainter::paintText(QPainter& painter, std::size_t item, const QString& text,
+                             bool forPdf) {
+    Text& font = texts_[item];
+    const double scale = forPdf ? pdfTextScale : 1;
+    platform::forEachTextLine(text, {textItems[item].x, textItems[item].y}, font.lineHeight,
                               [&](const QString& line, platform::TwipsPoint at) {
-                                  const QPointF cellTopLeft(platform::twips::toPixels(at.x),
-                                                            platform::twips::toPixels(at.y));
-                                  for (const QGlyphRun& run : laidOut(font, line)) {
+                                  const QPointF cellTopLeft(platform::twips::toPixels(at.x) * scale,
+                                                            platform::twips::toPixels(at.y) *
+                                                                scale);
+                                  for (const QGlyphRun& run : laidOut(font, line, forPdf)) {
                                       painter.drawGlyphRun(cellTopLeft, run);
                                   }
                               });
 }
 
-} // namespace
-
-void paintLabel(QPainter& painter, int background, const LabelTexts& texts) {
+void LabelPainter::paint(QPainter& painter, int background, const LabelTexts& texts) {
+    const bool forPdf = pdf_units::writesPdf(painter);
     painter.save();
     painter.setClipRect(QRectF(0, 0, background::width, background::height), Qt::IntersectClip);
     background::paintBackground(painter, background);
     painter.setPen(QColor::fromRgb(textColor));
-    const QImage device = layoutDevice();
-    for (const TextItemLayout& item : textItems) {
-        paintText(painter, device, item, textOf(texts, item.item));
+    if (forPdf) {
+        painter.scale(1.0 / pdfTextScale, 1.0 / pdfTextScale);
+    }
+    for (std::size_t i = 0; i < textItems.size(); ++i) {
+        paintText(painter, i, textOf(texts, textItems[i].item), forPdf);
     }
     painter.restore();
+}
+
+void paintLabel(QPainter& painter, int background, const LabelTexts& texts) {
+    LabelPainter().paint(painter, background, texts);
 }
 
 QImage renderedLabel(int background, const LabelTexts& texts, int scale) {

@@ -1,7 +1,7 @@
 #include "label/sheet/page_painter.h"
 
 #include "label/render/background_shape.h"
-#include "label/render/vector_label.h"
+#include "label/render/pdf_units.h"
 #include "label/stock/label_in_cell.h"
 
 #include <QPainter>
@@ -15,6 +15,18 @@ namespace label {
 namespace {
 
 constexpr double markWidthMm = 0.1;
+
+// On a fine PDF the label's corner moves to the nearest whole device unit, so that every
+// placement the label's drawing writes (each change of coordinates, its clip) is shorter.
+void onWholeUnits(QPainter& painter) {
+    if (!pdf_units::wholeUnitsFineEnough(painter) ||
+        painter.combinedTransform() != painter.worldTransform()) {
+        return;
+    }
+    const QTransform placed = painter.worldTransform();
+    painter.setWorldTransform(QTransform(placed.m11(), placed.m12(), placed.m21(), placed.m22(),
+                                         std::round(placed.dx()), std::round(placed.dy())));
+}
 
 } // namespace
 
@@ -34,8 +46,8 @@ QRectF labelPlace(const SheetRequest& request, const SheetCell& cell) {
     return fittedLabel(request, cell).box;
 }
 
-void paintCell(QPainter& painter, const SheetRequest& request, const SheetCell& cell,
-               int background, const LabelTexts& texts) {
+void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& request,
+               const SheetCell& cell, int background, const LabelTexts& texts) {
     const LabelPlace fitted = fittedLabel(request, cell);
     const QRectF& place = fitted.box;
     painter.save();
@@ -48,7 +60,8 @@ void paintCell(QPainter& painter, const SheetRequest& request, const SheetCell& 
         painter.translate(place.topLeft());
         painter.scale(place.width() / background::width, place.height() / background::height);
     }
-    paintLabel(painter, background, texts);
+    onWholeUnits(painter);
+    labels.paint(painter, background, texts);
     painter.restore();
     if (!request.cropMarks && !request.outline) {
         return;
@@ -68,8 +81,9 @@ void paintCell(QPainter& painter, const SheetRequest& request, const SheetCell& 
 
 void paintPage(QPainter& painter, const SheetRequest& request, const std::vector<SheetCell>& cells,
                const std::vector<PageLabel>& labels) {
+    LabelPainter labelPainter;
     for (const PageLabel& label : labels) {
-        paintCell(painter, request, cells.at(static_cast<std::size_t>(label.cell)),
+        paintCell(painter, labelPainter, request, cells.at(static_cast<std::size_t>(label.cell)),
                   label.background, label.texts);
     }
 }

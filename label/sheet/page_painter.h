@@ -3,6 +3,7 @@
 #include "label/sheet/sheet_request.h"
 
 #include "label/render/label_layout.h"
+#include "label/render/vector_label.h"
 
 #include <vector>
 
@@ -32,9 +33,10 @@ LabelPlace fittedLabel(const SheetRequest& request, const SheetCell& cell);
 // Where the label lies in its cell (fittedLabel()'s box).
 QRectF labelPlace(const SheetRequest& request, const SheetCell& cell);
 
-// One label in its cell, then its crop marks and its outline when the request asks for them.
-void paintCell(QPainter& painter, const SheetRequest& request, const SheetCell& cell,
-               int background, const LabelTexts& texts);
+// One label in its cell, then its crop marks and its outline when the request asks for them;
+// `labels` keeps what the labels of one run share.
+void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& request,
+               const SheetCell& cell, int background, const LabelTexts& texts);
 
 // The labels of one page in the order given; cells without a label stay empty.
 void paintPage(QPainter& painter, const SheetRequest& request, const std::vector<SheetCell>& cells,

@@ -53,8 +53,8 @@ void SheetWriter::add(int background, const LabelTexts& texts) {
             writer_->newPage();
             ++sheet_;
         }
-        paintCell(painter_, request_, cells_[static_cast<std::size_t>(place.cell)], background,
-                  texts);
+        paintCell(painter_, labelPainter_, request_, cells_[static_cast<std::size_t>(place.cell)],
+                  background, texts);
         ++labels_;
     }
 }

@@ -4,6 +4,7 @@
 #include "label/sheet/sheet_request.h"
 
 #include "label/render/label_layout.h"
+#include "label/render/vector_label.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -51,6 +52,7 @@ private:
     PdfTailFilter filter_;
     std::unique_ptr<QPdfWriter> writer_;
     QPainter painter_;
+    LabelPainter labelPainter_;
     qint64 next_ = 0;  // the place the next label takes, counted over all pages from `first`
     qint64 sheet_ = 0; // the page the painter is on
     qint64 labels_ = 0;

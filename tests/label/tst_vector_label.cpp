@@ -297,6 +297,41 @@ private slots:
         QVERIFY(off.mean < 6.0);
         QVERIFY(off.overQuarter < 0.03);
     }
+
+    // A painter kept from label to label (as a sheet keeps it) draws every label as a fresh one
+    // does, whatever it drew before: repeated lines, new ones, and more new lines than it keeps.
+    void labelPainterDrawsEachLabelAsAFreshOne() {
+        constexpr int scale = 2;
+        const auto drawn = [](label::LabelPainter& painter, int background,
+                              const label::LabelTexts& texts) {
+            QImage image(label::background::width * scale, label::background::height * scale,
+                         QImage::Format_RGB32);
+            image.fill(Qt::black);
+            QPainter onImage(&image);
+            onImage.setRenderHint(QPainter::Antialiasing, true);
+            onImage.setRenderHint(QPainter::TextAntialiasing, true);
+            onImage.scale(scale, scale);
+            painter.paint(onImage, background, texts);
+            onImage.end();
+            return image;
+        };
+        constexpr int labels = 150;
+        std::vector<label::LabelTexts> run;
+        run.reserve(labels);
+        for (int i = 0; i < labels; ++i) {
+            // Line 3 repeats throughout, line 2 every ten labels, the number never.
+            run.push_back({QString::number(i), QStringLiteral("UNIT-%1").arg(i % 3),
+                           QStringLiteral("LINE TWO\r\nOF %1").arg(i % 10),
+                           QStringLiteral("品番 SMALL PRINT")});
+        }
+        label::LabelPainter kept;
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const int background = static_cast<int>(i % label::background::count);
+            label::LabelPainter fresh;
+            QVERIFY2(drawn(kept, background, run[i]) == drawn(fresh, background, run[i]),
+                     qPrintable(QStringLiteral("label %1").arg(i)));
+        }
+    }
 };
 
 QTEST_MAIN(VectorLabelTest)
