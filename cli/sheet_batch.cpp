@@ -46,9 +46,10 @@ std::optional<QString> roomProblem(std::optional<platform::Canvas>& canvas,
 
 SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
                           const OutputRules& rules, const QString& title, RowReport& report,
-                          const std::function<BatchProgress(qint64)>& read, QIODevice& sink) {
+                          const std::function<BatchProgress(qint64)>& read, QIODevice& sink,
+                          qint64 byteLimit) {
     SheetOutcome outcome;
-    label::SheetWriter writer(request, title, sink);
+    label::SheetWriter writer(request, title, sink, byteLimit);
     // Measures the texts against their rooms, on the label's own size: a canvas without a
     // picture has no pixels to measure on.
     std::optional<platform::Canvas> canvas;
@@ -65,6 +66,16 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
     while (const std::optional<SheetEntry> row = rows()) {
         if (writer.failed()) {
             break; // the sink refused bytes: the rest would go nowhere
+        }
+        if (writer.full()) {
+            outcome.failure =
+                QCoreApplication::translate(
+                    "SheetBatch", "the PDF reached %1 MB after %2 rows, the most one PDF can hold "
+                                  "here, so it was not finished; split the input into runs of "
+                                  "fewer rows")
+                    .arg(writer.documentBytes() >> 20)
+                    .arg(done);
+            break;
         }
         if (const auto* error = std::get_if<RowError>(&*row)) {
             fail(*error);
@@ -89,6 +100,10 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
     outcome.labels = writer.labels();
     outcome.sheets = writer.labels() == 0 ? 0 : writer.sheets();
     outcome.next = writer.nextPlace();
+    if (!outcome.failure.isEmpty()) {
+        writer.abandon();
+        return outcome;
+    }
     outcome.sinkFailed = writer.labels() > 0 && !writer.finish();
     if (outcome.labels == 0) {
         outcome.failure = QCoreApplication::translate(

@@ -4,6 +4,8 @@
 #include "cli/row_report.h"
 #include "cli/row_source.h"
 
+#include "label/sheet/sheet_writer.h"
+
 #include <QIODevice>
 #include <QString>
 
@@ -36,10 +38,12 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
                           const std::function<BatchProgress(qint64)>& read, QByteArray& pdf);
 
 // The same into `sink`, page by page as the PDF is written (only its end is held back);
-// sinkFailed says whether the sink refused bytes, after which the rest is not laid out.
+// sinkFailed says whether the sink refused bytes, after which the rest is not laid out. A PDF
+// that reaches `byteLimit` is cut short and the outcome's failure says so.
 SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
                           const OutputRules& rules, const QString& title, RowReport& report,
-                          const std::function<BatchProgress(qint64)>& read, QIODevice& sink);
+                          const std::function<BatchProgress(qint64)>& read, QIODevice& sink,
+                          qint64 byteLimit = label::SheetWriter::maxBytes);
 
 // Lays every row out on sheets in the order given and writes one PDF to `path`, or to the
 // standard output for "-". A row that cannot be drawn, or under strict rules one whose text

@@ -813,6 +813,10 @@ Reason: %2
         <source>there is no label to print, so no PDF was written</source>
         <translation>印刷するラベルがないので、PDF は書き出しませんでした</translation>
     </message>
+    <message>
+        <source>the PDF reached %1 MB after %2 rows, the most one PDF can hold here, so it was not finished; split the input into runs of fewer rows</source>
+        <translation>PDF が %2 行で %1 MB に達しました。ここで 1 つの PDF に収められる上限なので、PDF は完成させていません。入力をもっと少ない行数の実行に分けてください</translation>
+    </message>
 </context>
 <context>
     <name>SheetCommand</name>

@@ -69,7 +69,8 @@ qint64 PdfTailFilter::readData(char*, qint64) {
 }
 
 void PdfTailFilter::pass(QByteArrayView bytes) {
-    if (!failed_ && !bytes.isEmpty() && sink_.write(bytes.data(), bytes.size()) != bytes.size()) {
+    if (!failed_ && !cut_ && !bytes.isEmpty() &&
+        sink_.write(bytes.data(), bytes.size()) != bytes.size()) {
         failed_ = true;
     }
 }

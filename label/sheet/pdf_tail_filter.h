@@ -31,6 +31,10 @@ public:
     bool finish();
     // Whether the sink has refused bytes: the rest is dropped, the stream cut short.
     bool failed() const { return failed_; }
+    // Nothing more goes on, not even the document's end: what the sink has is cut short.
+    void cutShort() { cut_ = true; }
+    // The bytes the writer has written so far.
+    qint64 written() const { return written_; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -46,6 +50,7 @@ private:
     QIODevice& sink_;
     Part part_ = Part::Head;
     bool failed_ = false;
+    bool cut_ = false;
     qint64 written_ = 0;     // bytes the writer wrote so far: offsets in the file as written
     qint64 base_ = 0;        // where held_ starts in the file as written
     qsizetype searched_ = 0; // held_ up to here holds no start of the cross-reference

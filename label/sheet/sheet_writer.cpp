@@ -16,8 +16,9 @@ constexpr double unitsPerMm = resolution / 25.4;
 
 } // namespace
 
-SheetWriter::SheetWriter(const SheetRequest& request, const QString& title, QIODevice& sink)
-    : request_(request), cells_(pageCells(request)), filter_(sink) {
+SheetWriter::SheetWriter(const SheetRequest& request, const QString& title, QIODevice& sink,
+                         qint64 byteLimit)
+    : request_(request), cells_(pageCells(request)), filter_(sink), byteLimit_(byteLimit) {
     filter_.open(QIODevice::WriteOnly);
     writer_ = std::make_unique<QPdfWriter>(&filter_);
     writer_->setResolution(resolution);
@@ -57,6 +58,14 @@ void SheetWriter::add(int background, const LabelTexts& texts) {
                   background, texts);
         ++labels_;
     }
+}
+
+void SheetWriter::abandon() {
+    filter_.cutShort();
+    if (painter_.isActive()) {
+        painter_.end();
+    }
+    writer_.reset();
 }
 
 bool SheetWriter::finish() {

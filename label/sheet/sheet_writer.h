@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,13 @@ public:
     // The request must pass requestProblem(). The PDF goes to `sink` page by page from the
     // first label on, its end (fonts, cross-reference) when it is finished; a run that adds
     // no label writes nothing.
-    SheetWriter(const SheetRequest& request, const QString& title, QIODevice& sink);
+    // The toolkit's PDF writer counts the document's offsets in an int: past 2 GiB its
+    // cross-reference would point to the wrong places. A document stops short of that by room
+    // enough for its last page and its end (fonts, page tree, cross-reference).
+    static constexpr qint64 maxBytes = std::numeric_limits<int>::max() - (qint64{256} << 20);
+
+    SheetWriter(const SheetRequest& request, const QString& title, QIODevice& sink,
+                qint64 byteLimit = maxBytes);
     ~SheetWriter();
     SheetWriter(const SheetWriter&) = delete;
     SheetWriter& operator=(const SheetWriter&) = delete;
@@ -41,6 +48,14 @@ public:
 
     // Whether the sink refused bytes: the rest of the run is in vain.
     bool failed() const { return filter_.failed(); }
+    // Whether the pages written so far have reached the byte limit: no label may be added and
+    // the document cannot be finished, only abandoned.
+    bool full() const { return filter_.written() >= byteLimit_; }
+    qint64 documentBytes() const { return filter_.written(); }
+
+    // Ends the writing without the document's end, so that the sink holds no PDF that looks
+    // whole. No label may be added afterwards.
+    void abandon();
 
     // Ends the document and passes its end on; false when the sink refused bytes. No label
     // may be added afterwards.
@@ -56,6 +71,7 @@ private:
     qint64 next_ = 0;  // the place the next label takes, counted over all pages from `first`
     qint64 sheet_ = 0; // the page the painter is on
     qint64 labels_ = 0;
+    qint64 byteLimit_;
 };
 
 } // namespace label

@@ -1,5 +1,7 @@
 // A PDF passed on as the toolkit writes it, only the part after its last page held back to
 // tag the subset fonts' names: the same file as the pass over the whole PDF in memory.
+#include "cli/sheet_batch.h"
+
 #include "label/render/label_layout.h"
 #include "label/render/vector_label.h"
 #include "label/sheet/pdf_subset_names.h"
@@ -157,6 +159,55 @@ private slots:
         QVERIFY(!filter.finish());
         QVERIFY(filter.failed());
         QVERIFY(sink.size() <= 20000);
+    }
+
+    // A run whose PDF reaches the limit stops there and says so; what the sink has is cut short
+    // before the document's end, so that nothing reads it as a whole PDF.
+    void aPdfAtItsLimitIsCutShort_data() {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("within the limit") << label::SheetWriter::maxBytes << true;
+        QTest::newRow("past it after the first page") << qint64{2000} << false;
+    }
+    void aPdfAtItsLimitIsCutShort() {
+        QFETCH(qint64, limit);
+        QFETCH(bool, whole);
+        label::SheetRequest request;
+        request.layouts = {
+            {2, 4, {10, 10}, {90, 25}, {label::naturalWidthMm, label::naturalHeightMm}}};
+        int left = 40; // five pages of eight
+        const cli::SheetSource rows = [&left]() -> std::optional<cli::SheetEntry> {
+            if (left == 0) {
+                return std::nullopt;
+            }
+            cli::LabelOrder order;
+            order.line = 41 - left--;
+            order.texts = label::defaultTexts();
+            return order;
+        };
+        QStringList said;
+        cli::RowReport report(QStringLiteral("rows.csv"), true,
+                              [&said](const QString& line) { said << line; });
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        const cli::SheetOutcome outcome = cli::layOutSheets(
+            rows, request, {}, QStringLiteral("limit"), report,
+            [](qint64 done) {
+                cli::BatchProgress progress;
+                progress.done = done;
+                return progress;
+            },
+            sink, limit);
+        QCOMPARE(outcome.failure.isEmpty(), whole);
+        QCOMPARE(sink.data().startsWith("%PDF-"), true);
+        QCOMPARE(sink.data().contains("%%EOF"), whole);
+        QCOMPARE(sink.data().contains("\nxref\n"), whole);
+        if (!whole) {
+            QVERIFY2(outcome.failure.contains(QStringLiteral("split the input")),
+                     qPrintable(outcome.failure));
+            QVERIFY(outcome.labels > 0);
+            QVERIFY(outcome.labels < 40);
+        }
     }
 };
 
