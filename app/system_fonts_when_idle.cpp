@@ -58,6 +58,7 @@ SystemFontsWhenIdle::~SystemFontsWhenIdle() {
 }
 
 void SystemFontsWhenIdle::start() {
+    sinceStart_.start();
     QTimer::singleShot(0, this, &SystemFontsWhenIdle::load);
 }
 
@@ -87,8 +88,10 @@ void SystemFontsWhenIdle::useLoaded() {
         return;
     }
     relistFaces(file);
-    qCDebug(fontsLog, "the system's %d faces in use after %.1f ms on the main thread",
-            faceCount(FcConfigGetCurrent()), static_cast<double>(stall.nsecsElapsed()) / 1e6);
+    qCDebug(fontsLog,
+            "the system's %d faces in use %.1f ms after start(), the main thread held %.1f ms",
+            faceCount(FcConfigGetCurrent()), static_cast<double>(sinceStart_.nsecsElapsed()) / 1e6,
+            static_cast<double>(stall.nsecsElapsed()) / 1e6);
 }
 
 } // namespace editor

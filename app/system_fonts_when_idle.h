@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <memory>
@@ -25,13 +26,16 @@ public:
     SystemFontsWhenIdle(const SystemFontsWhenIdle&) = delete;
     SystemFontsWhenIdle& operator=(const SystemFontsWhenIdle&) = delete;
 
-    // Starts loading the system's configuration once the event loop is idle.
+    // Starts loading the system's configuration once the event loop is idle. With the logging
+    // category velmora.fonts at debug level, says when the faces were in use and how long the
+    // main thread was held.
     void start();
 
 private:
     void load();
     void useLoaded();
 
+    QElapsedTimer sinceStart_;
     std::unique_ptr<QThread> loader_;
     FcConfig* loaded_ = nullptr;
 };
