@@ -78,6 +78,6 @@ int main(int argc, char** argv) {
     label::Form1 form;
     form.Show();
     editor::SystemFontsWhenIdle systemFonts;
-    systemFonts.start();
+    systemFonts.start(&form);
     return platform::Runtime::exec();
 }

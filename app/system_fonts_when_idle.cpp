@@ -1,11 +1,14 @@
 #include "app/system_fonts_when_idle.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <fontconfig/fontconfig.h>
 
@@ -57,9 +60,24 @@ SystemFontsWhenIdle::~SystemFontsWhenIdle() {
     }
 }
 
-void SystemFontsWhenIdle::start() {
+void SystemFontsWhenIdle::start(QWidget* window) {
     sinceStart_.start();
-    QTimer::singleShot(0, this, &SystemFontsWhenIdle::load);
+    QWindow* shown = window->windowHandle();
+    if (shown == nullptr || shown->isExposed()) {
+        QTimer::singleShot(0, this, &SystemFontsWhenIdle::load);
+        return;
+    }
+    shown->installEventFilter(this);
+}
+
+bool SystemFontsWhenIdle::eventFilter(QObject* watched, QEvent* event) {
+    auto* shown = qobject_cast<QWindow*>(watched);
+    if (event->type() == QEvent::Expose && shown != nullptr && shown->isExposed()) {
+        shown->removeEventFilter(this);
+        // After the first frame, which this expose asks for.
+        QTimer::singleShot(0, this, &SystemFontsWhenIdle::load);
+    }
+    return false;
 }
 
 void SystemFontsWhenIdle::load() {
@@ -89,7 +107,8 @@ void SystemFontsWhenIdle::useLoaded() {
     }
     relistFaces(file);
     qCDebug(fontsLog,
-            "the system's %d faces in use %.1f ms after start(), the main thread held %.1f ms",
+            "the system's %d faces in use %.1f ms after the window was shown, the main thread held "
+            "%.1f ms",
             faceCount(FcConfigGetCurrent()), static_cast<double>(sinceStart_.nsecsElapsed()) / 1e6,
             static_cast<double>(stall.nsecsElapsed()) / 1e6);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QThread;
+class QWidget;
 
 using FcConfig = struct _FcConfig; // NOLINT(bugprone-reserved-identifier): fontconfig's own name
 
@@ -26,10 +27,14 @@ public:
     SystemFontsWhenIdle(const SystemFontsWhenIdle&) = delete;
     SystemFontsWhenIdle& operator=(const SystemFontsWhenIdle&) = delete;
 
-    // Starts loading the system's configuration once the event loop is idle. With the logging
+    // Starts loading the system's configuration once `window`, just shown, is on the screen: a
+    // thread reading two thousand faces' caches beside the start would slow it. With the logging
     // category velmora.fonts at debug level, says when the faces were in use and how long the
     // main thread was held.
-    void start();
+    void start(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void load();

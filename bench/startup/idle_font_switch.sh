@@ -29,7 +29,7 @@ once() { # SET: one start, until the editor says the faces are in use
     for _ in $(seq 200); do grep -q 'faces in use' "$log" && break; sleep 0.025; done
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    sed -n 's/.* in use \([0-9.]*\) ms after start(), the main thread held \([0-9.]*\) ms.*/\1 \2/p' "$log"
+    sed -n 's/.* in use \([0-9.]*\) ms after the window was shown, the main thread held \([0-9.]*\) ms.*/\1 \2/p' "$log"
 }
 for set in machine desktop; do once "$set" >/dev/null; done
 for _ in $(seq "$runs"); do
