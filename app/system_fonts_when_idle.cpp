@@ -1,5 +1,6 @@
 #include "app/system_fonts_when_idle.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -45,6 +46,15 @@ void relistFaces(const QString& file) {
         QFontDatabase::removeApplicationFont(added);
     }
     static_cast<void>(QFontDatabase::families());
+}
+
+// A text laid out before keeps the faces it was shaped with until it is laid out again: one typed
+// in the moment before the faces were back would keep its missing-glyph boxes.
+void layOutTextsAgain() {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        QEvent changed(QEvent::FontChange);
+        QCoreApplication::sendEvent(widget, &changed);
+    }
 }
 
 } // namespace
@@ -106,6 +116,7 @@ void SystemFontsWhenIdle::useLoaded() {
         return;
     }
     relistFaces(file);
+    layOutTextsAgain();
     qCDebug(fontsLog,
             "the system's %d faces in use %.1f ms after the window was shown, the main thread held "
             "%.1f ms",
