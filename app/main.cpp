@@ -1,5 +1,7 @@
 #include "app/editor_arguments.h"
 #include "app/editor_messages.h"
+#include "app/system_fonts_when_idle.h"
+#include "app/window_faces.h"
 
 #include "label/form/form1.h"
 #include "platform/base/runtime_folder_notice.h"
@@ -70,9 +72,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::dropRuntimeFolderNotice();
+    editor::useOnlyTheWindowsFaces();
     // Qt's own options are all that is left on the command line; the toolkit reads them.
     platform::Runtime runtime(argc, argv);
     label::Form1 form;
     form.Show();
+    editor::SystemFontsWhenIdle systemFonts;
+    systemFonts.start(&form);
     return platform::Runtime::exec();
 }

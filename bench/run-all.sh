@@ -31,6 +31,7 @@ echo "== what a batch costs beyond its files =="
 echo
 echo "== start-up on this machine's fonts and on a desktop's =="
 "$here/font_sets.sh" "$build"
+"$here/startup/idle_font_switch.sh" "$build"
 echo
 echo "== one real template against the peer, label positions compared =="
 "$here/compare_template.sh" "$build"
