@@ -294,6 +294,19 @@ class SheetsTest : public QObject {
     std::unique_ptr<QTemporaryDir> folder_;
     QDir dir_;
 
+    // A template of round labels, which a sheet refuses by its shape.
+    void writeRoundTemplate() const {
+        writeFile(dir_.filePath("round.template"), R"(<?xml version="1.0"?>
+<Glabels-templates>
+  <Template brand="Test" part="Dots" size="A4">
+    <Label-round id="0" radius="10mm">
+      <Layout nx="4" ny="5" x0="10mm" y0="10mm" dx="25mm" dy="25mm"/>
+    </Label-round>
+  </Template>
+</Glabels-templates>
+)");
+    }
+
 private slots:
     // The editor's faces, as the program has them.
     void initTestCase() { platform::fonts::installSubstitutions(); }
@@ -945,15 +958,7 @@ private slots:
     void usageErrorsSayWhatToChange() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        writeFile(dir_.filePath("round.template"), R"(<?xml version="1.0"?>
-<Glabels-templates>
-  <Template brand="Test" part="Dots" size="A4">
-    <Label-round id="0" radius="10mm">
-      <Layout nx="4" ny="5" x0="10mm" y0="10mm" dx="25mm" dy="25mm"/>
-    </Label-round>
-  </Template>
-</Glabels-templates>
-)");
+        writeRoundTemplate();
         const Run run = velmoraLabel(arguments, dir_.path());
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
@@ -977,15 +982,7 @@ private slots:
     void stockRefusalsInJapanese() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        writeFile(dir_.filePath("round.template"), R"(<?xml version="1.0"?>
-<Glabels-templates>
-  <Template brand="Test" part="Dots" size="A4">
-    <Label-round id="0" radius="10mm">
-      <Layout nx="4" ny="5" x0="10mm" y0="10mm" dx="25mm" dy="25mm"/>
-    </Label-round>
-  </Template>
-</Glabels-templates>
-)");
+        writeRoundTemplate();
         writeFile(dir_.filePath("slip.sheet"),
                   "page = A4\nlabel-size = 63.5x38.1\nlabels = 3x7\npich = 66x38.1\n");
         const Run run = runTool(
