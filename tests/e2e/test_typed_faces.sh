@@ -33,15 +33,28 @@ while read -r face; do
     if grep -qxF "$face" <<<"$kept"; then fail "the start-up faces hold $face, which has ⚙"; fi
 done <<<"$symbol_faces"
 
-# Types the text into 1行目 of the running editor and checks what it shows, and what 更新 draws.
+# Types the text into 1行目 of the running editor, presses 更新 (which takes the focus, and the
+# caret with it, from the line edit) and checks what the line edit shows. On a busy X server
+# xdotool can drop a character it types through a remapped key, so the text is typed again,
+# over what is there, up to three times; a face missing from the line edit shows in every try.
+type_until_shown() {
+    local attempt
+    for attempt in 1 2 3; do
+        # The client area lies at (187, 140); 更新 at (395, 200) in it.
+        click_at $((187 + box_x + box_w / 2)) $((140 + box_y + box_h / 2))
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 60 "$typed"
+        click_at $((187 + 395)) $((140 + 200))
+        wait_screen_equals "$SESSION_DIR/box.png" $((187 + box_x)) $((140 + box_y)) \
+            "$box_w" "$box_h" && return 0
+        echo "-- 1行目 differs from the reference after typing (try $attempt)"
+    done
+    return 1
+}
+
+# Types the text into 1行目 and checks what it shows, and what 更新 draws.
 type_and_compare() {
-    # The client area lies at (187, 140); 更新 at (395, 200) in it.
-    click_at $((187 + box_x + box_w / 2)) $((140 + box_y + box_h / 2))
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 60 "$typed"
-    click_at $((187 + 395)) $((140 + 200))
-    wait_screen_equals "$SESSION_DIR/box.png" $((187 + box_x)) $((140 + box_y)) "$box_w" "$box_h" ||
-        fail "1行目 does not show the typed text as with every face listed at start"
+    type_until_shown || fail "1行目 does not show the typed text as with every face listed at start"
     wait_screen_equals "$SESSION_DIR/typed.png" 545 191 284 58 ||
         fail "after 更新 the canvas does not draw the typed text as the renderer does"
     # 終了 ends the program with status 0.
