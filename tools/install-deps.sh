@@ -12,6 +12,11 @@ run_packages=(
     qt6-l10n-tools qt6-tools-dev
     fonts-opendin fonts-ipafont-gothic
 )
+# ISA-L, the faster deflate for PNG files, is built for some architectures only; without it
+# PNG files are deflated by libdeflate alone.
+case "$(dpkg --print-architecture 2>/dev/null)" in
+    amd64 | arm64) run_packages+=(libisal-dev) ;;
+esac
 test_packages=(
     "${run_packages[@]}"
     libbenchmark-dev libx11-dev bc hyperfine librsvg2-bin

@@ -1,5 +1,7 @@
 #include "platform/draw/png_writer.h"
 
+#include "platform/draw/png_deflate.h"
+
 #include <libdeflate.h>
 
 #include <QtEndian>
@@ -10,25 +12,14 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace platform::png {
 
 namespace {
 
-struct CompressorRelease {
-    void operator()(libdeflate_compressor* compressor) const {
-        libdeflate_free_compressor(compressor);
-    }
-};
-
-// What one label's encoding needs, kept for the next label on the same thread: a batch would
-// otherwise allocate the compressor's half megabyte and the buffers anew for every label, and
-// hand them back to the system each time.
+// The rows and their stream, kept for the next label on the same thread.
 struct Scratch {
-    std::unique_ptr<libdeflate_compressor, CompressorRelease> compressor{
-        libdeflate_alloc_compressor(1)};
     std::vector<std::uint8_t> rows;
     std::vector<std::uint8_t> packed;
 };
@@ -130,14 +121,8 @@ QByteArray encode(const QImage& source) {
     const QImage picture =
         source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     Scratch& kept = scratch();
-    if (!kept.compressor) {
-        return {};
-    }
     filteredRows(picture, alpha, kept.rows);
-    kept.packed.resize(libdeflate_zlib_compress_bound(kept.compressor.get(), kept.rows.size()));
-    const std::size_t packedSize =
-        libdeflate_zlib_compress(kept.compressor.get(), kept.rows.data(), kept.rows.size(),
-                                 kept.packed.data(), kept.packed.size());
+    const std::size_t packedSize = deflateRows(kept.rows, kept.packed);
     if (packedSize == 0) {
         return {};
     }
