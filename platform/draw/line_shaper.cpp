@@ -1,5 +1,6 @@
 #include "platform/draw/line_shaper.h"
 
+#include <QHash>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QVarLengthArray>
@@ -7,8 +8,12 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -82,46 +87,74 @@ bool isPlain(QChar c) {
     }
 }
 
-// The face's tables as the toolkit's font engine reads them.
-hb_blob_t* referenceTable(hb_face_t* /*face*/, hb_tag_t tag, void* rawFont) {
-    if (tag == 0) {
-        return nullptr;
+// What HarfBuzz reads of the face, through the toolkit's font engine: the tables, each read
+// once, and the engine's advances, which the toolkit's shaping uses instead of the face's.
+struct EngineFace {
+    QRawFont rawFont;
+    QHash<hb_tag_t, hb_blob_t*> tables;
+    std::vector<hb_position_t> advances; // by glyph, once asked for
+    static constexpr hb_position_t unknown = std::numeric_limits<hb_position_t>::min();
+
+    explicit EngineFace(const QRawFont& engine) : rawFont(engine) {}
+    EngineFace(const EngineFace&) = delete;
+    EngineFace& operator=(const EngineFace&) = delete;
+    EngineFace(EngineFace&&) = delete;
+    EngineFace& operator=(EngineFace&&) = delete;
+    ~EngineFace() {
+        for (hb_blob_t* blob : std::as_const(tables)) {
+            hb_blob_destroy(blob);
+        }
     }
-    const char name[5] = {static_cast<char>(tag >> 24), static_cast<char>(tag >> 16),
-                          static_cast<char>(tag >> 8), static_cast<char>(tag), '\0'};
-    auto* table = new QByteArray(static_cast<const QRawFont*>(rawFont)->fontTable(name));
-    if (table->isEmpty()) {
-        delete table;
-        return nullptr;
+
+    hb_blob_t* table(hb_tag_t tag) {
+        const auto known = tables.constFind(tag);
+        if (known != tables.constEnd()) {
+            return hb_blob_reference(*known);
+        }
+        const char name[5] = {static_cast<char>(tag >> 24), static_cast<char>(tag >> 16),
+                              static_cast<char>(tag >> 8), static_cast<char>(tag), '\0'};
+        auto* bytes = new QByteArray(rawFont.fontTable(name));
+        hb_blob_t* blob = hb_blob_create(bytes->constData(), static_cast<unsigned>(bytes->size()),
+                                         HB_MEMORY_MODE_READONLY, bytes,
+                                         [](void* data) { delete static_cast<QByteArray*>(data); });
+        tables.insert(tag, blob);
+        return hb_blob_reference(blob);
     }
-    return hb_blob_create(table->constData(), static_cast<unsigned>(table->size()),
-                          HB_MEMORY_MODE_READONLY, table,
-                          [](void* bytes) { delete static_cast<QByteArray*>(bytes); });
+
+    hb_position_t advance(hb_codepoint_t glyph) {
+        if (glyph >= advances.size()) {
+            advances.resize(glyph + 1, unknown);
+        }
+        hb_position_t& known = advances[glyph];
+        if (known == unknown) {
+            const quint32 index = glyph;
+            QPointF pixels;
+            rawFont.advancesForGlyphIndexes(&index, &pixels, 1);
+            known = toFixed(pixels.x());
+        }
+        return known;
+    }
+};
+
+hb_blob_t* referenceTable(hb_face_t* /*face*/, hb_tag_t tag, void* engineFace) {
+    return tag == 0 ? nullptr : static_cast<EngineFace*>(engineFace)->table(tag);
 }
 
-// The font engine's own advances, which the toolkit's shaping uses instead of the face's.
-void horizontalAdvances(hb_font_t* /*font*/, void* rawFont, unsigned count,
+void horizontalAdvances(hb_font_t* /*font*/, void* engineFace, unsigned count,
                         const hb_codepoint_t* firstGlyph, unsigned glyphStride,
                         hb_position_t* firstAdvance, unsigned advanceStride, void* /*user*/) {
-    QVarLengthArray<quint32, 128> glyphs(count);
-    for (unsigned i = 0; i < count; ++i) {
-        glyphs[i] = *reinterpret_cast<const hb_codepoint_t*>(
-            reinterpret_cast<const char*>(firstGlyph) + std::size_t{i} * glyphStride);
-    }
-    QVarLengthArray<QPointF, 128> advances(count);
-    static_cast<const QRawFont*>(rawFont)->advancesForGlyphIndexes(
-        glyphs.constData(), advances.data(), static_cast<int>(count));
-    for (unsigned i = 0; i < count; ++i) {
-        *reinterpret_cast<hb_position_t*>(reinterpret_cast<char*>(firstAdvance) +
-                                          std::size_t{i} * advanceStride) =
-            toFixed(advances[i].x());
+    auto* face = static_cast<EngineFace*>(engineFace);
+    const auto* glyph = reinterpret_cast<const char*>(firstGlyph);
+    auto* advance = reinterpret_cast<char*>(firstAdvance);
+    for (unsigned i = 0; i < count; ++i, glyph += glyphStride, advance += advanceStride) {
+        *reinterpret_cast<hb_position_t*>(advance) =
+            face->advance(*reinterpret_cast<const hb_codepoint_t*>(glyph));
     }
 }
 
-hb_position_t horizontalAdvance(hb_font_t* font, void* rawFont, hb_codepoint_t glyph, void* user) {
-    hb_position_t advance = 0;
-    horizontalAdvances(font, rawFont, 1, &glyph, 0, &advance, 0, user);
-    return advance;
+hb_position_t horizontalAdvance(hb_font_t* /*font*/, void* engineFace, hb_codepoint_t glyph,
+                                void* /*user*/) {
+    return static_cast<EngineFace*>(engineFace)->advance(glyph);
 }
 
 bool sameRuns(const QList<QGlyphRun>& a, const QList<QGlyphRun>& b) {
@@ -139,8 +172,7 @@ bool sameRuns(const QList<QGlyphRun>& a, const QList<QGlyphRun>& b) {
 } // namespace
 
 struct LineShaper::HarfBuzz {
-    // The font engine the text layout shapes the face's characters with.
-    QRawFont rawFont;
+    EngineFace engine;
     qreal baseline = 0;
     qreal height = 0;
     hb_face_t* face = nullptr;
@@ -148,11 +180,18 @@ struct LineShaper::HarfBuzz {
     hb_font_funcs_t* engineMetrics = nullptr;
     hb_font_t* font = nullptr; // with the engine's advances
     hb_buffer_t* buffer = nullptr;
+    hb_shape_plan_t* latinPlan = nullptr;
+    hb_shape_plan_t* commonPlan = nullptr;
+    // What the characters are to this face: unknown yet, plain and in the face (Latin or
+    // common script), or otherwise.
+    enum Kind : std::uint8_t { unknown, latin, common, other };
+    std::array<Kind, 256> latin1Kinds{};
+    QHash<char16_t, Kind> otherKinds;
 
-    explicit HarfBuzz(const QRawFont& engine) : rawFont(engine) {
+    explicit HarfBuzz(const QRawFont& rawFont) : engine(rawFont) {
         baseline = rawFont.ascent();
         height = rawFont.ascent() + rawFont.descent();
-        face = hb_face_create_for_tables(referenceTable, &rawFont, nullptr);
+        face = hb_face_create_for_tables(referenceTable, &engine, nullptr);
         hb_face_set_upem(face, static_cast<unsigned>(rawFont.unitsPerEm()));
         tables = hb_font_create(face);
         hb_ot_font_set_funcs(tables);
@@ -167,14 +206,18 @@ struct LineShaper::HarfBuzz {
                                                 nullptr);
         hb_font_funcs_set_glyph_h_advance_func(engineMetrics, horizontalAdvance, nullptr, nullptr);
         hb_font_funcs_make_immutable(engineMetrics);
-        hb_font_set_funcs(font, engineMetrics, &rawFont, nullptr);
+        hb_font_set_funcs(font, engineMetrics, &engine, nullptr);
         buffer = hb_buffer_create();
+        latinPlan = plan(HB_SCRIPT_LATIN);
+        commonPlan = plan(HB_SCRIPT_COMMON);
     }
     HarfBuzz(const HarfBuzz&) = delete;
     HarfBuzz& operator=(const HarfBuzz&) = delete;
     HarfBuzz(HarfBuzz&&) = delete;
     HarfBuzz& operator=(HarfBuzz&&) = delete;
     ~HarfBuzz() {
+        hb_shape_plan_destroy(commonPlan);
+        hb_shape_plan_destroy(latinPlan);
         hb_buffer_destroy(buffer);
         hb_font_destroy(font);
         hb_font_funcs_destroy(engineMetrics);
@@ -182,49 +225,69 @@ struct LineShaper::HarfBuzz {
         hb_face_destroy(face);
     }
 
-    // Every character in the face, found there by the engine and by HarfBuzz alike.
-    bool faceHasAll(const QString& line) const {
-        const auto count = static_cast<int>(line.size());
-        QVarLengthArray<quint32, 128> engineGlyphs(count);
-        int glyphCount = count;
-        if (!rawFont.glyphIndexesForChars(line.constData(), count, engineGlyphs.data(),
-                                          &glyphCount) ||
-            glyphCount != count) {
-            return false;
-        }
-        QVarLengthArray<hb_codepoint_t, 128> characters(count);
-        for (int i = 0; i < count; ++i) {
-            characters[i] = line[i].unicode();
-        }
-        QVarLengthArray<hb_codepoint_t, 128> glyphs(count);
-        const unsigned found = hb_font_get_nominal_glyphs(
-            tables, static_cast<unsigned>(count), characters.constData(), sizeof(hb_codepoint_t),
-            glyphs.data(), sizeof(hb_codepoint_t));
-        if (found != static_cast<unsigned>(count)) {
-            return false;
-        }
-        for (int i = 0; i < count; ++i) {
-            if (engineGlyphs[i] == 0 || engineGlyphs[i] != glyphs[i]) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    QList<QGlyphRun> shape(const QString& line, hb_script_t script) {
-        hb_buffer_clear_contents(buffer);
-        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(line.utf16()),
-                            static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
+    static hb_segment_properties_t properties(hb_script_t script) {
         hb_segment_properties_t properties = HB_SEGMENT_PROPERTIES_DEFAULT;
         properties.direction = HB_DIRECTION_LTR;
         properties.script = script;
         properties.language = hb_language_get_default();
-        hb_buffer_set_segment_properties(buffer, &properties);
+        return properties;
+    }
+    static constexpr hb_feature_t kerning{HB_TAG('k', 'e', 'r', 'n'), 1, HB_FEATURE_GLOBAL_START,
+                                          HB_FEATURE_GLOBAL_END};
+
+    // The toolkit's plan: its shapers, its features. The graphite shaper takes only faces with
+    // a Silf table; left out for the others, it does not look for that table on every line.
+    hb_shape_plan_t* plan(hb_script_t script) {
+        static const char* const allShapers[] = {"graphite2", "ot", "fallback", nullptr};
+        static const char* const openTypeShapers[] = {"ot", "fallback", nullptr};
+        hb_blob_t* silf = hb_face_reference_table(face, HB_TAG('S', 'i', 'l', 'f'));
+        const bool graphite = hb_blob_get_length(silf) > 0;
+        hb_blob_destroy(silf);
+        const hb_segment_properties_t segment = properties(script);
+        return hb_shape_plan_create_cached2(face, &segment, &kerning, 1, nullptr, 0,
+                                            graphite ? allShapers : openTypeShapers);
+    }
+
+    Kind kindOf(QChar c) {
+        if (c.unicode() < latin1Kinds.size()) {
+            Kind& kind = latin1Kinds[c.unicode()];
+            if (kind == unknown) {
+                kind = foundKind(c);
+            }
+            return kind;
+        }
+        const auto known = otherKinds.constFind(c.unicode());
+        if (known != otherKinds.constEnd()) {
+            return *known;
+        }
+        return otherKinds.insert(c.unicode(), foundKind(c)).value();
+    }
+
+    // Plain, and found in the face alike by the engine and by HarfBuzz.
+    Kind foundKind(QChar c) const {
+        if (!isPlain(c)) {
+            return other;
+        }
+        quint32 engineGlyph = 0;
+        int glyphCount = 1;
+        hb_codepoint_t glyph = 0;
+        if (!engine.rawFont.glyphIndexesForChars(&c, 1, &engineGlyph, &glyphCount) ||
+            glyphCount != 1 || engineGlyph == 0 ||
+            !hb_font_get_nominal_glyph(tables, c.unicode(), &glyph) || glyph != engineGlyph) {
+            return other;
+        }
+        return c.script() == QChar::Script_Latin ? latin : common;
+    }
+
+    QList<QGlyphRun> shape(const QString& line, bool letters) {
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(line.utf16()),
+                            static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
+        const hb_segment_properties_t segment =
+            properties(letters ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON);
+        hb_buffer_set_segment_properties(buffer, &segment);
         hb_buffer_set_flags(buffer, HB_BUFFER_FLAG_DEFAULT);
-        const hb_feature_t kerning{HB_TAG('k', 'e', 'r', 'n'), 1, HB_FEATURE_GLOBAL_START,
-                                   HB_FEATURE_GLOBAL_END};
-        static const char* const shapers[] = {"graphite2", "ot", "fallback", nullptr};
-        if (!hb_shape_full(font, buffer, &kerning, 1, shapers)) {
+        if (!hb_shape_plan_execute(letters ? latinPlan : commonPlan, font, buffer, &kerning, 1)) {
             return {};
         }
         unsigned count = 0;
@@ -247,12 +310,30 @@ struct LineShaper::HarfBuzz {
             x += places[i].x_advance;
         }
         QGlyphRun run;
-        run.setRawFont(rawFont);
+        run.setRawFont(engine.rawFont);
         run.setGlyphIndexes(glyphs);
         run.setPositions(positions);
         run.setBoundingRect(
-            QRectF(0.0, top - rawFont.ascent(), fromFixed(x), bottom + height - top));
+            QRectF(0.0, top - engine.rawFont.ascent(), fromFixed(x), bottom + height - top));
         return {run};
+    }
+
+    // The line shaped, when it is plain and all in the face.
+    std::optional<QList<QGlyphRun>> shapePlain(const QString& line) {
+        // The text layout gives a line the script of its letters; without letters, common.
+        bool letters = false;
+        for (const QChar c : line) {
+            const Kind kind = kindOf(c);
+            if (kind == other) {
+                return std::nullopt;
+            }
+            letters = letters || kind == latin;
+        }
+        QList<QGlyphRun> runs = shape(line, letters);
+        if (runs.isEmpty()) {
+            return std::nullopt;
+        }
+        return runs;
     }
 };
 
@@ -282,8 +363,8 @@ void LineShaper::prepare() {
         return;
     }
     auto harfBuzz = std::make_unique<HarfBuzz>(expected.front().rawFont());
-    if (harfBuzz->faceHasAll(probe) &&
-        sameRuns(harfBuzz->shape(probe, HB_SCRIPT_LATIN), expected)) {
+    const std::optional<QList<QGlyphRun>> shaped = harfBuzz->shapePlain(probe);
+    if (shaped && sameRuns(*shaped, expected)) {
         harfBuzz_ = std::move(harfBuzz);
     }
 }
@@ -299,24 +380,7 @@ std::optional<QList<QGlyphRun>> LineShaper::shape(const QString& line) {
     if (line.isEmpty() || line.size() > longestPlainLine || !shapesThisFont()) {
         return std::nullopt;
     }
-    // The text layout gives a line the script of its letters; without letters it is common.
-    hb_script_t script = HB_SCRIPT_COMMON;
-    for (const QChar c : line) {
-        if (!isPlain(c)) {
-            return std::nullopt;
-        }
-        if (c.script() == QChar::Script_Latin) {
-            script = HB_SCRIPT_LATIN;
-        }
-    }
-    if (!harfBuzz_->faceHasAll(line)) {
-        return std::nullopt;
-    }
-    QList<QGlyphRun> runs = harfBuzz_->shape(line, script);
-    if (runs.isEmpty()) {
-        return std::nullopt;
-    }
-    return runs;
+    return harfBuzz_->shapePlain(line);
 }
 
 } // namespace platform
