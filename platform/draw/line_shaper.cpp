@@ -91,9 +91,19 @@ bool isPlain(QChar c) {
 // once, and the engine's advances, which the toolkit's shaping uses instead of the face's.
 struct EngineFace {
     QRawFont rawFont;
-    QHash<hb_tag_t, hb_blob_t*> tables;
+    hb_font_t* tables = nullptr; // HarfBuzz's own reading of the character map
+    QHash<hb_tag_t, hb_blob_t*> blobs;
     std::vector<hb_position_t> advances; // by glyph, once asked for
-    static constexpr hb_position_t unknown = std::numeric_limits<hb_position_t>::min();
+    static constexpr hb_position_t unknownAdvance = std::numeric_limits<hb_position_t>::min();
+    // What a character is to the face: not looked at yet, plain and in the face (Latin or
+    // common script), or anything else.
+    enum Kind : std::uint8_t { unknown, latin, common, other };
+    struct Character {
+        Kind kind = unknown;
+        hb_codepoint_t glyph = 0;
+    };
+    std::array<Character, 256> latin1;
+    QHash<char16_t, Character> others;
 
     explicit EngineFace(const QRawFont& engine) : rawFont(engine) {}
     EngineFace(const EngineFace&) = delete;
@@ -101,14 +111,14 @@ struct EngineFace {
     EngineFace(EngineFace&&) = delete;
     EngineFace& operator=(EngineFace&&) = delete;
     ~EngineFace() {
-        for (hb_blob_t* blob : std::as_const(tables)) {
+        for (hb_blob_t* blob : std::as_const(blobs)) {
             hb_blob_destroy(blob);
         }
     }
 
     hb_blob_t* table(hb_tag_t tag) {
-        const auto known = tables.constFind(tag);
-        if (known != tables.constEnd()) {
+        const auto known = blobs.constFind(tag);
+        if (known != blobs.constEnd()) {
             return hb_blob_reference(*known);
         }
         const char name[5] = {static_cast<char>(tag >> 24), static_cast<char>(tag >> 16),
@@ -117,22 +127,69 @@ struct EngineFace {
         hb_blob_t* blob = hb_blob_create(bytes->constData(), static_cast<unsigned>(bytes->size()),
                                          HB_MEMORY_MODE_READONLY, bytes,
                                          [](void* data) { delete static_cast<QByteArray*>(data); });
-        tables.insert(tag, blob);
+        blobs.insert(tag, blob);
         return hb_blob_reference(blob);
     }
 
     hb_position_t advance(hb_codepoint_t glyph) {
         if (glyph >= advances.size()) {
-            advances.resize(glyph + 1, unknown);
+            advances.resize(glyph + 1, unknownAdvance);
         }
         hb_position_t& known = advances[glyph];
-        if (known == unknown) {
+        if (known == unknownAdvance) {
             const quint32 index = glyph;
             QPointF pixels;
             rawFont.advancesForGlyphIndexes(&index, &pixels, 1);
             known = toFixed(pixels.x());
         }
         return known;
+    }
+
+    const Character& character(QChar c) {
+        if (c.unicode() < latin1.size()) {
+            Character& known = latin1[c.unicode()];
+            if (known.kind == unknown) {
+                known = found(c);
+            }
+            return known;
+        }
+        const auto known = others.constFind(c.unicode());
+        if (known != others.constEnd()) {
+            return *known;
+        }
+        return *others.insert(c.unicode(), found(c));
+    }
+
+    // Plain, and in the face: the engine and HarfBuzz find the same glyph for it.
+    Character found(QChar c) const {
+        if (!isPlain(c)) {
+            return {other, 0};
+        }
+        quint32 engineGlyph = 0;
+        int glyphCount = 1;
+        hb_codepoint_t glyph = 0;
+        if (!rawFont.glyphIndexesForChars(&c, 1, &engineGlyph, &glyphCount) || glyphCount != 1 ||
+            engineGlyph == 0 || !hb_font_get_nominal_glyph(tables, c.unicode(), &glyph) ||
+            glyph != engineGlyph) {
+            return {other, 0};
+        }
+        return {c.script() == QChar::Script_Latin ? latin : common, glyph};
+    }
+
+    // The glyph of a character met before; HarfBuzz's own character map for any other.
+    bool nominalGlyph(hb_codepoint_t unicode, hb_codepoint_t* glyph) const {
+        const Character* known = nullptr;
+        if (unicode < latin1.size()) {
+            known = &latin1[unicode];
+        } else if (unicode <= 0xFFFF) {
+            const auto found = others.constFind(static_cast<char16_t>(unicode));
+            known = found == others.constEnd() ? nullptr : &*found;
+        }
+        if (known != nullptr && (known->kind == latin || known->kind == common)) {
+            *glyph = known->glyph;
+            return true;
+        }
+        return hb_font_get_nominal_glyph(tables, unicode, glyph);
     }
 };
 
@@ -150,6 +207,26 @@ void horizontalAdvances(hb_font_t* /*font*/, void* engineFace, unsigned count,
         *reinterpret_cast<hb_position_t*>(advance) =
             face->advance(*reinterpret_cast<const hb_codepoint_t*>(glyph));
     }
+}
+
+hb_bool_t nominalGlyph(hb_font_t* /*font*/, void* engineFace, hb_codepoint_t unicode,
+                       hb_codepoint_t* glyph, void* /*user*/) {
+    return static_cast<const EngineFace*>(engineFace)->nominalGlyph(unicode, glyph);
+}
+
+unsigned nominalGlyphs(hb_font_t* /*font*/, void* engineFace, unsigned count,
+                       const hb_codepoint_t* firstUnicode, unsigned unicodeStride,
+                       hb_codepoint_t* firstGlyph, unsigned glyphStride, void* /*user*/) {
+    const auto* face = static_cast<const EngineFace*>(engineFace);
+    const auto* unicode = reinterpret_cast<const char*>(firstUnicode);
+    auto* glyph = reinterpret_cast<char*>(firstGlyph);
+    for (unsigned i = 0; i < count; ++i, unicode += unicodeStride, glyph += glyphStride) {
+        if (!face->nominalGlyph(*reinterpret_cast<const hb_codepoint_t*>(unicode),
+                                reinterpret_cast<hb_codepoint_t*>(glyph))) {
+            return i;
+        }
+    }
+    return count;
 }
 
 hb_position_t horizontalAdvance(hb_font_t* /*font*/, void* engineFace, hb_codepoint_t glyph,
@@ -182,12 +259,6 @@ struct LineShaper::HarfBuzz {
     hb_buffer_t* buffer = nullptr;
     hb_shape_plan_t* latinPlan = nullptr;
     hb_shape_plan_t* commonPlan = nullptr;
-    // What the characters are to this face: unknown yet, plain and in the face (Latin or
-    // common script), or otherwise.
-    enum Kind : std::uint8_t { unknown, latin, common, other };
-    std::array<Kind, 256> latin1Kinds{};
-    QHash<char16_t, Kind> otherKinds;
-
     explicit HarfBuzz(const QRawFont& rawFont) : engine(rawFont) {
         baseline = rawFont.ascent();
         height = rawFont.ascent() + rawFont.descent();
@@ -200,11 +271,14 @@ struct LineShaper::HarfBuzz {
         hb_font_set_scale(tables, scale, -scale);
         const auto ppem = static_cast<unsigned>(rawFont.pixelSize());
         hb_font_set_ppem(tables, ppem, ppem);
+        engine.tables = tables;
         font = hb_font_create_sub_font(tables);
         engineMetrics = hb_font_funcs_create();
         hb_font_funcs_set_glyph_h_advances_func(engineMetrics, horizontalAdvances, nullptr,
                                                 nullptr);
         hb_font_funcs_set_glyph_h_advance_func(engineMetrics, horizontalAdvance, nullptr, nullptr);
+        hb_font_funcs_set_nominal_glyphs_func(engineMetrics, nominalGlyphs, nullptr, nullptr);
+        hb_font_funcs_set_nominal_glyph_func(engineMetrics, nominalGlyph, nullptr, nullptr);
         hb_font_funcs_make_immutable(engineMetrics);
         hb_font_set_funcs(font, engineMetrics, &engine, nullptr);
         buffer = hb_buffer_create();
@@ -248,37 +322,6 @@ struct LineShaper::HarfBuzz {
                                             graphite ? allShapers : openTypeShapers);
     }
 
-    Kind kindOf(QChar c) {
-        if (c.unicode() < latin1Kinds.size()) {
-            Kind& kind = latin1Kinds[c.unicode()];
-            if (kind == unknown) {
-                kind = foundKind(c);
-            }
-            return kind;
-        }
-        const auto known = otherKinds.constFind(c.unicode());
-        if (known != otherKinds.constEnd()) {
-            return *known;
-        }
-        return otherKinds.insert(c.unicode(), foundKind(c)).value();
-    }
-
-    // Plain, and found in the face alike by the engine and by HarfBuzz.
-    Kind foundKind(QChar c) const {
-        if (!isPlain(c)) {
-            return other;
-        }
-        quint32 engineGlyph = 0;
-        int glyphCount = 1;
-        hb_codepoint_t glyph = 0;
-        if (!engine.rawFont.glyphIndexesForChars(&c, 1, &engineGlyph, &glyphCount) ||
-            glyphCount != 1 || engineGlyph == 0 ||
-            !hb_font_get_nominal_glyph(tables, c.unicode(), &glyph) || glyph != engineGlyph) {
-            return other;
-        }
-        return c.script() == QChar::Script_Latin ? latin : common;
-    }
-
     QList<QGlyphRun> shape(const QString& line, bool letters) {
         hb_buffer_clear_contents(buffer);
         hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(line.utf16()),
@@ -293,28 +336,28 @@ struct LineShaper::HarfBuzz {
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* places = hb_buffer_get_glyph_positions(buffer, nullptr);
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-        glyphs.reserve(count);
-        positions.reserve(count);
+        QList<quint32> glyphs(count);
+        QList<QPointF> positions(count);
+        quint32* glyph = glyphs.data();
+        QPointF* position = positions.data();
         hb_position_t x = 0;
-        qreal top = 0;
-        qreal bottom = 0;
+        hb_position_t lowest = count == 0 ? 0 : places[0].y_offset;
+        hb_position_t highest = lowest;
         for (unsigned i = 0; i < count; ++i) {
-            glyphs.append(infos[i].codepoint);
-            const QPointF position(fromFixed(x + places[i].x_offset),
-                                   fromFixed(places[i].y_offset) + baseline);
-            positions.append(position);
-            top = i == 0 ? position.y() : std::min(top, position.y());
-            bottom = i == 0 ? position.y() : std::max(bottom, position.y());
+            glyph[i] = infos[i].codepoint;
+            position[i] = QPointF(fromFixed(x + places[i].x_offset),
+                                  fromFixed(places[i].y_offset) + baseline);
+            lowest = std::min(lowest, places[i].y_offset);
+            highest = std::max(highest, places[i].y_offset);
             x += places[i].x_advance;
         }
+        const qreal top = fromFixed(lowest) + baseline;
+        const qreal bottom = fromFixed(highest) + baseline;
         QGlyphRun run;
         run.setRawFont(engine.rawFont);
         run.setGlyphIndexes(glyphs);
         run.setPositions(positions);
-        run.setBoundingRect(
-            QRectF(0.0, top - engine.rawFont.ascent(), fromFixed(x), bottom + height - top));
+        run.setBoundingRect(QRectF(0.0, top - baseline, fromFixed(x), bottom + height - top));
         return {run};
     }
 
@@ -323,11 +366,11 @@ struct LineShaper::HarfBuzz {
         // The text layout gives a line the script of its letters; without letters, common.
         bool letters = false;
         for (const QChar c : line) {
-            const Kind kind = kindOf(c);
-            if (kind == other) {
+            const EngineFace::Kind kind = engine.character(c).kind;
+            if (kind == EngineFace::other) {
                 return std::nullopt;
             }
-            letters = letters || kind == latin;
+            letters = letters || kind == EngineFace::latin;
         }
         QList<QGlyphRun> runs = shape(line, letters);
         if (runs.isEmpty()) {
