@@ -139,13 +139,22 @@ private slots:
         platform::LineShaper shaper(labelFont(12));
         const std::optional<QList<QGlyphRun>> here = shaper.shape(line);
         QVERIFY(here);
-        platform::LineShaper copy(shaper);
-        std::optional<QList<QGlyphRun>> there;
-        std::thread([&copy, &line, &there] { there = copy.shape(line); }).join();
-        QVERIFY(there);
-        QCOMPARE(there->size(), 1);
-        QCOMPARE(there->front().glyphIndexes(), here->front().glyphIndexes());
-        QCOMPARE(there->front().positions(), here->front().positions());
+        // Made, used and let go in the other thread, with everything that holds its engine.
+        bool shaped = false;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        std::thread([copy = platform::LineShaper(shaper), &line, &shaped, &glyphs,
+                     &positions]() mutable {
+            const std::optional<QList<QGlyphRun>> there = copy.shape(line);
+            shaped = there && there->size() == 1;
+            if (shaped) {
+                glyphs = there->front().glyphIndexes();
+                positions = there->front().positions();
+            }
+        }).join();
+        QVERIFY(shaped);
+        QCOMPARE(glyphs, here->front().glyphIndexes());
+        QCOMPARE(positions, here->front().positions());
     }
 };
 
