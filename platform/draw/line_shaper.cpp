@@ -234,6 +234,58 @@ hb_position_t horizontalAdvance(hb_font_t* /*font*/, void* engineFace, hb_codepo
     return static_cast<EngineFace*>(engineFace)->advance(glyph);
 }
 
+// Whether the face's glyph positioning has lookups that place glyphs by anchors (cursive and
+// mark attachment, also inside extension lookups). An anchor may name a point of the glyph's
+// outline, which the toolkit's engine reads from the outline and HarfBuzz's own functions do
+// not, so such faces are left to the text layout. A table that cannot be read counts as having
+// them.
+bool positionsByAnchors(const QByteArray& gpos) {
+    const auto word = [&gpos](qsizetype at) -> int {
+        if (at < 0 || at + 2 > gpos.size()) {
+            return -1;
+        }
+        return (static_cast<unsigned char>(gpos[at]) << 8) |
+               static_cast<unsigned char>(gpos[at + 1]);
+    };
+    if (gpos.isEmpty()) {
+        return false;
+    }
+    const int lookupList = word(8);
+    const int lookupCount = word(lookupList);
+    if (lookupList <= 0 || lookupCount < 0) {
+        return true;
+    }
+    constexpr int cursive = 3;
+    constexpr int markToMark = 6;
+    constexpr int extension = 9;
+    for (int i = 0; i < lookupCount; ++i) {
+        const int lookupOffset = word(lookupList + 2 + 2 * i);
+        if (lookupOffset < 0) {
+            return true;
+        }
+        const qsizetype lookup = lookupList + lookupOffset;
+        const int type = word(lookup);
+        const int subtableCount = word(lookup + 4);
+        if (type < 0 || subtableCount < 0) {
+            return true;
+        }
+        if (type >= cursive && type <= markToMark) {
+            return true;
+        }
+        if (type != extension) {
+            continue;
+        }
+        for (int j = 0; j < subtableCount; ++j) {
+            const int subtableOffset = word(lookup + 6 + 2 * j);
+            const int extendedType = subtableOffset < 0 ? -1 : word(lookup + subtableOffset + 2);
+            if (extendedType < 0 || (extendedType >= cursive && extendedType <= markToMark)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool sameRuns(const QList<QGlyphRun>& a, const QList<QGlyphRun>& b) {
     if (a.size() != b.size()) {
         return false;
@@ -402,7 +454,8 @@ void LineShaper::prepare() {
     const QString probe = QString::fromUtf16(probeLine);
     const QList<QGlyphRun> expected = layOutLine(font_, probe);
     // The probe must come from the face the font resolves to first, not from a fallback.
-    if (expected.size() != 1 || expected.front().rawFont() != QRawFont::fromFont(font_)) {
+    if (expected.size() != 1 || expected.front().rawFont() != QRawFont::fromFont(font_) ||
+        positionsByAnchors(expected.front().rawFont().fontTable("GPOS"))) {
         return;
     }
     auto harfBuzz = std::make_unique<HarfBuzz>(expected.front().rawFont());

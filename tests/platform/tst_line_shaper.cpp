@@ -3,6 +3,7 @@
 #include "platform/draw/canvas.h"
 #include "platform/draw/line_shaper.h"
 
+#include <QFontInfo>
 #include <QImage>
 
 #include <thread>
@@ -130,6 +131,19 @@ private slots:
         platform::LineShaper shaper(labelFont(12));
         QVERIFY(shaper.shapesThisFont());
         QVERIFY(!shaper.shape(line));
+    }
+
+    // Anchors may name points of a glyph's outline, which HarfBuzz's own functions do not read
+    // as the toolkit's engine does: a face positioning glyphs by anchors is not shaped here.
+    void facesPositioningByAnchorsAreLeftToTheTextLayout() {
+        QFont font = labelFont(12);
+        font.setFamily(QStringLiteral("DejaVu Sans"));
+        if (QFontInfo(font).family() != QStringLiteral("DejaVu Sans")) {
+            QSKIP("DejaVu Sans is not installed");
+        }
+        platform::LineShaper shaper(font);
+        QVERIFY(!shaper.shapesThisFont());
+        QVERIFY(!shaper.shape(QStringLiteral("AV")));
     }
 
     // The toolkit's font engines belong to a thread: a copy shapes with its own, where it is
