@@ -33,7 +33,8 @@ QList<QGlyphRun> layOutLine(const QFont& font, const QString& line) {
 namespace {
 
 // Kerning pairs, ligature candidates, digits and punctuation at a fraction of a pixel: a face
-// whose shaping differs from the text layout's anywhere shows it on these.
+// shaped here with another scale, other advances, kerning or rounding than the text layout's
+// shows it on these.
 constexpr char16_t probeLine[] = u"AV To. Wa fi ffl LT 0123456789 ,;:-/()% yj";
 
 // The toolkit cuts longer runs into several pieces.
@@ -318,7 +319,7 @@ struct LineShaper::HarfBuzz {
         hb_face_set_upem(face, static_cast<unsigned>(rawFont.unitsPerEm()));
         tables = hb_font_create(face);
         hb_ot_font_set_funcs(tables);
-        // Scaled as the toolkit scales its fonts: the pixel size in 1/64 pixel, y upwards.
+        // Scaled as the toolkit scales its fonts: the pixel size in 1/64 pixel, y pointing down.
         const hb_position_t scale = toFixed(rawFont.pixelSize());
         hb_font_set_scale(tables, scale, -scale);
         const auto ppem = static_cast<unsigned>(rawFont.pixelSize());
@@ -454,11 +455,16 @@ void LineShaper::prepare() {
     const QString probe = QString::fromUtf16(probeLine);
     const QList<QGlyphRun> expected = layOutLine(font_, probe);
     // The probe must come from the face the font resolves to first, not from a fallback.
-    if (expected.size() != 1 || expected.front().rawFont() != QRawFont::fromFont(font_) ||
-        positionsByAnchors(expected.front().rawFont().fontTable("GPOS"))) {
+    if (expected.size() != 1 || expected.front().rawFont() != QRawFont::fromFont(font_)) {
         return;
     }
-    auto harfBuzz = std::make_unique<HarfBuzz>(expected.front().rawFont());
+    // Anchors aside (see positionsByAnchors), tracking (an AAT trak table) follows the point
+    // size, which the toolkit passes on to HarfBuzz and a font engine does not tell.
+    const QRawFont& face = expected.front().rawFont();
+    if (positionsByAnchors(face.fontTable("GPOS")) || !face.fontTable("trak").isEmpty()) {
+        return;
+    }
+    auto harfBuzz = std::make_unique<HarfBuzz>(face);
     const std::optional<QList<QGlyphRun>> shaped = harfBuzz->shapePlain(probe);
     if (shaped && sameRuns(*shaped, expected)) {
         harfBuzz_ = std::move(harfBuzz);
