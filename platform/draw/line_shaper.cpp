@@ -259,7 +259,7 @@ bool positionsByAnchors(const QByteArray& gpos) {
     constexpr int cursive = 3;
     constexpr int markToMark = 6;
     constexpr int extension = 9;
-    for (int i = 0; i < lookupCount; ++i) {
+    for (qsizetype i = 0; i < lookupCount; ++i) {
         const int lookupOffset = word(lookupList + 2 + 2 * i);
         if (lookupOffset < 0) {
             return true;
@@ -276,7 +276,7 @@ bool positionsByAnchors(const QByteArray& gpos) {
         if (type != extension) {
             continue;
         }
-        for (int j = 0; j < subtableCount; ++j) {
+        for (qsizetype j = 0; j < subtableCount; ++j) {
             const int subtableOffset = word(lookup + 6 + 2 * j);
             const int extendedType = subtableOffset < 0 ? -1 : word(lookup + subtableOffset + 2);
             if (extendedType < 0 || (extendedType >= cursive && extendedType <= markToMark)) {
