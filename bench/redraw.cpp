@@ -3,6 +3,7 @@
 #include "label/render/label_renderer.h"
 #include "platform/draw/canvas.h"
 #include "platform/draw/fonts.h"
+#include "platform/draw/line_shaper.h"
 #include "platform/draw/pictures.h"
 #include "platform/draw/png_writer.h"
 #include "platform/draw/twips.h"
@@ -89,6 +90,52 @@ void redrawNewTextsPainter(benchmark::State& state) {
     }
 }
 BENCHMARK(redrawNewTextsPainter);
+
+// The four new lines of redrawNewTexts laid out alone, in the label's fonts: shaped directly
+// (shapeNewLines) and by the toolkit's text layout, its peer (layOutNewLines).
+std::vector<QFont> labelFonts() {
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(platform::Canvas::dotsPerMetre);
+    device.setDotsPerMeterY(platform::Canvas::dotsPerMetre);
+    std::vector<QFont> fonts;
+    for (const label::TextItemLayout& layout : label::textItems) {
+        platform::Canvas canvas;
+        canvas.setFontSize(layout.points);
+        fonts.emplace_back(canvas.font(), &device);
+    }
+    return fonts;
+}
+
+template <typename LayOut> void layOutNewLines(benchmark::State& state, LayOut layOut) {
+    const label::LabelTexts defaults = label::defaultTexts();
+    int row = 0;
+    for (auto _ : state) {
+        const QString serial = QString::number(row++);
+        const label::LabelTexts texts{serial.right(3), "DECK " + serial,
+                                      defaults[2].left(60) + serial, defaults[3] + serial};
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const QList<QGlyphRun> runs = layOut(i, texts[i]);
+            benchmark::DoNotOptimize(runs.constData());
+        }
+    }
+}
+
+void shapeNewLines(benchmark::State& state) {
+    const std::vector<QFont> fonts = labelFonts();
+    std::vector<platform::LineShaper> shapers(fonts.begin(), fonts.end());
+    layOutNewLines(state, [&shapers](std::size_t i, const QString& line) {
+        return shapers[i].shape(line).value();
+    });
+}
+BENCHMARK(shapeNewLines);
+
+void layOutNewLines(benchmark::State& state) {
+    const std::vector<QFont> fonts = labelFonts();
+    layOutNewLines(state, [&fonts](std::size_t i, const QString& line) {
+        return platform::layOutLine(fonts[i], line);
+    });
+}
+BENCHMARK(layOutNewLines);
 
 // As in a batch whose rows share their small print: the number and line 1 are new on every
 // label, lines 2 and 3 repeat.

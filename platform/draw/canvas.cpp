@@ -6,10 +6,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRawFont>
-#include <QTextLayout>
 
 #include <algorithm>
-#include <limits>
 
 namespace platform {
 
@@ -110,28 +108,28 @@ QFont Canvas::font() const {
     return font;
 }
 
-const Canvas::ResolvedFont& Canvas::resolvedFont() {
+Canvas::ResolvedFont& Canvas::resolvedFont() {
     const FontKey key{fontName_, fontSize_};
-    if (const ResolvedFont* known = fonts_.find(key)) {
+    if (ResolvedFont* known = fonts_.find(key)) {
         return *known;
     }
     const QFont deviceFont(font(), &image_);
-    return fonts_.insert(key, {deviceFont, twips::fromPixels(QFontMetricsF(deviceFont).height())});
+    return fonts_.insert(key, {deviceFont, twips::fromPixels(QFontMetricsF(deviceFont).height()),
+                               LineShaper(deviceFont)});
 }
 
-Canvas::LaidOutLine& Canvas::laidOut(const QFont& deviceFont, const QString& line) {
+Canvas::LaidOutLine& Canvas::laidOut(ResolvedFont& resolved, const QString& line) {
     LineKey key{{fontName_, fontSize_}, line};
     if (LaidOutLine* known = laidOut_.find(key)) {
         return *known;
     }
-    QTextLayout layout(line, deviceFont);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine textLine = layout.createLine();
-    // One line however long: the canvas clips, it never wraps.
-    textLine.setLineWidth(std::numeric_limits<float>::max() / 4);
-    layout.endLayout();
-    return laidOut_.insert(key, {layout.glyphRuns(), std::nullopt, std::nullopt, std::nullopt});
+    // A new plain line is shaped directly, to the same glyphs; any other takes the toolkit's
+    // whole text layout.
+    std::optional<QList<QGlyphRun>> runs = resolved.shaper.shape(line);
+    if (!runs) {
+        runs = layOutLine(resolved.font, line);
+    }
+    return laidOut_.insert(key, {std::move(*runs), std::nullopt, std::nullopt, std::nullopt});
 }
 
 void Canvas::draw(LaidOutLine& line, QPointF cellTopLeft) {
@@ -162,12 +160,11 @@ void Canvas::print(const QString& text) {
     }
     // Fonts and texts are resolved once and kept: a redraw of an unchanged label only blends
     // glyphs.
-    const ResolvedFont& resolved = resolvedFont();
-    const QFont& deviceFont = resolved.font;
+    ResolvedFont& resolved = resolvedFont();
     const double lineHeight = resolved.lineHeightTwips;
     const TwipsPoint next = forEachTextLine(
         text, {currentX_, currentY_}, lineHeight, [&](const QString& line, TwipsPoint at) {
-            draw(laidOut(deviceFont, line), QPointF(twips::toPixels(at.x), twips::toPixels(at.y)));
+            draw(laidOut(resolved, line), QPointF(twips::toPixels(at.x), twips::toPixels(at.y)));
         });
     currentX_ = next.x;
     currentY_ = next.y;
@@ -179,10 +176,10 @@ namespace platform {
 
 void Canvas::forEachLine(const QString& text,
                          const std::function<void(const QList<QGlyphRun>&, QPointF)>& visit) {
-    const ResolvedFont& resolved = resolvedFont();
+    ResolvedFont& resolved = resolvedFont();
     forEachTextLine(text, {currentX_, currentY_}, resolved.lineHeightTwips,
                     [&](const QString& line, TwipsPoint at) {
-                        visit(laidOut(resolved.font, line).runs,
+                        visit(laidOut(resolved, line).runs,
                               QPointF(twips::toPixels(at.x), twips::toPixels(at.y)));
                     });
 }
@@ -212,10 +209,10 @@ QRectF Canvas::glyphBounds(const QString& text) {
     if (image_.isNull()) {
         return bounds;
     }
-    const ResolvedFont& resolved = resolvedFont();
+    ResolvedFont& resolved = resolvedFont();
     forEachTextLine(text, {currentX_, currentY_}, resolved.lineHeightTwips,
                     [&](const QString& line, TwipsPoint at) {
-                        LaidOutLine& laid = laidOut(resolved.font, line);
+                        LaidOutLine& laid = laidOut(resolved, line);
                         if (!laid.glyphBox) {
                             laid.glyphBox = glyphBoxAtOrigin(laid.runs);
                         }

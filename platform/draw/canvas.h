@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/draw/glyph_masks.h"
+#include "platform/draw/line_shaper.h"
 #include "platform/draw/lru_cache.h"
 
 #include <QFont>
@@ -107,9 +108,10 @@ private:
     struct ResolvedFont {
         QFont font; // for the canvas's resolution
         double lineHeightTwips;
+        LineShaper shaper;
     };
 
-    const ResolvedFont& resolvedFont();
+    ResolvedFont& resolvedFont();
     struct LaidOutLine {
         QList<QGlyphRun> runs;
         // Where the glyphs went when the line was last drawn, for drawing it again there.
@@ -119,7 +121,7 @@ private:
         // same lines against their rooms again and again.
         std::optional<QRectF> glyphBox;
     };
-    LaidOutLine& laidOut(const QFont& deviceFont, const QString& line);
+    LaidOutLine& laidOut(ResolvedFont& resolved, const QString& line);
     // Each non-empty line of the text with the top-left corner of its cell, as print() lays
     // them out.
     void forEachLine(const QString& text,
