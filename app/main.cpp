@@ -1,7 +1,7 @@
 #include "app/editor_arguments.h"
 #include "app/editor_messages.h"
+#include "app/faces_while_starting.h"
 #include "app/system_fonts_when_idle.h"
-#include "app/window_faces.h"
 
 #include "label/form/form1.h"
 #include "platform/base/runtime_folder_notice.h"
@@ -72,9 +72,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::dropRuntimeFolderNotice();
-    editor::useOnlyTheWindowsFaces();
+    editor::FacesWhileStarting faces;
     // Qt's own options are all that is left on the command line; the toolkit reads them.
     platform::Runtime runtime(argc, argv);
+    faces.waitUntilMade();
     label::Form1 form;
     form.Show();
     editor::SystemFontsWhenIdle systemFonts;
