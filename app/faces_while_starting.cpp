@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+#include <clocale>
 #include <system_error>
 
 namespace editor {
@@ -24,6 +25,9 @@ FacesWhileStarting::FacesWhileStarting() {
     // The toolkit takes the first thread that asks it which thread it is for the main thread;
     // the maker's file handling asks too, so this thread asks first.
     static_cast<void>(QThread::currentThread());
+    // The application object sets the user's locale while the maker parses numbers in the font
+    // rules; set here first, that call only sets again what is already set.
+    std::setlocale(LC_ALL, "");
     try {
         maker_ = std::thread(makeTheWindowsFaces);
     } catch (const std::system_error&) {
