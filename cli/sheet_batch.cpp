@@ -67,8 +67,8 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
     BatchProgress end;
     {
         SheetRowsAhead ahead(rows, read);
-        std::optional<ReadyRow> ready;
-        for (ready = ahead.next(); ready; ready = ahead.next()) {
+        const ReadyRow* ready = nullptr;
+        for (ready = ahead.next(); ready != nullptr; ready = ahead.next()) {
             if (writer.failed()) {
                 break; // the sink refused bytes: the rest would go nowhere
             }
@@ -98,7 +98,7 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
             }
         }
         // Cut short, the input has been read as far as the row not laid out.
-        end = ready ? ready->progress : ahead.end();
+        end = ready != nullptr ? ready->progress : ahead.end();
     }
     end.done = done;
     end.total = done;

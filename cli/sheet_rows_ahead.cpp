@@ -10,6 +10,8 @@ namespace {
 
 // Enough for the drawing never to wait on a row, few enough that the memory does not grow.
 constexpr std::size_t rowsAhead = 64;
+// Rows are handed over this many at a time, so that the two threads seldom meet at the lock.
+constexpr std::size_t rowsAtOnce = 8;
 
 } // namespace
 
@@ -26,10 +28,30 @@ SheetRowsAhead::~SheetRowsAhead() {
     thread_.join();
 }
 
+bool SheetRowsAhead::handOver(std::deque<ReadyRow>& made) {
+    std::deque<ReadyRow> spent;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || ready_.size() < rowsAhead; });
+        if (stop_) {
+            return false;
+        }
+        const bool wasEmpty = ready_.empty();
+        std::move(made.begin(), made.end(), std::back_inserter(ready_));
+        spent.swap(spent_);
+        if (wasEmpty) {
+            changed_.notify_all();
+        }
+    }
+    made.clear();
+    return true; // the spent rows are freed here, by the thread that allocated them
+}
+
 void SheetRowsAhead::run() {
     try {
         // Its own fonts: they belong to the thread that made them.
         label::TextShaper shaper;
+        std::deque<ReadyRow> made;
         qint64 done = 0;
         while (std::optional<SheetEntry> row = rows_()) {
             ReadyRow ready{*std::move(row), 0, {}, read_(++done)};
@@ -39,17 +61,15 @@ void SheetRowsAhead::run() {
                     ready.texts = shaper.shape(order->texts);
                 }
             }
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stop_ || ready_.size() < rowsAhead; });
-            if (stop_) {
+            made.push_back(std::move(ready));
+            if (made.size() >= rowsAtOnce && !handOver(made)) {
                 return;
-            }
-            ready_.push_back(std::move(ready));
-            if (ready_.size() == 1) {
-                changed_.notify_all();
             }
         }
         end_ = read_(done);
+        if (!made.empty() && !handOver(made)) {
+            return;
+        }
     } catch (...) {
         const std::lock_guard lock(mutex_);
         problem_ = std::current_exception();
@@ -61,7 +81,11 @@ void SheetRowsAhead::run() {
     changed_.notify_all();
 }
 
-std::optional<ReadyRow> SheetRowsAhead::next() {
+const ReadyRow* SheetRowsAhead::next() {
+    if (!taken_.empty()) {
+        spentHere_.push_back(std::move(taken_.front()));
+        taken_.pop_front();
+    }
     if (taken_.empty()) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return !ready_.empty() || ended_; });
@@ -69,18 +93,18 @@ std::optional<ReadyRow> SheetRowsAhead::next() {
             if (problem_) {
                 std::rethrow_exception(problem_);
             }
-            return std::nullopt;
+            return nullptr;
         }
         const bool wasFull = ready_.size() >= rowsAhead;
         taken_.swap(ready_);
+        std::move(spentHere_.begin(), spentHere_.end(), std::back_inserter(spent_));
+        spentHere_.clear();
         lock.unlock();
         if (wasFull) {
             changed_.notify_all();
         }
     }
-    ReadyRow row = std::move(taken_.front());
-    taken_.pop_front();
-    return row;
+    return &taken_.front();
 }
 
 } // namespace cli
