@@ -1,6 +1,7 @@
 #pragma once
 
 #include "label/render/label_layout.h"
+#include "label/render/pdf_units.h"
 
 #include <QFont>
 #include <QGlyphRun>
@@ -25,7 +26,7 @@ namespace label {
 // positions are 64ths of a pixel: drawn 64 times larger in a space 64 times smaller, every step
 // from one glyph to the next is a whole number, the glyphs stay where they are and the page
 // grows by a third less text.
-inline constexpr int pdfTextScale = 64;
+inline constexpr int pdfTextScale = pdf_units::perPixel;
 
 // Glyphs of one font that follow each other on a line, in 64ths of a pixel from the line's
 // origin.

@@ -17,10 +17,17 @@ namespace label {
 namespace {
 
 // The label's clip and background, the texts' colour: what every label draws before its texts.
+// On a PDF the unit is from here on pdfTextScale-th of a pixel, for the shapes and the texts
+// alike.
 void beginLabel(QPainter& painter, int background) {
     painter.save();
     painter.setClipRect(QRectF(0, 0, background::width, background::height), Qt::IntersectClip);
-    background::paintBackground(painter, background);
+    if (pdf_units::writesPdf(painter)) {
+        painter.scale(1.0 / pdfTextScale, 1.0 / pdfTextScale);
+        background::paintPdfBackground(painter, background);
+    } else {
+        background::paintBackground(painter, background);
+    }
     painter.setPen(QColor::fromRgb(textColor));
 }
 
@@ -88,7 +95,6 @@ void LabelPainter::paintShaped(QPainter& painter, int background, const ShapedTe
                                bool ownFonts) {
     beginLabel(painter, background);
     if (pdf_units::writesPdf(painter)) {
-        painter.scale(1.0 / pdfTextScale, 1.0 / pdfTextScale);
         for (const ShapedLine& line : texts) {
             for (const QGlyphRun& run : runsOf(shaper_, ownFonts ? line.pieces : ownPieces(line))) {
                 painter.drawGlyphRun(line.origin, run);
