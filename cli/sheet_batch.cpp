@@ -50,6 +50,8 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
                           const std::function<BatchProgress(qint64)>& read, QIODevice& sink,
                           qint64 byteLimit) {
     SheetOutcome outcome;
+    // Started first, so that the first rows are read and laid out while the PDF is set up.
+    std::optional<SheetRowsAhead> ahead(std::in_place, rows, read);
     label::SheetWriter writer(request, title, sink, byteLimit);
     // Measures the texts against their rooms, on the label's own size: a canvas without a
     // picture has no pixels to measure on.
@@ -66,9 +68,8 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
     qint64 done = 0;
     BatchProgress end;
     {
-        SheetRowsAhead ahead(rows, read);
         const ReadyRow* ready = nullptr;
-        for (ready = ahead.next(); ready != nullptr; ready = ahead.next()) {
+        for (ready = ahead->next(); ready != nullptr; ready = ahead->next()) {
             if (writer.failed()) {
                 break; // the sink refused bytes: the rest would go nowhere
             }
@@ -98,8 +99,9 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
             }
         }
         // Cut short, the input has been read as far as the row not laid out.
-        end = ready != nullptr ? ready->progress : ahead.end();
+        end = ready != nullptr ? ready->progress : ahead->end();
     }
+    ahead.reset();
     end.done = done;
     end.total = done;
     report.progress(end);

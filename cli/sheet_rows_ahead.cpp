@@ -2,6 +2,8 @@
 
 #include "cli/label_order.h"
 
+#include "label/render/background_shape.h"
+
 #include <utility>
 
 namespace cli {
@@ -49,6 +51,9 @@ bool SheetRowsAhead::handOver(std::deque<ReadyRow>& made) {
 
 void SheetRowsAhead::run() {
     try {
+        // The bar's outline is worked out once, on first use: here, while the painter thread
+        // sets its PDF up, instead of there on the first label.
+        label::background::barOutline();
         // Its own fonts: they belong to the thread that made them.
         label::TextShaper shaper;
         std::deque<ReadyRow> made;
