@@ -2,6 +2,7 @@
 
 #include "cli/output_file.h"
 #include "cli/room_messages.h"
+#include "cli/sheet_rows_ahead.h"
 
 #include "label/render/text_room.h"
 #include "label/sheet/sheet_writer.h"
@@ -49,6 +50,8 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
                           const std::function<BatchProgress(qint64)>& read, QIODevice& sink,
                           qint64 byteLimit) {
     SheetOutcome outcome;
+    // Started first, so that the first rows are read and laid out while the PDF is set up.
+    std::optional<SheetRowsAhead> ahead(std::in_place, rows, read);
     label::SheetWriter writer(request, title, sink, byteLimit);
     // Measures the texts against their rooms, on the label's own size: a canvas without a
     // picture has no pixels to measure on.
@@ -63,38 +66,43 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
         writer.skip();
     };
     qint64 done = 0;
-    while (const std::optional<SheetEntry> row = rows()) {
-        if (writer.failed()) {
-            break; // the sink refused bytes: the rest would go nowhere
-        }
-        if (writer.full()) {
-            outcome.failure =
-                QCoreApplication::translate(
-                    "SheetBatch", "the PDF reached %1 MB after %2 rows, the most one PDF can hold "
-                                  "here, so it was not finished; split the input into runs of "
-                                  "fewer rows")
-                    .arg(writer.documentBytes() >> 20)
-                    .arg(done);
-            break;
-        }
-        if (const auto* error = std::get_if<RowError>(&*row)) {
-            fail(*error);
-        } else {
-            const auto& order = std::get<LabelOrder>(*row);
-            const std::variant<int, QString> background = checkDrawing(order);
-            if (const auto* problem = std::get_if<QString>(&background)) {
-                fail({order.line, *problem});
-            } else if (std::optional<QString> room = roomProblem(canvas, order)) {
-                fail({order.line, *room});
+    BatchProgress end;
+    {
+        const ReadyRow* ready = nullptr;
+        for (ready = ahead->next(); ready != nullptr; ready = ahead->next()) {
+            if (writer.failed()) {
+                break; // the sink refused bytes: the rest would go nowhere
+            }
+            if (writer.full()) {
+                outcome.failure =
+                    QCoreApplication::translate(
+                        "SheetBatch",
+                        "the PDF reached %1 MB after %2 rows, the most one PDF can hold "
+                        "here, so it was not finished; split the input into runs of "
+                        "fewer rows")
+                        .arg(writer.documentBytes() >> 20)
+                        .arg(done);
+                break;
+            }
+            if (const auto* error = std::get_if<RowError>(&ready->row)) {
+                fail(*error);
+            } else if (const auto* problem = std::get_if<QString>(&ready->background)) {
+                fail({std::get<LabelOrder>(ready->row).line, *problem});
+            } else if (std::optional<QString> room =
+                           roomProblem(canvas, std::get<LabelOrder>(ready->row))) {
+                fail({std::get<LabelOrder>(ready->row).line, *room});
             } else {
-                writer.add(std::get<int>(background), order.texts);
+                writer.add(std::get<int>(ready->background), ready->texts);
+            }
+            if (++done % reportEvery == 0) {
+                report.progress(ready->progress);
             }
         }
-        if (++done % reportEvery == 0) {
-            report.progress(read(done));
-        }
+        // Cut short, the input has been read as far as the row not laid out.
+        end = ready != nullptr ? ready->progress : ahead->end();
     }
-    BatchProgress end = read(done);
+    ahead.reset();
+    end.done = done;
     end.total = done;
     report.progress(end);
     outcome.labels = writer.labels();

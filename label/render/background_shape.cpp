@@ -252,16 +252,16 @@ QPainterPath drawnBarOutline() {
 
 // Qt's PDF writer gives a filled path's points in page units, nine digits each and different
 // on every label: on a sheet they were most of the bytes and of the time compressing them. A
-// path drawn with a plain pen it gives in the label's own units, the same on every label, so
-// the compression takes each label's bar as a copy of the one before. The pen is the bar's own
-// colour and a hundredth of a pixel wide: the bar grows by 0.003 mm, far less than a dot of
-// any printer. The points are given in thousandths of a pixel, whole numbers that the writer
-// gives in a few digits instead of nine.
+// path drawn with a plain pen it gives in the painter's own units under one matrix, the same on
+// every label, so the compression takes each label's bar as a copy of the one before. The pen
+// is the bar's own colour and a hundredth of a pixel wide: the bar grows by 0.003 mm, far less
+// than a dot of any printer. The points are given in 64ths of a pixel, the units of the label's
+// texts, whole numbers that the writer gives in a few digits instead of nine.
 constexpr double hairlinePixels = 0.01;
-constexpr double pdfPathScale = 1000;
 
-QPainterPath outlineInThousandths() {
-    QPainterPath finer = QTransform::fromScale(pdfPathScale, pdfPathScale).map(barOutline());
+QPainterPath outlineInPdfUnits() {
+    QPainterPath finer =
+        QTransform::fromScale(pdf_units::perPixel, pdf_units::perPixel).map(barOutline());
     for (int i = 0; i < finer.elementCount(); ++i) {
         const QPainterPath::Element point = finer.elementAt(i);
         finer.setElementPositionAt(i, std::round(point.x), std::round(point.y));
@@ -269,19 +269,21 @@ QPainterPath outlineInThousandths() {
     return finer;
 }
 
-void drawBar(QPainter& painter, QColor colour) {
-    painter.setBrush(colour);
-    if (!pdf_units::writesPdf(painter)) {
-        painter.drawPath(barOutline());
-        return;
+// From here on the shapes are filled with `colour`; outlined with it too, when they are curves.
+// Rectangles go without a pen: readers widen a hairline to a device pixel, which would spill
+// a stripe's colour into the next pixel column at 96 dpi.
+void useColour(QPainter& painter, QRgb colour, bool outlined) {
+    painter.setBrush(QColor::fromRgb(colour));
+    if (outlined) {
+        painter.setPen(QPen(QColor::fromRgb(colour), hairlinePixels * pdf_units::perPixel,
+                            Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    } else {
+        painter.setPen(Qt::NoPen);
     }
-    static const QPainterPath finer = outlineInThousandths();
-    painter.save();
-    painter.scale(1 / pdfPathScale, 1 / pdfPathScale);
-    painter.setPen(
-        QPen(colour, hairlinePixels * pdfPathScale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(finer);
-    painter.restore();
+}
+
+QRectF inPdfUnits(const QRectF& pixels) {
+    return {pixels.topLeft() * pdf_units::perPixel, pixels.size() * pdf_units::perPixel};
 }
 
 } // namespace
@@ -295,14 +297,44 @@ QPainterPath barOutline() {
 void paintBackground(QPainter& painter, int index) {
     const QRgb bar = barColours.at(static_cast<std::size_t>(index));
     painter.save();
+    if (pdf_units::writesPdf(painter)) {
+        painter.scale(1.0 / pdf_units::perPixel, 1.0 / pdf_units::perPixel);
+        paintPdfBackground(painter, index);
+        painter.restore();
+        return;
+    }
     painter.setPen(Qt::NoPen);
     painter.fillRect(QRectF(0, 0, width, height), QColor::fromRgb(fieldColour));
-    drawBar(painter, QColor::fromRgb(bar));
+    painter.setBrush(QColor::fromRgb(bar));
+    painter.drawPath(barOutline());
     for (const ColumnSpan& stripe : stripeColumns) {
         painter.fillRect(QRectF(stripe.first, 0, stripe.last - stripe.first + 1, height),
                          QColor::fromRgb(stripeColour));
     }
     painter.fillRect(QRectF(speckX, speckY, 1, 1), QColor::fromRgb(speckColour));
+    painter.restore();
+}
+
+void paintPdfBackground(QPainter& painter, int index) {
+    static const QPainterPath outline = outlineInPdfUnits();
+    static const std::array<QRectF, stripeColumns.size()> stripes = [] {
+        std::array<QRectF, stripeColumns.size()> rects;
+        std::transform(stripeColumns.begin(), stripeColumns.end(), rects.begin(),
+                       [](const ColumnSpan& stripe) {
+                           return inPdfUnits(
+                               QRectF(stripe.first, 0, stripe.last - stripe.first + 1, height));
+                       });
+        return rects;
+    }();
+    painter.save();
+    useColour(painter, fieldColour, false);
+    painter.drawRect(inPdfUnits(QRectF(0, 0, width, height)));
+    useColour(painter, barColours.at(static_cast<std::size_t>(index)), true);
+    painter.drawPath(outline);
+    useColour(painter, stripeColour, false);
+    painter.drawRects(stripes.data(), static_cast<int>(stripes.size()));
+    useColour(painter, speckColour, false);
+    painter.drawRect(inPdfUnits(QRectF(speckX, speckY, 1, 1)));
     painter.restore();
 }
 

@@ -70,6 +70,10 @@ QPainterPath barOutline();
 // rectangle is touched.
 void paintBackground(QPainter& painter, int index);
 
+// The same on a PDF painter whose unit is pdf_units::perPixel-th of a pixel, so that a label
+// can draw its background and its texts under one change of coordinates.
+void paintPdfBackground(QPainter& painter, int index);
+
 // Background `index` drawn from the shapes at `scale` times the natural size, antialiased.
 QImage renderedBackground(int index, int scale);
 

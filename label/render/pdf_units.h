@@ -7,6 +7,10 @@ class QPainter;
 // where no point moves by more than 0.011 mm, to write and compress half as many digits.
 namespace label::pdf_units {
 
+// A label drawn on a PDF gives its shapes and texts in this many units a pixel: whole numbers
+// where its glyphs fall and its outlines are rounded to.
+inline constexpr int perPixel = 64;
+
 // Whether `painter` writes a PDF (a file or a print job).
 bool writesPdf(const QPainter& painter);
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "label/render/label_layout.h"
+#include "label/render/shaped_text.h"
 
-#include <QFont>
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QList>
-#include <QRawFont>
 #include <QString>
 
 #include <array>
@@ -27,24 +26,21 @@ void paintLabel(QPainter& painter, int background, const LabelTexts& texts);
 // repeats (the small print, a title). Each painter draws the same.
 class LabelPainter {
 public:
-    LabelPainter();
     void paint(QPainter& painter, int background, const LabelTexts& texts);
+    // The same with the texts laid out ahead, maybe by a shaper in another thread: a PDF
+    // draws their glyphs in this thread's own fonts.
+    void paint(QPainter& painter, int background, const ShapedTexts& texts);
 
 private:
-    // One text of the label: its font, its line height in twips, and its lines laid out lately,
-    // as glyph runs at the natural size and, for a PDF, in 64ths of a pixel.
-    struct Text {
-        QFont font;
-        double lineHeight = 0;
-        QHash<QString, QList<QGlyphRun>> lines;
-        QHash<QString, QList<QGlyphRun>> pdfLines;
-    };
-    const QList<QGlyphRun>& laidOut(Text& text, const QString& line, bool forPdf);
-    void paintText(QPainter& painter, std::size_t item, const QString& text, bool forPdf);
+    // One line of text `item` as glyph runs at the natural size, for a device other than a PDF.
+    const QList<QGlyphRun>& laidOut(std::size_t item, const QString& line);
+    // The pieces of a line another shaper laid out, in this painter's own fonts.
+    QList<GlyphPiece> ownPieces(const ShapedLine& line);
+    void paintShaped(QPainter& painter, int background, const ShapedTexts& texts, bool ownFonts);
 
-    QImage device_;
-    std::array<Text, textItems.size()> texts_;
-    QList<QPair<QRawFont, QRawFont>> pdfFonts_; // each font and its 64 times larger twin
+    TextShaper shaper_;
+    std::array<QHash<QString, QList<QGlyphRun>>, textItems.size()> lines_;
+    QHash<int, int> foreignFonts_; // another shaper's font index, and the same font here
 };
 
 // The label drawn from the shapes at `scale` times its natural size, texts at `scale` times

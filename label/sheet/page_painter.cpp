@@ -46,8 +46,13 @@ QRectF labelPlace(const SheetRequest& request, const SheetCell& cell) {
     return fittedLabel(request, cell).box;
 }
 
-void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& request,
-               const SheetCell& cell, int background, const LabelTexts& texts) {
+namespace {
+
+// The label in its cell as `paintLabel` draws it in the label's own coordinates, then the
+// cell's marks.
+template <typename PaintLabel>
+void paintInCell(QPainter& painter, const SheetRequest& request, const SheetCell& cell,
+                 PaintLabel&& paintLabel) {
     const LabelPlace fitted = fittedLabel(request, cell);
     const QRectF& place = fitted.box;
     painter.save();
@@ -61,7 +66,7 @@ void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& requ
         painter.scale(place.width() / background::width, place.height() / background::height);
     }
     onWholeUnits(painter);
-    labels.paint(painter, background, texts);
+    paintLabel();
     painter.restore();
     if (!request.cropMarks && !request.outline) {
         return;
@@ -77,6 +82,18 @@ void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& requ
         painter.drawRect(cell.rect);
     }
     painter.restore();
+}
+
+} // namespace
+
+void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& request,
+               const SheetCell& cell, int background, const LabelTexts& texts) {
+    paintInCell(painter, request, cell, [&] { labels.paint(painter, background, texts); });
+}
+
+void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& request,
+               const SheetCell& cell, int background, const ShapedTexts& texts) {
+    paintInCell(painter, request, cell, [&] { labels.paint(painter, background, texts); });
 }
 
 void paintPage(QPainter& painter, const SheetRequest& request, const std::vector<SheetCell>& cells,

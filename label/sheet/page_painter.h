@@ -37,6 +37,9 @@ QRectF labelPlace(const SheetRequest& request, const SheetCell& cell);
 // `labels` keeps what the labels of one run share.
 void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& request,
                const SheetCell& cell, int background, const LabelTexts& texts);
+// The same with the texts laid out ahead (LabelPainter's second paint()).
+void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& request,
+               const SheetCell& cell, int background, const ShapedTexts& texts);
 
 // The labels of one page in the order given; cells without a label stay empty.
 void paintPage(QPainter& painter, const SheetRequest& request, const std::vector<SheetCell>& cells,

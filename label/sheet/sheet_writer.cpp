@@ -44,6 +44,18 @@ void SheetWriter::skip() {
 }
 
 void SheetWriter::add(int background, const LabelTexts& texts) {
+    addCopies([&](const SheetCell& cell) {
+        paintCell(painter_, labelPainter_, request_, cell, background, texts);
+    });
+}
+
+void SheetWriter::add(int background, const ShapedTexts& texts) {
+    addCopies([&](const SheetCell& cell) {
+        paintCell(painter_, labelPainter_, request_, cell, background, texts);
+    });
+}
+
+void SheetWriter::addCopies(const std::function<void(const SheetCell&)>& paint) {
     const auto perPage = static_cast<qint64>(cells_.size());
     if (labels_ == 0) {
         filter_.passOn();
@@ -54,8 +66,7 @@ void SheetWriter::add(int background, const LabelTexts& texts) {
             writer_->newPage();
             ++sheet_;
         }
-        paintCell(painter_, labelPainter_, request_, cells_[static_cast<std::size_t>(place.cell)],
-                  background, texts);
+        paint(cells_[static_cast<std::size_t>(place.cell)]);
         ++labels_;
     }
 }

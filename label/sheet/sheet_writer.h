@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -36,6 +37,8 @@ public:
 
     // The label in the next places, as many as the request's copies.
     void add(int background, const LabelTexts& texts);
+    // The same with its texts laid out ahead, maybe in another thread.
+    void add(int background, const ShapedTexts& texts);
     // Leaves the next places empty, so that every later label keeps the place its row gives it.
     void skip();
 
@@ -62,6 +65,8 @@ public:
     bool finish();
 
 private:
+    void addCopies(const std::function<void(const SheetCell&)>& paint);
+
     SheetRequest request_;
     std::vector<SheetCell> cells_;
     PdfTailFilter filter_;

@@ -8,13 +8,17 @@
 #include "platform/draw/canvas.h"
 #include "platform/draw/fonts.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 Q_DECLARE_METATYPE(label::LabelTexts)
@@ -331,6 +335,61 @@ private slots:
             QVERIFY2(drawn(kept, background, run[i]) == drawn(fresh, background, run[i]),
                      qPrintable(QStringLiteral("label %1").arg(i)));
         }
+    }
+
+    // Texts laid out ahead in another thread, whose fonts the painter cannot use, give the same
+    // PDF as texts laid out where they are drawn: Latin, Japanese with a Latin digit inside (a
+    // second face), and more lines than a shaper keeps.
+    void textsLaidOutInAnotherThreadDrawTheSamePdf() {
+        constexpr int count = 150;
+        std::vector<label::LabelTexts> run;
+        run.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            run.push_back({QString::number(i % 7),
+                           QStringLiteral("第%1甲板 UNIT-%2").arg(i % 4).arg(i),
+                           QStringLiteral("LINE TWO\r\nOF %1").arg(i % 10),
+                           QStringLiteral("品番 SMALL PRINT")});
+        }
+        std::vector<label::ShapedTexts> ahead;
+        std::thread shaping([&run, &ahead] {
+            label::TextShaper shaper;
+            for (const label::LabelTexts& texts : run) {
+                ahead.push_back(shaper.shape(texts));
+            }
+        });
+        shaping.join();
+        const auto pdf = [&run](const auto& paint) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            writer.setResolution(1200);
+            QPainter painter(&writer);
+            label::LabelPainter labels;
+            for (std::size_t i = 0; i < run.size(); ++i) {
+                painter.resetTransform();
+                painter.translate(0, static_cast<double>(i % 40) * 300);
+                painter.scale(12.5, 12.5);
+                paint(labels, painter, i);
+                if (i % 40 == 39) {
+                    writer.newPage();
+                }
+            }
+            painter.end();
+            // Only the moment it was written may differ.
+            return QString::fromLatin1(bytes).remove(
+                QRegularExpression(QStringLiteral("/CreationDate \\([^)]*\\)")));
+        };
+        const QString here = pdf([&run](auto& labels, QPainter& painter, std::size_t i) {
+            labels.paint(painter, static_cast<int>(i % label::background::count), run[i]);
+        });
+        const QString laidOutAhead = pdf([&ahead](auto& labels, QPainter& painter, std::size_t i) {
+            labels.paint(painter, static_cast<int>(i % label::background::count), ahead[i]);
+        });
+        // Two faces, each met first in a line of both.
+        QVERIFY(here.count(QStringLiteral("/FontFile2")) >= 2);
+        QCOMPARE(laidOutAhead.size(), here.size());
+        QVERIFY(laidOutAhead == here);
     }
 };
 
