@@ -1,15 +1,14 @@
 #include "label/render/shaped_text.h"
 
 #include "platform/draw/canvas.h"
+#include "platform/draw/line_shaper.h"
 #include "platform/draw/text_lines.h"
 #include "platform/draw/twips.h"
 
 #include <QFontMetricsF>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace label {
 
@@ -60,17 +59,9 @@ constexpr qsizetype linesKept = 64;
 } // namespace
 
 QList<QGlyphRun> laidOutLine(const QFont& font, const QString& line) {
-    QTextLayout layout(line, font);
-    // Kept, so that glyphRuns() takes the glyphs the line was laid out with instead of shaping
-    // the text a second time.
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine textLine = layout.createLine();
-    textLine.setLineWidth(std::numeric_limits<float>::max() / 4);
-    layout.endLayout();
     // By where they begin, not by face: a PDF reader reads the text in the order it is drawn.
     QList<QGlyphRun> runs;
-    for (const QGlyphRun& run : layout.glyphRuns()) {
+    for (const QGlyphRun& run : platform::layOutLine(font, line)) {
         runs << contiguousPieces(run);
     }
     const auto start = [](const QGlyphRun& run) {
