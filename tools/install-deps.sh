@@ -15,7 +15,7 @@ run_packages=(
 # ISA-L, the faster deflate for PNG files, is built for some architectures only; without it
 # PNG files are deflated by libdeflate alone.
 case "$(dpkg --print-architecture 2>/dev/null)" in
-    amd64 | arm64) run_packages+=(libisal-dev) ;;
+    amd64) run_packages+=(libisal-dev) ;;
 esac
 test_packages=(
     "${run_packages[@]}"
