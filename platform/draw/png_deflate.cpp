@@ -70,7 +70,7 @@ std::size_t deflateRows(const std::vector<std::uint8_t>& rows, std::vector<std::
     }
     out.resize(libdeflate_zlib_compress_bound(kept.compressor.get(), rows.size()));
 #if defined(VELMORA_HAVE_ISAL)
-    // Pictures of more than 4 GiB are left to libdeflate, whose sizes are not 32-bit.
+    // Rows past 2 GiB are left to libdeflate: ISA-L counts in 32 bits, its output included.
     if (rows.size() <= UINT32_MAX / 2) {
         if (const std::size_t packed = isalDeflate(kept, rows, out); packed > 0) {
             return packed;
