@@ -101,6 +101,9 @@ QString runRowInChild(const QString& row, const QString& folder, const QStringLi
     run.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(childFolderVariable, folder);
+    // A killed child never removes the folders its rows make; made in here, they go with this.
+    const QTemporaryDir childTemp;
+    environment.insert(QStringLiteral("TMPDIR"), childTemp.path());
     for (const QString& variable : variables) {
         environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
     }

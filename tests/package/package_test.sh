@@ -165,7 +165,8 @@ fi
 # appears is shown here and should be mended, or explained beside an override.
 say "lintian"
 lintian_status=0
-lintian --display-info --display-experimental --pedantic --fail-on error,warning \
+# TMPDIR: lintian leaves a scratch database of the package's ELF files in the temporary folder.
+TMPDIR="$scratch" lintian --display-info --display-experimental --pedantic --fail-on error,warning \
     --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || lintian_status=$?
 grep -v '^running with root privileges' "$scratch/lintian.log" >&2 || true
 [ "$lintian_status" = 0 ] || fail "lintian reports errors or warnings (above)"
