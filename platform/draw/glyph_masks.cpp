@@ -390,65 +390,80 @@ __attribute__((target("avx2"))) void blendEight(QRgb* at, std::uint64_t eight) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(low, high));
 }
 
-__attribute__((target("avx2"))) void blendRowWide(QRgb* row, const std::uint8_t* coverage,
-                                                  int count, int room) {
+__attribute__((target("avx2"))) inline void blendRowWide(QRgb* row, const std::uint8_t* coverage,
+                                                         int count, int room) {
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         std::uint64_t eight = 0;
         std::memcpy(&eight, coverage + x, 8);
-        if (eight != 0) {
-            blendEight(row + x, eight);
-        }
+        blendEight(row + x, eight);
     }
     if (x < count && x + 8 <= room) {
         std::uint64_t eight = 0;
         std::memcpy(&eight, coverage + x, 8);
-        eight &= (std::uint64_t{1} << (8 * (count - x))) - 1;
-        if (eight != 0) {
-            blendEight(row + x, eight);
-        }
+        blendEight(row + x, eight & ((std::uint64_t{1} << (8 * (count - x))) - 1));
         return;
     }
     blendRowNarrow(row + x, coverage + x, count - x, room - x);
 }
 #endif
 
-using RowBlender = void (*)(QRgb*, const std::uint8_t*, int, int);
-
-RowBlender rowBlender() {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) {
-        return blendRowWide;
-    }
-#endif
-    return blendRowNarrow;
-}
-
-} // namespace
-
-void GlyphMasks::drawWhite(QImage& image, const Placement& placement) {
+// Every placed glyph's rows, clipped at the image's edges. Flattened into each blender below,
+// so that the rows of a whole line are blended without a call or a test of the processor each.
+template <void (*blendRow)(QRgb*, const std::uint8_t*, int, int)>
+inline void blendGlyphs(QImage& image, const GlyphMasks::Placement& placement) {
     const int width = image.width();
     const int height = image.height();
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    static const RowBlender blendRow = rowBlender();
-    for (const Placed& placed : placement.glyphs) {
-        const Mask& mask = *placed.mask;
+    for (const GlyphMasks::Placed& placed : placement.glyphs) {
+        const GlyphMasks::Mask& mask = *placed.mask;
         const int left = placed.x + mask.dx;
         const int top = placed.y + mask.dy;
         const int fromX = std::max(0, -left);
         const int toX = std::min(mask.width, width - left);
         const int fromY = std::max(0, -top);
         const int toY = std::min(mask.height, height - top);
+        if (fromX >= toX) {
+            continue;
+        }
         for (int y = fromY; y < toY; ++y) {
             auto* row = reinterpret_cast<QRgb*>(bits + (top + y) * stride) + left;
             const std::uint8_t* coverage =
                 mask.coverage.data() + static_cast<std::size_t>(y) * mask.width;
-            if (fromX < toX) {
-                blendRow(row + fromX, coverage + fromX, toX - fromX, width - left - fromX);
-            }
+            blendRow(row + fromX, coverage + fromX, toX - fromX, width - left - fromX);
         }
     }
+}
+
+__attribute__((flatten)) void blendGlyphsNarrow(QImage& image,
+                                                const GlyphMasks::Placement& placement) {
+    blendGlyphs<blendRowNarrow>(image, placement);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"), flatten)) void
+blendGlyphsWide(QImage& image, const GlyphMasks::Placement& placement) {
+    blendGlyphs<blendRowWide>(image, placement);
+}
+#endif
+
+using GlyphBlender = void (*)(QImage&, const GlyphMasks::Placement&);
+
+GlyphBlender glyphBlender() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) {
+        return blendGlyphsWide;
+    }
+#endif
+    return blendGlyphsNarrow;
+}
+
+} // namespace
+
+void GlyphMasks::drawWhite(QImage& image, const Placement& placement) {
+    static const GlyphBlender blend = glyphBlender();
+    blend(image, placement);
 }
 
 } // namespace platform

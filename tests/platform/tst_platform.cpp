@@ -311,11 +311,12 @@ private slots:
         const std::array<float, 4> sizes{28.0F, 12.0F, 7.0F, 9.0F};
         int drawn = 0;
         for (const QString& text : texts) {
-            // The label's own origins, and others at any fraction of a pixel.
+            // The label's own origins, and others at any fraction of a pixel, some of them
+            // above the top edge.
             const float points = sizes[static_cast<std::size_t>(drawn % 4)];
-            const QPointF twips = drawn % 2 == 0
-                                      ? QPointF(1000, 160 + 240 * (drawn % 3))
-                                      : QPointF(random.bounded(3000.0), random.bounded(500.0));
+            const QPointF twips =
+                drawn % 2 == 0 ? QPointF(1000, 160 + 240 * (drawn % 3))
+                               : QPointF(random.bounded(3000.0), random.bounded(800.0) - 300);
             platform::Canvas canvas = whiteTextCanvas(picture, points);
             // The same line a second time comes from what the canvas kept of the first.
             for (int again = 0; again < 2; ++again) {
