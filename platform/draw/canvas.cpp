@@ -109,27 +109,23 @@ QFont Canvas::font() const {
 }
 
 Canvas::ResolvedFont& Canvas::resolvedFont() {
-    const FontKey key{fontName_, fontSize_};
-    if (ResolvedFont* known = fonts_.find(key)) {
-        return *known;
-    }
-    const QFont deviceFont(font(), &image_);
-    return fonts_.insert(key, {deviceFont, twips::fromPixels(QFontMetricsF(deviceFont).height()),
-                               LineShaper(deviceFont)});
+    return fonts_.findOrMake({fontName_, fontSize_}, [this] {
+        const QFont deviceFont(font(), &image_);
+        return ResolvedFont{deviceFont, twips::fromPixels(QFontMetricsF(deviceFont).height()),
+                            LineShaper(deviceFont)};
+    });
 }
 
 Canvas::LaidOutLine& Canvas::laidOut(ResolvedFont& resolved, const QString& line) {
-    LineKey key{{fontName_, fontSize_}, line};
-    if (LaidOutLine* known = laidOut_.find(key)) {
-        return *known;
-    }
-    // A new plain line is shaped directly, to the same glyphs; any other takes the toolkit's
-    // whole text layout.
-    std::optional<QList<QGlyphRun>> runs = resolved.shaper.shape(line);
-    if (!runs) {
-        runs = layOutLine(resolved.font, line);
-    }
-    return laidOut_.insert(key, {std::move(*runs), std::nullopt, std::nullopt, std::nullopt});
+    return laidOut_.findOrMake({{fontName_, fontSize_}, line}, [&resolved, &line] {
+        // A new plain line is shaped directly, to the same glyphs; any other takes the
+        // toolkit's whole text layout.
+        std::optional<QList<QGlyphRun>> runs = resolved.shaper.shape(line);
+        if (!runs) {
+            runs = layOutLine(resolved.font, line);
+        }
+        return LaidOutLine{std::move(*runs), std::nullopt, std::nullopt, std::nullopt};
+    });
 }
 
 void Canvas::draw(LaidOutLine& line, QPointF cellTopLeft) {
@@ -228,11 +224,8 @@ QRect Canvas::inkBounds(const QString& text) {
     if (image_.isNull()) {
         return {};
     }
-    const InkKey key{{{fontName_, fontSize_}, text}, currentX_, currentY_};
-    if (const QRect* known = inks_.find(key)) {
-        return *known;
-    }
-    return inks_.insert(key, measuredInk(text));
+    return inks_.findOrMake({{{fontName_, fontSize_}, text}, currentX_, currentY_},
+                            [this, &text] { return measuredInk(text); });
 }
 
 std::optional<QRect> Canvas::inkFromMasks(const QString& text) {

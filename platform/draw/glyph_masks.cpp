@@ -148,7 +148,7 @@ int GlyphMasks::knownFontIndex(const QRawFont& font) const {
     return known != fonts_.end() ? static_cast<int>(known - fonts_.begin()) : -1;
 }
 
-std::uint64_t GlyphMasks::keyOf(int font, std::uint32_t glyph, int x, int y) {
+inline std::uint64_t GlyphMasks::keyOf(int font, std::uint32_t glyph, int x, int y) {
     // Set high bit: never the free slot's 0.
     return (std::uint64_t{1} << 63) | (static_cast<std::uint64_t>(font & 0xFFFF) << 44) |
            (static_cast<std::uint64_t>(glyph) << 12) | (static_cast<std::uint64_t>(x) << 6) |
@@ -157,13 +157,13 @@ std::uint64_t GlyphMasks::keyOf(int font, std::uint32_t glyph, int x, int y) {
 
 namespace {
 
-std::size_t slotOf(std::uint64_t key, std::size_t capacity) {
+inline std::size_t slotOf(std::uint64_t key, std::size_t capacity) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & (capacity - 1);
 }
 
 } // namespace
 
-const GlyphMasks::Slot* GlyphMasks::find(std::uint64_t key) const {
+inline const GlyphMasks::Slot* GlyphMasks::find(std::uint64_t key) const {
     if (slots_.empty()) {
         return nullptr;
     }
@@ -178,21 +178,26 @@ const GlyphMasks::Slot* GlyphMasks::find(std::uint64_t key) const {
     }
 }
 
-GlyphMasks::Slot& GlyphMasks::findOrAdd(std::uint64_t key, bool& added) {
-    added = false;
-    if (2 * (used_ + 1) > slots_.size()) {
-        // Kept at most half full, so that a probe ends soon.
-        std::vector<Slot> old = std::exchange(
-            slots_, std::vector<Slot>(std::max<std::size_t>(1024, 2 * slots_.size())));
-        for (const Slot& slot : old) {
-            if (slot.key != 0) {
-                std::size_t i = slotOf(slot.key, slots_.size());
-                while (slots_[i].key != 0) {
-                    i = (i + 1) & (slots_.size() - 1);
-                }
-                slots_[i] = slot;
+void GlyphMasks::growSlots() {
+    std::vector<Slot> old =
+        std::exchange(slots_, std::vector<Slot>(std::max<std::size_t>(1024, 2 * slots_.size())));
+    for (const Slot& slot : old) {
+        if (slot.key != 0) {
+            std::size_t i = slotOf(slot.key, slots_.size());
+            while (slots_[i].key != 0) {
+                i = (i + 1) & (slots_.size() - 1);
             }
+            slots_[i] = slot;
         }
+    }
+}
+
+// Looked up for every glyph of every line drawn: kept inline, the growth aside.
+inline GlyphMasks::Slot& GlyphMasks::findOrAdd(std::uint64_t key, bool& added) {
+    added = false;
+    // Kept at most half full, so that a probe ends soon.
+    if (2 * (used_ + 1) > slots_.size()) [[unlikely]] {
+        growSlots();
     }
     std::size_t i = slotOf(key, slots_.size());
     while (slots_[i].key != 0) {

@@ -83,6 +83,7 @@ private:
     const Slot* find(std::uint64_t key) const;
     // The slot for the key, added (as seen once) when it is not there.
     Slot& findOrAdd(std::uint64_t key, bool& added);
+    void growSlots();
     void forgetAll();
     std::optional<Mask> capture(const QRawFont& font, std::uint32_t glyph, int fractionX,
                                 int fractionY);

@@ -28,24 +28,21 @@ public:
     LruCache& operator=(LruCache&&) noexcept = default;
     ~LruCache() = default;
 
-    // The value under the key, now the most recently used; null when there is none.
-    Value* find(const Key& key) {
-        const auto found = index_.constFind(key);
-        if (found == index_.constEnd()) {
-            return nullptr;
+    // The value under the key, now the most recently used. When there is none, make() gives it,
+    // and past the capacity it pushes out the value used longest ago. The key is hashed once.
+    template <typename Make> Value& findOrMake(const Key& key, Make&& make) {
+        const Hashed hashed{key, qHash(key, seed_)};
+        if (const auto found = index_.constFind(hashed); found != index_.constEnd()) {
+            entries_.splice(entries_.begin(), entries_, *found);
+            return entries_.front().second;
         }
-        entries_.splice(entries_.begin(), entries_, *found);
-        return &entries_.front().second;
-    }
-
-    // Stores the value under a key that find() did not know.
-    Value& insert(const Key& key, Value value) {
+        Value value = std::forward<Make>(make)();
         if (entries_.size() >= capacity_ && !entries_.empty()) {
             index_.remove(entries_.back().first);
             entries_.pop_back();
         }
-        entries_.emplace_front(key, std::move(value));
-        index_.insert(key, entries_.begin());
+        entries_.emplace_front(hashed, std::move(value));
+        index_.insert(hashed, entries_.begin());
         return entries_.front().second;
     }
 
@@ -56,10 +53,20 @@ public:
     }
 
 private:
-    using Entries = std::list<std::pair<Key, Value>>;
+    // A key with its hash, kept so that pushing an entry out does not hash its key again.
+    struct Hashed {
+        Key key;
+        std::size_t hash;
+        friend bool operator==(const Hashed& a, const Hashed& b) {
+            return a.hash == b.hash && a.key == b.key;
+        }
+        friend std::size_t qHash(const Hashed& hashed, std::size_t /*seed*/) { return hashed.hash; }
+    };
+    using Entries = std::list<std::pair<Hashed, Value>>;
     std::size_t capacity_;
+    std::size_t seed_ = QHashSeed::globalSeed();
     Entries entries_;
-    QHash<Key, typename Entries::iterator> index_;
+    QHash<Hashed, typename Entries::iterator> index_;
 };
 
 } // namespace platform
