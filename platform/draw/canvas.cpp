@@ -8,6 +8,7 @@
 #include <QRawFont>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -31,8 +32,8 @@ Canvas::Canvas(const QImage& picture) {
 Canvas::Canvas(const Canvas& other)
     : picture_(other.picture_), image_(other.image()), fontName_(other.fontName_),
       fontSize_(other.fontSize_), foreColor_(other.foreColor_), currentX_(other.currentX_),
-      currentY_(other.currentY_), fonts_(other.fonts_), laidOut_(other.laidOut_),
-      inks_(other.inks_), masks_(other.masks_) {}
+      currentY_(other.currentY_), drawn_(other.drawn_), fonts_(other.fonts_),
+      laidOut_(other.laidOut_), inks_(other.inks_), masks_(other.masks_) {}
 
 Canvas& Canvas::operator=(const Canvas& other) {
     if (this != &other) {
@@ -46,7 +47,7 @@ Canvas::Canvas(Canvas&& other) noexcept
     : picture_(std::move(other.picture_)), image_((other.finishDrawing(), std::move(other.image_))),
       fontName_(std::move(other.fontName_)), fontSize_(other.fontSize_),
       foreColor_(other.foreColor_), currentX_(other.currentX_), currentY_(other.currentY_),
-      fonts_(std::move(other.fonts_)), laidOut_(std::move(other.laidOut_)),
+      drawn_(other.drawn_), fonts_(std::move(other.fonts_)), laidOut_(std::move(other.laidOut_)),
       inks_(std::move(other.inks_)), masks_(std::move(other.masks_)) {}
 
 Canvas& Canvas::operator=(Canvas&& other) noexcept {
@@ -60,6 +61,7 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept {
         foreColor_ = other.foreColor_;
         currentX_ = other.currentX_;
         currentY_ = other.currentY_;
+        drawn_ = other.drawn_;
         fonts_ = std::move(other.fonts_);
         laidOut_ = std::move(other.laidOut_);
         inks_ = std::move(other.inks_);
@@ -91,9 +93,36 @@ QPainter& Canvas::painter() {
 
 void Canvas::setPicture(const QImage& picture) {
     finishDrawing();
+    if (putBack(picture)) {
+        return;
+    }
     picture_ = picture;
     // A detached copy: nothing printed here may reach the box the picture came from.
     image_ = drawableCopy(picture);
+    drawn_ = {};
+}
+
+bool Canvas::putBack(const QImage& picture) {
+    // Only an image of the canvas's own, drawn on since it was the very same picture: the
+    // pixels outside drawn_ are the picture's still.
+    if (picture.cacheKey() != picture_.cacheKey() || picture_.format() != QImage::Format_RGB32 ||
+        image_.size() != picture_.size() || !image_.isDetached() ||
+        image_.constBits() == picture_.constBits()) {
+        return false;
+    }
+    const QRect area = drawn_ & image_.rect();
+    drawn_ = {};
+    if (area.isEmpty()) {
+        return true;
+    }
+    uchar* const bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    const std::size_t bytes = static_cast<std::size_t>(area.width()) * sizeof(QRgb);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        std::memcpy(bits + y * stride + area.left() * qsizetype{sizeof(QRgb)},
+                    picture_.constScanLine(y) + area.left() * qsizetype{sizeof(QRgb)}, bytes);
+    }
+    return true;
 }
 
 QFont Canvas::font() const {
@@ -124,7 +153,7 @@ Canvas::LaidOutLine& Canvas::laidOut(ResolvedFont& resolved, const QString& line
         if (!runs) {
             runs = layOutLine(resolved.font, line);
         }
-        return LaidOutLine{std::move(*runs), std::nullopt, std::nullopt, std::nullopt};
+        return LaidOutLine{std::move(*runs), std::nullopt, std::nullopt, {}, std::nullopt};
     });
 }
 
@@ -134,13 +163,17 @@ void Canvas::draw(LaidOutLine& line, QPointF cellTopLeft) {
         if (!line.placement || line.placedAt != cellTopLeft) {
             line.placement = masks_.place(line.runs, cellTopLeft);
             line.placedAt = cellTopLeft;
+            line.placedInk = line.placement ? GlyphMasks::covered(*line.placement) : QRect();
         }
         if (line.placement) {
             finishDrawing();
             GlyphMasks::drawWhite(image_, *line.placement);
+            drawn_ |= line.placedInk;
             return;
         }
     }
+    // Where the painter's glyphs go is not worked out here.
+    drawn_ = image_.rect();
     QPainter& onImage = painter();
     if (onImage.pen().color().rgb() != foreColor_) {
         onImage.setPen(QColor::fromRgb(foreColor_));

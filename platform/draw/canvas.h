@@ -117,6 +117,7 @@ private:
         // Where the glyphs went when the line was last drawn, for drawing it again there.
         std::optional<QPointF> placedAt;
         std::optional<GlyphMasks::Placement> placement;
+        QRect placedInk; // the pixels the placed glyphs cover
         // The glyphs' boxes drawn at the origin, once measured: rows of a batch check the
         // same lines against their rooms again and again.
         std::optional<QRectF> glyphBox;
@@ -132,6 +133,9 @@ private:
     // The ink of a text whose glyphs all have masks; nothing when one has none yet.
     std::optional<QRect> inkFromMasks(const QString& text);
     QPainter& painter();
+    // Readies the image for the picture it was last assigned by copying back only the pixels
+    // drawn since; false when it cannot: another picture, or an image shared or not yet drawn.
+    bool putBack(const QImage& picture);
     // Lets the image go: the texts drawn so far are in its pixels.
     void finishDrawing() const;
 
@@ -142,6 +146,8 @@ private:
     QRgb foreColor_ = qRgb(0, 0, 0);
     float currentX_ = 0.0F;
     float currentY_ = 0.0F;
+    // The pixels of the image that may differ from the picture's.
+    QRect drawn_;
     LruCache<FontKey, ResolvedFont> fonts_{maxResolvedFonts};
     LruCache<LineKey, LaidOutLine> laidOut_{maxLaidOutLines};
     LruCache<InkKey, QRect> inks_{maxMeasuredInks};

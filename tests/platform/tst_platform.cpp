@@ -149,6 +149,24 @@ private slots:
         QVERIFY(velmora_test::samePixels(canvas.picture(), darkPicture()));
         canvas.setPicture(source);
         QVERIFY(velmora_test::samePixels(canvas.image(), source));
+        // Again and again with the same picture, in white from the canvas's masks once they are
+        // captured and in a colour the painter draws; a copy of the image taken before keeps
+        // its text.
+        for (int round = 0; round < 4; ++round) {
+            canvas.setForeColor(round == 3 ? qRgb(40, 200, 90) : qRgb(255, 255, 255));
+            canvas.setCurrentX(150);
+            canvas.setCurrentY(150 + 60 * round);
+            canvas.print("HELLO");
+            const QImage drawn = canvas.image().copy();
+            const QImage held = round % 2 == 0 ? canvas.image() : QImage();
+            canvas.setPicture(source);
+            QVERIFY2(velmora_test::samePixels(canvas.image(), source),
+                     qPrintable(QString::number(round)));
+            if (!held.isNull()) {
+                QVERIFY(velmora_test::samePixels(held, drawn));
+            }
+        }
+        QVERIFY(velmora_test::samePixels(source, darkPicture()));
     }
 
     void settingsAloneDrawNothing() {
