@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace platform {
 
@@ -233,9 +234,20 @@ std::optional<GlyphMasks::Placement> GlyphMasks::place(const QList<QGlyphRun>& r
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         placement.glyphs.reserve(placement.glyphs.size() + static_cast<std::size_t>(glyphs.size()));
+        // The table is too large to stay in the cache between labels: every glyph's slot is
+        // asked for first, so that the lookups below do not wait for memory one after another.
+        sightings_.clear();
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
             const FixedPoint at = fixedPoint(origin + positions[i]);
             const std::uint64_t key = keyOf(fontId, glyphs[i], at.fractionX, at.fractionY);
+            if (!slots_.empty()) {
+                __builtin_prefetch(&slots_[slotOf(key, slots_.size())]);
+            }
+            sightings_.push_back({key, at.pixelX, at.pixelY, at.fractionX, at.fractionY});
+        }
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const Sighting& at = sightings_[static_cast<std::size_t>(i)];
+            const std::uint64_t key = at.key;
             bool added = false;
             if (used_ >= maxMasks || maskBytes_ >= maxMaskBytes) {
                 if (find(key) == nullptr) {
@@ -303,12 +315,21 @@ std::optional<GlyphMasks::Placement> GlyphMasks::placeCaptured(const QList<QGlyp
 }
 
 QRect GlyphMasks::covered(const Placement& placement) {
-    QRect pixels;
+    if (placement.glyphs.empty()) {
+        return {};
+    }
+    int left = std::numeric_limits<int>::max();
+    int top = left;
+    int right = std::numeric_limits<int>::min();
+    int bottom = right;
     for (const Placed& placed : placement.glyphs) {
         const Mask& mask = *placed.mask;
-        pixels |= QRect(placed.x + mask.dx, placed.y + mask.dy, mask.width, mask.height);
+        left = std::min(left, placed.x + mask.dx);
+        top = std::min(top, placed.y + mask.dy);
+        right = std::max(right, placed.x + mask.dx + mask.width);
+        bottom = std::max(bottom, placed.y + mask.dy + mask.height);
     }
-    return pixels;
+    return {QPoint(left, top), QPoint(right - 1, bottom - 1)};
 }
 
 namespace {

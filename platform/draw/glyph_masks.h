@@ -103,6 +103,15 @@ private:
     // The fonts masks were captured in; a label uses a few.
     std::vector<QRawFont> fonts_;
     QImage scratch_;
+    // The glyphs of the run being placed: their keys, and where they go.
+    struct Sighting {
+        std::uint64_t key;
+        int pixelX;
+        int pixelY;
+        int fractionX;
+        int fractionY;
+    };
+    std::vector<Sighting> sightings_;
 };
 
 } // namespace platform
