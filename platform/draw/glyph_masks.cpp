@@ -416,6 +416,19 @@ __attribute__((target("avx2"))) void blendEight(QRgb* at, std::uint64_t eight) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_packus_epi16(low, high));
 }
 
+// Four pixels in one register: a glyph's row often ends with four or fewer.
+__attribute__((target("avx2"))) void blendFourWide(QRgb* at, std::uint32_t four) {
+    __m128i c = _mm_cvtsi32_si128(static_cast<int>(four));
+    c = _mm_unpacklo_epi8(c, c);
+    c = _mm_unpacklo_epi16(c, c); // each pixel's coverage in its four channels
+    const __m256i blended =
+        blendWide(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+                  _mm256_cvtepu8_epi16(c));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(at),
+        _mm_packus_epi16(_mm256_castsi256_si128(blended), _mm256_extracti128_si256(blended, 1)));
+}
+
 __attribute__((target("avx2"))) inline void blendRowWide(QRgb* row, const std::uint8_t* coverage,
                                                          int count, int room) {
     int x = 0;
@@ -423,6 +436,13 @@ __attribute__((target("avx2"))) inline void blendRowWide(QRgb* row, const std::u
         std::uint64_t eight = 0;
         std::memcpy(&eight, coverage + x, 8);
         blendEight(row + x, eight);
+    }
+    if (x < count && count - x <= 4 && x + 4 <= room) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, coverage + x, 4);
+        blendFourWide(row + x, four & static_cast<std::uint32_t>(
+                                          (std::uint64_t{1} << (8 * (count - x))) - 1));
+        return;
     }
     if (x < count && x + 8 <= room) {
         std::uint64_t eight = 0;
