@@ -20,7 +20,9 @@ start_session() {
     # The server takes the first free display itself, under its own lock, and writes its number:
     # sessions started at the same moment never share a server, as they could when the free
     # number was guessed from the lock files beforehand.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 \
+    # -noreset: a server resets when its last client leaves, and a request to stop that comes
+    # while it resets is lost; the session would then wait for it for ever.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 -noreset \
         3>"$SESSION_DIR/display" >"$SESSION_DIR/xvfb.log" 2>&1 &
     XVFB_PID=$!
     local _
@@ -35,14 +37,25 @@ start_session() {
     fail "no X display could be started"
 }
 
+# Whether a process runs still: an ended child not yet waited for counts as ended.
+still_running() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
+}
+
 # Stops the program and the X server and removes the session's folder, whatever failed before:
 # it runs from an EXIT trap under set -e, where the killed program's status from `wait` would
 # otherwise end the clean-up before the X server is stopped.
 stop_session() {
-    local pid
+    local pid _
     for pid in "${APP_PID:-}" "${XVFB_PID:-}"; do
         [ -n "$pid" ] || continue
         kill "$pid" 2>/dev/null || true
+        # Whatever ignores the request is killed after 5 s rather than waited for.
+        for _ in $(seq 100); do still_running "$pid" || break; sleep 0.05; done
+        kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
     if [ -n "${SESSION_DIR:-}" ]; then
