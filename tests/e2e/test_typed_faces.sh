@@ -11,7 +11,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 trap stop_session EXIT
 start_session
 export XDG_CACHE_HOME="$SESSION_DIR/cache"
-typed="No. 1 ⚙♻✈ 品番 検査"
+# What the keyboard map has, and what xdotool types through a key it maps for the moment.
+typed_plain="No. 1 "
+typed_mapped="⚙♻✈ 品番 検査"
+typed="$typed_plain$typed_mapped"
 # Every installed face that has ⚙ (U+2699).
 symbol_faces=$(fc-list ':charset=2699' file | sed 's/: *$//' | sort -u)
 [ -n "$symbol_faces" ] || fail "no installed face has ⚙; install fonts-symbola or fonts-dejavu"
@@ -34,16 +37,20 @@ while read -r face; do
 done <<<"$symbol_faces"
 
 # Types the text into 1行目 of the running editor, presses 更新 (which takes the focus, and the
-# caret with it, from the line edit) and checks what the line edit shows. On a busy X server
-# xdotool can drop a character it types through a remapped key, so the text is typed again,
-# over what is there, up to three times; a face missing from the line edit shows in every try.
+# caret with it, from the line edit) and checks what the line edit shows. A character the
+# keyboard map lacks, xdotool types through a key it maps for the length of its delay and then
+# maps back: a client that reads the map only after that has lost the character, which a busy
+# machine made common at a delay of 60 ms. So those characters are typed slowly, and the text is
+# typed again, over what is there, up to three times; a face missing from the line edit shows in
+# every try.
 type_until_shown() {
     local attempt
     for attempt in 1 2 3; do
         # The client area lies at (187, 140); 更新 at (395, 200) in it.
         click_at $((187 + box_x + box_w / 2)) $((140 + box_y + box_h / 2))
         xdotool key --clearmodifiers ctrl+a
-        xdotool type --delay 60 "$typed"
+        xdotool type --delay 60 "$typed_plain"
+        xdotool type --delay 400 "$typed_mapped"
         click_at $((187 + 395)) $((140 + 200))
         wait_screen_equals "$SESSION_DIR/box.png" $((187 + box_x)) $((140 + box_y)) \
             "$box_w" "$box_h" && return 0
