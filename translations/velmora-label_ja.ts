@@ -223,8 +223,8 @@
   %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
   %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N]
-      -o labels.pdf
+  %1 --batch labels.csv --template Avery:L7160 [--first N]
+      [--copies N] -o labels.pdf
   %1 --batch labels.csv [--sheet A4] --print[=QUEUE]
       [--print-option NAME=VALUE]
 
@@ -252,8 +252,8 @@ file or header).</source>
   %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
   %1 --batch labels.csv [--out-dir DIR] [--jobs N]
   %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N]
-      -o labels.pdf
+  %1 --batch labels.csv --template Avery:L7160 [--first N]
+      [--copies N] -o labels.pdf
   %1 --batch labels.csv [--sheet A4] --print[=QUEUE]
       [--print-option NAME=VALUE]
 
