@@ -188,9 +188,9 @@ PrintOptions::PrintOptions()
       first(QStringLiteral("first"),
             QCoreApplication::translate(
                 "PrintOptions",
-                "Start at place N of the first sheet, to use up a partly used one: counted from "
-                "1 across, then down; on stock of several grids, grid by grid in the template's "
-                "order. The summary names the next free place."),
+                "Start at place N of the first sheet, to use up a partly used one: places count "
+                "from 1 in reading order, by rows down the sheet and left to right along each, "
+                "whatever grids the stock has. The summary names the next free place."),
             QStringLiteral("N")),
       copies(QStringLiteral("copies"),
              QCoreApplication::translate(
@@ -304,21 +304,24 @@ std::variant<label::SheetRequest, QString> withFirst(const QCommandLineParser& p
     if (const std::optional<QString> problem = label::requestProblem(request)) {
         return *problem;
     }
+    const qsizetype places = static_cast<qsizetype>(label::pageCells(request).size());
     if (parser.isSet(options.first)) {
-        const qsizetype places = static_cast<qsizetype>(label::pageCells(request).size());
-        const auto first = countOption(QStringLiteral("first"), parser.value(options.first), 1,
-                                       std::numeric_limits<int>::max());
+        const QString value = parser.value(options.first);
+        bool isNumber = false;
+        const int asked = value.trimmed().toInt(&isNumber);
+        if (isNumber && asked > places) {
+            return QCoreApplication::translate(
+                       "PrintOptions", "--first %1 is past the sheet: it holds %2 labels, so "
+                                       "give a place from 1 to %2")
+                .arg(asked)
+                .arg(places);
+        }
+        // The range the sheet gives, not the largest number there is.
+        const auto first = countOption(QStringLiteral("first"), value, 1, static_cast<int>(places));
         if (const auto* problem = std::get_if<QString>(&first)) {
             return *problem;
         }
         request.first = std::get<int>(first);
-        if (request.first > places) {
-            return QCoreApplication::translate(
-                       "PrintOptions", "--first %1 is past the sheet: it holds %2 labels, so "
-                                       "give a place from 1 to %2")
-                .arg(request.first)
-                .arg(places);
-        }
     }
     return request;
 }

@@ -641,8 +641,8 @@ Reason: %2
         <translation>縦長の枠でもラベルを回さない（小さくなっても正立のまま）。</translation>
     </message>
     <message>
-        <source>Start at place N of the first sheet, to use up a partly used one: counted from 1 across, then down; on stock of several grids, grid by grid in the template&apos;s order. The summary names the next free place.</source>
-        <translation>1 枚目の用紙の N 番目の位置から始める（使いかけの用紙のため）。1 から横に、次に下へ数える。並びが複数ある用紙では、テンプレートの順に並びごとに数える。最後の 1 行に次の空き位置が出る。</translation>
+        <source>Start at place N of the first sheet, to use up a partly used one: places count from 1 in reading order, by rows down the sheet and left to right along each, whatever grids the stock has. The summary names the next free place.</source>
+        <translation>1 枚目の用紙の N 番目の位置から始める（使いかけの用紙のため）。位置は 1 から読む順に数える: 用紙の上から行ごとに、行の中は左から右へ。並びがいくつあっても同じ。最後の 1 行に次の空き位置が出る。</translation>
     </message>
     <message>
         <source>Print each label N times, one after another on the sheet; a row that fails leaves N places empty.</source>

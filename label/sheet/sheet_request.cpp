@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace label {
 
 namespace {
@@ -114,6 +116,22 @@ std::vector<SheetCell> pageCells(const SheetRequest& request) {
                 cells.push_back({grid.cellRect(column, row, request.offset), layout, column, row});
             }
         }
+    }
+    // A user counts places down the sheet, whatever grids the template draws them with: by
+    // their tops, then left to right along each row. A row is found from its first top, not by
+    // comparing neighbours, so that a slope of tiny steps does not merge rows down the page.
+    std::stable_sort(cells.begin(), cells.end(), [](const SheetCell& a, const SheetCell& b) {
+        return a.rect.top() < b.rect.top();
+    });
+    for (auto row = cells.begin(); row != cells.end();) {
+        const double top = row->rect.top();
+        const auto end = std::find_if(row, cells.end(), [top](const SheetCell& cell) {
+            return cell.rect.top() - top > sameRowMm;
+        });
+        std::stable_sort(row, end, [](const SheetCell& a, const SheetCell& b) {
+            return a.rect.left() < b.rect.left();
+        });
+        row = end;
     }
     return cells;
 }

@@ -18,8 +18,8 @@ namespace label {
 // beside the labels. Lengths are millimetres from the page's top-left corner.
 struct SheetRequest {
     QSizeF page{210, 297}; // as it lies, landscape already turned
-    // The page's cells, grid after grid; a position on the page counts the cells of each grid
-    // across and then down, the grids in this order.
+    // The page's cells, grid after grid; a position on the page counts them in reading order
+    // (pageCells()), whatever the grids.
     std::vector<SheetGrid> layouts;
     int first = 1;        // the position of the first label on the first page, from 1
     int copies = 1;       // each label this many times, one after another
@@ -44,8 +44,13 @@ struct SheetCell {
     int row = 0;
 };
 
-// The cells of every page of the request, in the order labels take them: across then down
-// within a grid, the grids in order. Only for a request that requestProblem() accepts.
+// Cells whose tops differ by no more than this lie in one row of the reading order: catalogue
+// figures in points or inches, converted, miss one another by far less.
+inline constexpr double sameRowMm = 0.01;
+
+// The cells of every page of the request, in the order labels take them, which is the order a
+// reader counts them: by their tops, then left to right within a row, whatever grid each
+// belongs to. Only for a request that requestProblem() accepts.
 std::vector<SheetCell> pageCells(const SheetRequest& request);
 
 // Where the label place `n` of a run falls (counted from 0 over every copy, the first page's

@@ -916,7 +916,8 @@ private slots:
         QTest::newRow("no copies") << a4 + QStringList{"--copies", "0"} << "--copies takes";
         QTest::newRow("first past the sheet")
             << a4 + QStringList{"--first", "33"} << "--first 33 is past the sheet: it holds 32";
-        QTest::newRow("first of 0") << a4 + QStringList{"--first", "0"} << "--first takes";
+        QTest::newRow("first of 0")
+            << a4 + QStringList{"--first", "0"} << "--first takes a whole number from 1 to 32,";
         QTest::newRow("round labels")
             << QStringList{"--template", "round.template", "-o", "out.pdf"}
             << "Test:Dots is a round label (Label-round)";

@@ -110,8 +110,8 @@ private slots:
         QVERIFY(place.page >= 0);
     }
 
-    // Grids fill across then down, one after another; the first position skips whole cells of
-    // the first page only; copies take consecutive places.
+    // Cells fill across then down, down the page; the first position skips whole cells of the
+    // first page only; copies take consecutive places.
     void placesFollowGridsFirstAndCopies() {
         auto twoGrids = request({grid(2, 2), grid(3, 1)});
         twoGrids.layouts[1].origin = QPointF(5, 100);
