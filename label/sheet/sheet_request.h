@@ -21,8 +21,13 @@ struct SheetRequest {
     // The page's cells, grid after grid; a position on the page counts them in reading order
     // (pageCells()), whatever the grids.
     std::vector<SheetGrid> layouts;
-    int first = 1;        // the position of the first label on the first page, from 1
+    int first = 1; // the position of the first label on the first page, from 1
+    // Positions of the first page that stay empty whatever `first` says, from 1, ascending,
+    // each once: places already peeled off a used sheet.
+    std::vector<int> skipped;
     int copies = 1;       // each label this many times, one after another
+    bool collate = false; // the copies as whole runs, one after another, instead
+    bool mirror = false;  // each label mirrored left to right in its cell
     bool outline = false; // a thin line around each label's cell
     bool mayTurn = true;  // a label may lie turned in a tall cell where that makes it larger
     bool cropMarks = false;
@@ -54,7 +59,7 @@ inline constexpr double sameRowMm = 0.01;
 std::vector<SheetCell> pageCells(const SheetRequest& request);
 
 // Where the label place `n` of a run falls (counted from 0 over every copy, the first page's
-// unused positions not counted).
+// used positions, before `first` and skipped, not counted).
 struct SheetPlace {
     qint64 page = 0; // from 0
     qint64 cell = 0; // index into pageCells()

@@ -1,5 +1,6 @@
-// The order labels take the places of a sheet, as a user counts them down the page, on stock of
-// any number of grids.
+// The order labels take the places of a sheet, as a user counts them down the page: on stock of
+// any number of grids, with places used before, copies one after another or collated, and each
+// label mirrored in its own cell.
 #include "tests/support/test_files.h"
 
 #include "cli/print_options.h"
@@ -8,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -142,6 +144,50 @@ QStringList wordsByCell(const QString& pdf, int page, const QList<QRectF>& cells
     return found;
 }
 
+// A part of one page, in millimetres from its top-left corner, at 254 dpi: 10 pixels a
+// millimetre, so that a cell on whole millimetres is whole pixels.
+QImage rendered(const QString& pdf, const QRectF& area) {
+    constexpr double perMm = 10;
+    const QTemporaryDir scratch;
+    const QString root = scratch.filePath(QStringLiteral("page"));
+    runTool(QStringLiteral("pdftoppm"),
+            {"-r", "254", "-f", "1", "-l", "1", "-png", "-singlefile", "-x",
+             QString::number(std::lround(area.x() * perMm)), "-y",
+             QString::number(std::lround(area.y() * perMm)), "-W",
+             QString::number(std::lround(area.width() * perMm)), "-H",
+             QString::number(std::lround(area.height() * perMm)), pdf, root},
+            QDir::currentPath());
+    return QImage(root + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+double meanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) {
+        return 255;
+    }
+    long long total = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                     std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return static_cast<double>(total) / (3.0 * a.width() * a.height());
+}
+
+// Six wide cells of 90 × 30 mm, two across and three down, from one grid.
+QList<QRectF> sixCells() {
+    QList<QRectF> cells;
+    for (int place = 0; place < 6; ++place) {
+        const int column = place % 2;
+        const int row = place / 2;
+        cells << QRectF(10 + column * 100, 20 + row * 40, 90, 30);
+    }
+    return cells;
+}
+const QStringList sixCellGrid{"2 3 10 20 100 40"};
+
 } // namespace
 
 class SheetOrderTest : public QObject {
@@ -212,6 +258,155 @@ private slots:
         }
         QCOMPARE(wordsByCell(dir_.filePath("s.pdf"), 1, strips),
                  (QStringList{"", "LBL1", "LBL2", "LBL3", "LBL4", "LBL5"}));
+    }
+
+    // --skip leaves places of the first sheet empty, counted from place 1 whatever --first
+    // says; later sheets are whole; the summary names the next free place after the last
+    // label, with the skipped places still ahead of it.
+    void skippedPlacesStayEmpty_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<QStringList>("firstSheet");
+        QTest::addColumn<QStringList>("secondSheet"); // empty: no second sheet
+        QTest::addColumn<QString>("next");
+        QTest::newRow("places here and there")
+            << QStringList{"--skip", "2,5"} << 2 << QStringList{"LBL1", "", "LBL2", "", "", ""}
+            << QStringList{} << "next: --first 4 --skip 5";
+        QTest::newRow("with --first, ranges in any order")
+            << QStringList{"--first", "2", "--skip", "5-6,3"} << 3
+            << QStringList{"", "LBL1", "", "LBL2", "", ""}
+            << QStringList{"LBL3", "", "", "", "", ""} << "next: --first 2";
+        QTest::newRow("skipped places before --first change nothing")
+            << QStringList{"--first", "4", "--skip", "1-2"} << 2
+            << QStringList{"", "", "", "LBL1", "LBL2", ""} << QStringList{} << "next: --first 6";
+        QTest::newRow("the last free place taken: a fresh sheet next")
+            << QStringList{"--skip", "1-4,6"} << 1 << QStringList{"", "", "", "", "LBL1", ""}
+            << QStringList{} << "next: --first 1";
+        QTest::newRow("copies step over skipped places")
+            << QStringList{"--skip", "2", "--copies", "2"} << 2
+            << QStringList{"LBL1", "", "LBL1", "LBL2", "LBL2", ""} << QStringList{}
+            << "next: --first 6";
+        QTest::newRow("collated copies too")
+            << QStringList{"--skip", "2", "--copies", "2", "--collate"} << 2
+            << QStringList{"LBL1", "", "LBL2", "LBL1", "LBL2", ""} << QStringList{}
+            << "next: --first 6";
+    }
+    void skippedPlacesStayEmpty() {
+        QFETCH(QStringList, options);
+        QFETCH(int, labels);
+        QFETCH(QStringList, firstSheet);
+        QFETCH(QStringList, secondSheet);
+        QFETCH(QString, next);
+        writeFile(dir_.filePath("six.template"), stock(90, 30, sixCellGrid));
+        writeFile(dir_.filePath("rows.csv"), rows(labels));
+        const Run run = velmoraLabel(
+            QStringList{"--batch", "rows.csv", "--template", "six.template", "-o", "s.pdf"} +
+                options,
+            dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.err.contains(next + u'\n'), qPrintable(run.err));
+        const QString pdf = dir_.filePath("s.pdf");
+        QCOMPARE(wordsByCell(pdf, 1, sixCells()), firstSheet);
+        if (!secondSheet.isEmpty()) {
+            QCOMPARE(wordsByCell(pdf, 2, sixCells()), secondSheet);
+        }
+    }
+
+    // A list that leaves the first sheet no place, or names a place it lacks, is a usage
+    // error that says what to give.
+    void skipListsThatCannotBeUsed_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("every place")
+            << QStringList{"--skip", "1-6"} << "--skip 1-6 leaves no place of the first sheet free";
+        QTest::newRow("every place from --first on")
+            << QStringList{"--first", "3", "--skip", "6,3-5"} << "leaves no place";
+        QTest::newRow("past the sheet")
+            << QStringList{"--skip", "2,7"} << "--skip takes places from 1 to 6";
+        QTest::newRow("range backwards") << QStringList{"--skip", "4-2"} << "--skip takes places";
+        QTest::newRow("place 0") << QStringList{"--skip", "0"} << "--skip takes places";
+        QTest::newRow("empty part") << QStringList{"--skip", "1,,2"} << "--skip takes places";
+        QTest::newRow("two dashes") << QStringList{"--skip", "1-2-3"} << "--skip takes places";
+    }
+    void skipListsThatCannotBeUsed() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, message);
+        writeFile(dir_.filePath("six.template"), stock(90, 30, sixCellGrid));
+        const Run run = velmoraLabel(
+            QStringList{"--template", "six.template", "-o", "s.pdf"} + options, dir_.path());
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!QFile::exists(dir_.filePath("s.pdf")));
+    }
+
+    // --copies repeats each label where it stands; --collate repeats the whole run, a failed
+    // row leaving its place empty in every pass and told once.
+    void copiesOneAfterAnotherOrCollated_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("firstSheet");
+        QTest::addColumn<QStringList>("secondSheet");
+        QTest::newRow("each label in turn")
+            << QStringList{"--copies", "3"} << QStringList{"LBL1", "LBL1", "LBL1", "", "", ""}
+            << QStringList{"LBL3", "LBL3", "LBL3", "", "", ""};
+        QTest::newRow("collated") << QStringList{"--copies", "3", "--collate"}
+                                  << QStringList{"LBL1", "", "LBL3", "LBL1", "", "LBL3"}
+                                  << QStringList{"LBL1", "", "LBL3", "", "", ""};
+    }
+    void copiesOneAfterAnotherOrCollated() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, firstSheet);
+        QFETCH(QStringList, secondSheet);
+        writeFile(dir_.filePath("six.template"), stock(90, 30, sixCellGrid));
+        writeFile(dir_.filePath("rows.csv"), "number,line1,background\n1,LBL1,0\n2,LBL2,9\n"
+                                             "3,LBL3,0\n");
+        const Run run = velmoraLabel(
+            QStringList{"--batch", "rows.csv", "--template", "six.template", "-o", "c.pdf"} +
+                options,
+            dir_.path());
+        QCOMPARE(run.exitCode, 1); // the row of background 9
+        QCOMPARE(run.err.count("rows.csv:3:"), 1);
+        QVERIFY2(run.err.contains("6 labels on 2 pages"), qPrintable(run.err));
+        const QString pdf = dir_.filePath("c.pdf");
+        QCOMPARE(wordsByCell(pdf, 1, sixCells()), firstSheet);
+        QCOMPARE(wordsByCell(pdf, 2, sixCells()), secondSheet);
+    }
+
+    // --mirror draws each label as its mirror image left to right, in the very place of the
+    // label unmirrored: in a wide cell and turned in a tall one.
+    void mirroredLabelsKeepTheirCells_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QRectF>("cell");
+        QTest::newRow("wide cells") << stock(90, 30, sixCellGrid) << QRectF(110, 60, 90, 30);
+        QTest::newRow("tall cells, turned")
+            << stock(30, 90, {"3 1 20 30 40 0"}) << QRectF(60, 30, 30, 90);
+    }
+    void mirroredLabelsKeepTheirCells() {
+        QFETCH(QByteArray, xml);
+        QFETCH(QRectF, cell);
+        writeFile(dir_.filePath("m.template"), xml);
+        writeFile(dir_.filePath("rows.csv"), rows(4));
+        QImage images[2];
+        for (const bool mirror : {false, true}) {
+            QStringList arguments{"--batch", "rows.csv", "--template", "m.template",
+                                  "-o",      "m.pdf",    "--force"};
+            if (mirror) {
+                arguments << "--mirror";
+            }
+            const Run run = velmoraLabel(arguments, dir_.path());
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            images[mirror ? 1 : 0] = rendered(dir_.filePath("m.pdf"), cell);
+        }
+        const QImage flipped = images[0].mirrored(true, false);
+        // Antialiased edges and the glyphs' hinting may differ a little; a label drawn as it
+        // was, or moved by a pixel, differs by far more.
+        const double mirrored = meanDifference(images[1], flipped);
+        const double moved =
+            meanDifference(images[1].copy(1, 0, images[1].width() - 1, images[1].height()),
+                           flipped.copy(0, 0, flipped.width() - 1, flipped.height()));
+        QVERIFY2(mirrored < 1.0, qPrintable(QString::number(mirrored)));
+        QVERIFY2(moved > 2 * mirrored, qPrintable(QString::number(moved)));
+        const double unchanged = meanDifference(images[1], images[0]);
+        QVERIFY2(unchanged > 4 * mirrored, qPrintable(QString::number(unchanged)));
     }
 
     // The installed catalogue's spin-label stock: two grids of strips, one between the other's,
