@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <vector>
+
 namespace cli {
 
 namespace {
@@ -34,8 +36,27 @@ bool breakBetween(char32_t before, char32_t after) {
            before != U' ' && after != U' ';
 }
 
-bool breakableAt(const QList<uint>& text, qsizetype at) {
-    return at == text.size() || text[at] == U' ' || breakBetween(text[at - 1], text[at]);
+// Which positions lie inside a bracketed group such as [--copies N]: a group is one part of a
+// usage line, which a break inside would read as two. An unmatched bracket groups nothing.
+std::vector<bool> insideBrackets(const QList<uint>& text) {
+    std::vector<bool> inside(static_cast<std::size_t>(text.size()) + 1, false);
+    std::vector<qsizetype> opened;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == U'[') {
+            opened.push_back(i);
+        } else if (text[i] == U']' && !opened.empty()) {
+            for (qsizetype j = opened.back() + 1; j <= i; ++j) {
+                inside[static_cast<std::size_t>(j)] = true;
+            }
+            opened.pop_back();
+        }
+    }
+    return inside;
+}
+
+bool breakableAt(const QList<uint>& text, const std::vector<bool>& inside, qsizetype at) {
+    return at == text.size() || (!inside[static_cast<std::size_t>(at)] &&
+                                 (text[at] == U' ' || breakBetween(text[at - 1], text[at])));
 }
 
 QString fromCodePoints(const QList<uint>& text, qsizetype from, qsizetype to) {
@@ -49,6 +70,7 @@ QString fromCodePoints(const QList<uint>& text, qsizetype from, qsizetype to) {
 
 // `text` as lines of at most `room` columns; a word longer than that stands alone on its line.
 QStringList wrapped(const QList<uint>& text, int room) {
+    const std::vector<bool> inside = insideBrackets(text);
     QStringList lines;
     qsizetype start = 0;
     while (start < text.size()) {
@@ -59,13 +81,13 @@ QStringList wrapped(const QList<uint>& text, int room) {
             if (used > room) {
                 break;
             }
-            if (breakableAt(text, j)) {
+            if (breakableAt(text, inside, j)) {
                 end = j;
             }
         }
         if (end == -1) {
             end = start + 1;
-            while (!breakableAt(text, end)) {
+            while (!breakableAt(text, inside, end)) {
                 ++end;
             }
         }

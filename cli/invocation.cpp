@@ -103,8 +103,8 @@ QString description() {
                "  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE\n"
                "  %1 --batch labels.csv [--out-dir DIR] [--jobs N]\n"
                "  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf\n"
-               "  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N]\n"
-               "      -o labels.pdf\n"
+               "  %1 --batch labels.csv --template Avery:L7160 [--first N]\n"
+               "      [--copies N] -o labels.pdf\n"
                "  %1 --batch labels.csv [--sheet A4] --print[=QUEUE]\n"
                "      [--print-option NAME=VALUE]\n"
                "\n"
@@ -265,7 +265,10 @@ std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& 
         {&print.leftMargin, bitmaps, Refusal::OnlyOnSheet},
         {&print.noTurn, bitmaps, Refusal::OnlyOnSheet},
         {&print.first, bitmaps, Refusal::OnlyOnSheet},
+        {&print.skip, bitmaps, Refusal::OnlyOnSheet},
         {&print.copies, bitmaps, Refusal::OnlyOnSheet},
+        {&print.collate, bitmaps, Refusal::OnlyOnSheet},
+        {&print.mirror, bitmaps, Refusal::OnlyOnSheet},
         {&print.outline, bitmaps, Refusal::OnlyOnSheet},
         {&print.offset, bitmaps, Refusal::OnlyOnSheet},
         {&print.scale, sheets, Refusal::ScaleOnSheet},

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace cli {
 
@@ -188,16 +189,33 @@ PrintOptions::PrintOptions()
       first(QStringLiteral("first"),
             QCoreApplication::translate(
                 "PrintOptions",
-                "Start at place N of the first sheet, to use up a partly used one: counted from "
-                "1 across, then down; on stock of several grids, grid by grid in the template's "
-                "order. The summary names the next free place."),
+                "Start at place N of the first sheet, to use up a partly used one: places count "
+                "from 1 in reading order, by rows down the sheet and left to right along each, "
+                "whatever grids the stock has. The summary names the next free place."),
             QStringLiteral("N")),
+      skip(QStringLiteral("skip"),
+           QCoreApplication::translate(
+               "PrintOptions",
+               "Leave these places of the first sheet empty, as 1-4,9,12: labels already peeled "
+               "off, counted as --first counts (from place 1, not from --first). The list must "
+               "leave a place free."),
+           QStringLiteral("LIST")),
       copies(QStringLiteral("copies"),
              QCoreApplication::translate(
                  "PrintOptions",
-                 "Print each label N times, one after another on the sheet; a row that fails "
-                 "leaves N places empty."),
+                 "Print each label N times, one after another on the sheet (1,1,2,2); a row that "
+                 "fails leaves N places empty."),
              QStringLiteral("N")),
+      collate(QStringLiteral("collate"),
+              QCoreApplication::translate(
+                  "PrintOptions",
+                  "With --copies, print the whole run N times instead (1,2,1,2); the rows are "
+                  "kept in memory until the last copy.")),
+      mirror(QStringLiteral("mirror"),
+             QCoreApplication::translate(
+                 "PrintOptions",
+                 "Draw each label mirrored left to right in its own cell, for transfer paper "
+                 "and window film.")),
       outline(QStringLiteral("outline"),
               QCoreApplication::translate(
                   "PrintOptions",
@@ -211,9 +229,9 @@ PrintOptions::PrintOptions()
              QStringLiteral("X,Y")) {}
 
 QList<QCommandLineOption> PrintOptions::all() const {
-    return {sheet,  landscape,     margin,    gap,     cropMarks, scaleTo,   scale,
-            stock,  listTemplates, labelSize, labels,  pitch,     topMargin, leftMargin,
-            noTurn, first,         copies,    outline, offset};
+    return {sheet,         landscape, margin,  gap,    cropMarks, scaleTo,    scale,  stock,
+            listTemplates, labelSize, labels,  pitch,  topMargin, leftMargin, noTurn, first,
+            skip,          copies,    collate, mirror, outline,   offset};
 }
 
 namespace {
@@ -297,6 +315,40 @@ QString marginsInWords(const QMarginsF& m) {
                      .arg(mm(m.top()), mm(m.right()), mm(m.bottom()), mm(m.left()));
 }
 
+// The places of --skip, as 1-4,9,12: ascending and each once, whatever order the list gives.
+std::variant<std::vector<int>, QString> skippedPlaces(const QString& list, int places) {
+    const QString malformed =
+        QCoreApplication::translate(
+            "PrintOptions",
+            "--skip takes places from 1 to %1 and ranges of them, as 1-4,9,12, not \"%2\"")
+            .arg(places)
+            .arg(list);
+    std::vector<bool> chosen(static_cast<std::size_t>(places) + 1, false);
+    const auto place = [places](const QString& text) {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        return ok && value >= 1 && value <= places ? value : 0;
+    };
+    for (const QString& part : list.split(u',')) {
+        const QStringList ends = part.split(u'-');
+        const int from = place(ends.front());
+        const int to = place(ends.back());
+        if (ends.size() > 2 || from == 0 || to == 0 || from > to) {
+            return malformed;
+        }
+        for (int each = from; each <= to; ++each) {
+            chosen[static_cast<std::size_t>(each)] = true;
+        }
+    }
+    std::vector<int> skipped;
+    for (int each = 1; each <= places; ++each) {
+        if (chosen[static_cast<std::size_t>(each)]) {
+            skipped.push_back(each);
+        }
+    }
+    return skipped;
+}
+
 // The request checked as a whole, with the first sheet's first place: one on the sheet.
 std::variant<label::SheetRequest, QString> withFirst(const QCommandLineParser& parser,
                                                      const PrintOptions& options,
@@ -304,20 +356,39 @@ std::variant<label::SheetRequest, QString> withFirst(const QCommandLineParser& p
     if (const std::optional<QString> problem = label::requestProblem(request)) {
         return *problem;
     }
+    const qsizetype places = static_cast<qsizetype>(label::pageCells(request).size());
     if (parser.isSet(options.first)) {
-        const qsizetype places = static_cast<qsizetype>(label::pageCells(request).size());
-        const auto first = countOption(QStringLiteral("first"), parser.value(options.first), 1,
-                                       std::numeric_limits<int>::max());
+        const QString value = parser.value(options.first);
+        bool isNumber = false;
+        const int asked = value.trimmed().toInt(&isNumber);
+        if (isNumber && asked > places) {
+            return QCoreApplication::translate(
+                       "PrintOptions", "--first %1 is past the sheet: it holds %2 labels, so "
+                                       "give a place from 1 to %2")
+                .arg(asked)
+                .arg(places);
+        }
+        // The range the sheet gives, not the largest number there is.
+        const auto first = countOption(QStringLiteral("first"), value, 1, static_cast<int>(places));
         if (const auto* problem = std::get_if<QString>(&first)) {
             return *problem;
         }
         request.first = std::get<int>(first);
-        if (request.first > places) {
+    }
+    if (parser.isSet(options.skip)) {
+        auto skipped = skippedPlaces(parser.value(options.skip), static_cast<int>(places));
+        if (const auto* problem = std::get_if<QString>(&skipped)) {
+            return *problem;
+        }
+        request.skipped = std::get<std::vector<int>>(std::move(skipped));
+        if (label::requestProblem(request)) {
             return QCoreApplication::translate(
-                       "PrintOptions", "--first %1 is past the sheet: it holds %2 labels, so "
-                                       "give a place from 1 to %2")
-                .arg(request.first)
-                .arg(places);
+                       "PrintOptions",
+                       "--skip %1 leaves no place of the first sheet free (its %2 labels, from "
+                       "--first %3 on); skip fewer places or start on a fresh sheet")
+                .arg(parser.value(options.skip))
+                .arg(places)
+                .arg(request.first);
         }
     }
     return request;
@@ -395,6 +466,8 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
     request.cropMarks = parser.isSet(options.cropMarks);
     request.outline = parser.isSet(options.outline);
     request.mayTurn = !parser.isSet(options.noTurn);
+    request.collate = parser.isSet(options.collate);
+    request.mirror = parser.isSet(options.mirror);
     if (parser.isSet(options.offset)) {
         const auto offset = pageOffset(parser.value(options.offset));
         if (const auto* problem = std::get_if<QString>(&offset)) {

@@ -33,7 +33,10 @@ struct PrintOptions {
     QCommandLineOption leftMargin;
     QCommandLineOption noTurn;
     QCommandLineOption first;
+    QCommandLineOption skip;
     QCommandLineOption copies;
+    QCommandLineOption collate;
+    QCommandLineOption mirror;
     QCommandLineOption outline;
     QCommandLineOption offset;
 

@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,6 +28,11 @@ namespace cli {
 namespace {
 
 constexpr int reportEvery = 256;
+
+struct DrawnLabel {
+    int background = 0;
+    label::LabelTexts texts;
+};
 
 // Under strict rules a text off its room fails its row; `canvas` is there only then. Without
 // them a sheet measures nothing: measuring every label's texts would cost a third of the run,
@@ -66,24 +73,35 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
         writer.skip();
     };
     qint64 done = 0;
+    // Whether the run has to stop before the next label, and why.
+    const auto stopped = [&] {
+        if (writer.failed()) {
+            return true; // the sink refused bytes: the rest would go nowhere
+        }
+        if (writer.full()) {
+            outcome.failure =
+                QCoreApplication::translate(
+                    "SheetBatch", "the PDF reached %1 MB after %2 rows, the most one PDF can "
+                                  "hold here, so it was not finished; split the input into "
+                                  "runs of fewer rows")
+                    .arg(writer.documentBytes() >> 20)
+                    .arg(done);
+            return true;
+        }
+        return false;
+    };
+    // Collated copies go through the run once more for each: what the first pass drew, or an
+    // empty place for a row that failed, told once.
+    std::vector<std::optional<DrawnLabel>> firstPass;
+    const bool collated = request.collate && request.copies > 1;
     BatchProgress end;
     {
         const ReadyRow* ready = nullptr;
         for (ready = ahead->next(); ready != nullptr; ready = ahead->next()) {
-            if (writer.failed()) {
-                break; // the sink refused bytes: the rest would go nowhere
-            }
-            if (writer.full()) {
-                outcome.failure =
-                    QCoreApplication::translate(
-                        "SheetBatch",
-                        "the PDF reached %1 MB after %2 rows, the most one PDF can hold "
-                        "here, so it was not finished; split the input into runs of "
-                        "fewer rows")
-                        .arg(writer.documentBytes() >> 20)
-                        .arg(done);
+            if (stopped()) {
                 break;
             }
+            std::optional<DrawnLabel> drawn;
             if (const auto* error = std::get_if<RowError>(&ready->row)) {
                 fail(*error);
             } else if (const auto* problem = std::get_if<QString>(&ready->background)) {
@@ -93,6 +111,11 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
                 fail({std::get<LabelOrder>(ready->row).line, *room});
             } else {
                 writer.add(std::get<int>(ready->background), ready->texts);
+                drawn = DrawnLabel{std::get<int>(ready->background),
+                                   std::get<LabelOrder>(ready->row).texts};
+            }
+            if (collated) {
+                firstPass.push_back(std::move(drawn));
             }
             if (++done % reportEvery == 0) {
                 report.progress(ready->progress);
@@ -102,6 +125,19 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
         end = ready != nullptr ? ready->progress : ahead->end();
     }
     ahead.reset();
+    const auto goesOn = [&] { return outcome.failure.isEmpty() && !writer.failed(); };
+    for (int copy = 1; collated && goesOn() && copy < request.copies; ++copy) {
+        for (const std::optional<DrawnLabel>& label : firstPass) {
+            if (stopped()) {
+                break;
+            }
+            if (label) {
+                writer.add(label->background, label->texts);
+            } else {
+                writer.skip();
+            }
+        }
+    }
     end.done = done;
     end.total = done;
     report.progress(end);

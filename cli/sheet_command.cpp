@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
@@ -17,7 +18,22 @@ namespace cli {
 
 namespace {
 
-QString summaryOf(const SheetOutcome& outcome, const QString& where, qint64 milliseconds) {
+// The skipped places still ahead of the next free one, as --skip takes them: the next run on
+// the same sheet has to step over them too.
+QString skippedAhead(const SheetOutcome& outcome, const label::SheetRequest& request) {
+    QStringList ahead;
+    if (outcome.next.page == 0) {
+        for (const int place : request.skipped) {
+            if (place > outcome.next.cell + 1) {
+                ahead << QString::number(place);
+            }
+        }
+    }
+    return ahead.isEmpty() ? QString() : QStringLiteral(" --skip ") + ahead.join(u',');
+}
+
+QString summaryOf(const SheetOutcome& outcome, const label::SheetRequest& request,
+                  const QString& where, qint64 milliseconds) {
     const QString labels =
         outcome.labels == 1
             ? QCoreApplication::translate("SheetCommand", "1 label")
@@ -37,7 +53,8 @@ QString summaryOf(const SheetOutcome& outcome, const QString& where, qint64 mill
                    .arg(QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1));
     // So that the next run can go on where this one left the last sheet.
     summary += QCoreApplication::translate("SheetCommand", "; next: --first %1")
-                   .arg(outcome.next.cell + 1);
+                   .arg(outcome.next.cell + 1) +
+               skippedAhead(outcome, request);
     return summary;
 }
 
@@ -104,9 +121,10 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
         result.failure = outcome.failure;
         return result;
     }
-    result.summary = summaryOf(
-        outcome, toStandardOutput ? QCoreApplication::translate("Order", "standard output") : path,
-        clock.elapsed());
+    result.summary =
+        summaryOf(outcome, job.request,
+                  toStandardOutput ? QCoreApplication::translate("Order", "standard output") : path,
+                  clock.elapsed());
     result.allWritten = outcome.failed == 0;
     return result;
 }

@@ -218,52 +218,6 @@
         <translation>CSV ファイルの文字コード。日本語の表計算ソフトの cp932（Shift_JIS）など（既定: UTF-8。BOM があれば UTF-8）。</translation>
     </message>
     <message>
-        <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
-
-  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
-  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
-  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N]
-      -o labels.pdf
-  %1 --batch labels.csv [--sheet A4] --print[=QUEUE]
-      [--print-option NAME=VALUE]
-
-An omitted text is empty, so -o FILE alone draws the bare background;
---editor-texts fills omitted texts with the editor&apos;s start-up texts. The CSV
-is UTF-8 (BOM allowed; --encoding cp932 reads a Japanese spreadsheet&apos;s) with
-a header row naming background,number,line1,line2,line3,output in any order
-(output required; a text column left out is an omitted text, an empty cell
-an empty text). A line break inside quotes breaks the label&apos;s line. Outputs
-may name sub-folders, which are made as needed; they must lie inside
---out-dir unless --allow-outside is given, and a symbolic link there that
-leads outside is refused.
-
-The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
-texts are not cut: that label fails. -o - writes the label to standard output,
-which must not be a terminal. A text whose ink runs off its room on the
-artwork (the number past the stripes, a line past the bar) gives a warning;
-with --strict that label fails. A batch ends with a summary line.
-
-Exit status: 0 every label written; 1 some label could not be made or
-written; 2 usage error (unknown option, bad option value, unreadable CSV
-file or header).</source>
-        <translation>ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。
-
-  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
-  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
-  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
-  %1 --batch labels.csv --template Avery:L7160 [--first N] [--copies N]
-      -o labels.pdf
-  %1 --batch labels.csv [--sheet A4] --print[=QUEUE]
-      [--print-option NAME=VALUE]
-
-省いた文字は空になるので、-o FILE だけなら文字のない背景を描きます。--editor-texts を付けると、省いた文字はエディターの起動時の文字になります。CSV は UTF-8（BOM 可。日本語の表計算ソフトのものは --encoding cp932 で読めます）で、1 行目の見出しに background,number,line1,line2,line3,output を好きな順に書きます（output は必須。文字の列を省くと省いた文字と同じ、空の欄は空の文字）。引用符の中の改行はラベルの改行になります。output にはサブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、--out-dir の中でなければならず、そこから外へ出るシンボリックリンクは断ります。
-
-形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。--strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
-
-終了ステータス: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
-    </message>
-    <message>
         <source>Exit status 0 means every label written is on the disk, contents and name: a
 single label is flushed with its folder before the program ends, a batch with
 one flush of each filesystem it wrote to. A label that could not be made
@@ -301,6 +255,52 @@ durable is named and the exit status is 1.</source>
     <message>
         <source>no template&apos;s name or description holds &apos;%1&apos;</source>
         <translation>名前か説明に「%1」を含むテンプレートはありません</translation>
+    </message>
+    <message>
+        <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
+
+  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
+  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
+  %1 --batch labels.csv --template Avery:L7160 [--first N]
+      [--copies N] -o labels.pdf
+  %1 --batch labels.csv [--sheet A4] --print[=QUEUE]
+      [--print-option NAME=VALUE]
+
+An omitted text is empty, so -o FILE alone draws the bare background;
+--editor-texts fills omitted texts with the editor&apos;s start-up texts. The CSV
+is UTF-8 (BOM allowed; --encoding cp932 reads a Japanese spreadsheet&apos;s) with
+a header row naming background,number,line1,line2,line3,output in any order
+(output required; a text column left out is an omitted text, an empty cell
+an empty text). A line break inside quotes breaks the label&apos;s line. Outputs
+may name sub-folders, which are made as needed; they must lie inside
+--out-dir unless --allow-outside is given, and a symbolic link there that
+leads outside is refused.
+
+The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
+texts are not cut: that label fails. -o - writes the label to standard output,
+which must not be a terminal. A text whose ink runs off its room on the
+artwork (the number past the stripes, a line past the bar) gives a warning;
+with --strict that label fails. A batch ends with a summary line.
+
+Exit status: 0 every label written; 1 some label could not be made or
+written; 2 usage error (unknown option, bad option value, unreadable CSV
+file or header).</source>
+        <translation>ラベル（284×58 ピクセル）をエディターの「出力」と同じ画素で作ります。
+
+  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
+  %1 --batch labels.csv [--out-dir DIR] [--jobs N]
+  %1 --batch labels.csv --sheet A4 [--crop-marks] -o labels.pdf
+  %1 --batch labels.csv --template Avery:L7160 [--first N]
+      [--copies N] -o labels.pdf
+  %1 --batch labels.csv [--sheet A4] --print[=QUEUE]
+      [--print-option NAME=VALUE]
+
+省いた文字は空になるので、-o FILE だけなら文字のない背景を描きます。--editor-texts を付けると、省いた文字はエディターの起動時の文字になります。CSV は UTF-8（BOM 可。日本語の表計算ソフトのものは --encoding cp932 で読めます）で、1 行目の見出しに background,number,line1,line2,line3,output を好きな順に書きます（output は必須。文字の列を省くと省いた文字と同じ、空の欄は空の文字）。引用符の中の改行はラベルの改行になります。output にはサブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、--out-dir の中でなければならず、そこから外へ出るシンボリックリンクは断ります。
+
+形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。--strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
+
+終了ステータス: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
     </message>
 </context>
 <context>
@@ -641,14 +641,6 @@ Reason: %2
         <translation>縦長の枠でもラベルを回さない（小さくなっても正立のまま）。</translation>
     </message>
     <message>
-        <source>Start at place N of the first sheet, to use up a partly used one: counted from 1 across, then down; on stock of several grids, grid by grid in the template&apos;s order. The summary names the next free place.</source>
-        <translation>1 枚目の用紙の N 番目の位置から始める（使いかけの用紙のため）。1 から横に、次に下へ数える。並びが複数ある用紙では、テンプレートの順に並びごとに数える。最後の 1 行に次の空き位置が出る。</translation>
-    </message>
-    <message>
-        <source>Print each label N times, one after another on the sheet; a row that fails leaves N places empty.</source>
-        <translation>各ラベルを N 枚ずつ続けて並べる。失敗した行は N 個の位置を空ける。</translation>
-    </message>
-    <message>
         <source>Draw a thin line around each label&apos;s cell, for a test print on plain paper.</source>
         <translation>各ラベルの枠に細い線を引く（普通紙での試し刷りのため）。</translation>
     </message>
@@ -691,6 +683,34 @@ Reason: %2
     <message>
         <source>Print on commercial label stock: BRAND:PART from the installed template catalogue and your own templates (letter case ignored), or a template FILE (a value with a / or ending in .xml, .template or .sheet): the catalogue&apos;s XML, or a sheet file of the box&apos;s figures, one a line in the words of the options below (page = A4, label-size = 63.5x38.1, labels = 3x7, and pitch, top-margin, left-margin where the box gives them; # starts a comment line). Each label is fitted into its cell inside the template&apos;s markup margin.</source>
         <translation>市販のラベル用紙に印刷する。インストールされたテンプレート集と自分のテンプレートから メーカー:品番（大文字小文字は区別しない）で、またはテンプレートファイル FILE（/ を含むか .xml、.template、.sheet で終わる値）で指定する。ファイルはテンプレート集の XML か、箱に書かれた寸法を下のオプションと同じ名前で 1 行に 1 つ書いた用紙ファイル（page = A4、label-size = 63.5x38.1、labels = 3x7 と、箱にあれば pitch、top-margin、left-margin。# で始まる行はコメント）。各ラベルはテンプレートのマークアップ余白の内側で枠に合わせる。</translation>
+    </message>
+    <message>
+        <source>Start at place N of the first sheet, to use up a partly used one: places count from 1 in reading order, by rows down the sheet and left to right along each, whatever grids the stock has. The summary names the next free place.</source>
+        <translation>1 枚目の用紙の N 番目の位置から始める（使いかけの用紙のため）。位置は 1 から読む順に数える: 用紙の上から行ごとに、行の中は左から右へ。並びがいくつあっても同じ。最後の 1 行に次の空き位置が出る。</translation>
+    </message>
+    <message>
+        <source>Leave these places of the first sheet empty, as 1-4,9,12: labels already peeled off, counted as --first counts (from place 1, not from --first). The list must leave a place free.</source>
+        <translation>1 枚目の用紙のこれらの位置を空ける（1-4,9,12 のように）。はがし済みのラベルのためで、--first と同じく位置 1 から数える（--first からではない）。空きが 1 つは残る指定にすること。</translation>
+    </message>
+    <message>
+        <source>Print each label N times, one after another on the sheet (1,1,2,2); a row that fails leaves N places empty.</source>
+        <translation>各ラベルを N 枚ずつ続けて並べる（1,1,2,2）。失敗した行は N 個の位置を空ける。</translation>
+    </message>
+    <message>
+        <source>With --copies, print the whole run N times instead (1,2,1,2); the rows are kept in memory until the last copy.</source>
+        <translation>--copies と一緒に、各ラベルを続けて並べる代わりに全体を N 回くり返す（1,2,1,2）。最後の回まで行をメモリーに保つ。</translation>
+    </message>
+    <message>
+        <source>Draw each label mirrored left to right in its own cell, for transfer paper and window film.</source>
+        <translation>各ラベルを自分の枠の中で左右反転して描く（転写紙や窓用フィルムのため）。</translation>
+    </message>
+    <message>
+        <source>--skip takes places from 1 to %1 and ranges of them, as 1-4,9,12, not &quot;%2&quot;</source>
+        <translation>--skip には 1 から %1 までの位置とその範囲を 1-4,9,12 のように指定してください（「%2」は使えません）。</translation>
+    </message>
+    <message>
+        <source>--skip %1 leaves no place of the first sheet free (its %2 labels, from --first %3 on); skip fewer places or start on a fresh sheet</source>
+        <translation>--skip %1 では 1 枚目の用紙（%2 枚分、--first %3 から）に空きが残りません。空ける位置を減らすか、新しい用紙から始めてください。</translation>
     </message>
 </context>
 <context>
@@ -914,6 +934,14 @@ Reason: %2
     <message>
         <source>the page offset must lie between -%1 and %1 mm</source>
         <translation>用紙のずらし量は -%1 から %1 mm の範囲にしてください</translation>
+    </message>
+    <message>
+        <source>the skipped places must be from 1 to %1, the labels a page, each once and in order</source>
+        <translation>空ける位置は 1 から %1（1 ページのラベル数）まで、重ならず順に並べてください</translation>
+    </message>
+    <message>
+        <source>the first sheet has no free place left for a label</source>
+        <translation>1 枚目の用紙にラベルを置く空きが残っていません</translation>
     </message>
 </context>
 <context>

@@ -59,7 +59,7 @@ _velmora_label() {
             ;;
         --number | --line1 | --line2 | --line3 | -j | --jobs | --margin | --gap | --scale-to | \
             --label-size | --labels | --pitch | --top-margin | --left-margin | --first | \
-            --copies | --offset)
+            --skip | --copies | --offset)
             # Free text and numbers: nothing to offer.
             return
             ;;
@@ -72,7 +72,8 @@ _velmora_label() {
             --strict --quiet --sheet --landscape --margin --gap --crop-marks --scale-to
             --scale --parents --print --print-option --title --editor-texts --encoding
             --template --list-templates --label-size --labels --pitch --top-margin
-            --left-margin --no-turn --first --copies --outline --offset' -- "$cur"))
+            --left-margin --no-turn --first --skip --copies --collate --mirror --outline
+            --offset' -- "$cur"))
         return
     fi
     _filedir

@@ -56,6 +56,11 @@ void paintInCell(QPainter& painter, const SheetRequest& request, const SheetCell
     const LabelPlace fitted = fittedLabel(request, cell);
     const QRectF& place = fitted.box;
     painter.save();
+    if (request.mirror) {
+        // About the box's own middle, so that the mirrored label keeps its die-cut cell.
+        painter.translate(2 * place.center().x(), 0);
+        painter.scale(-1, 1);
+    }
     if (fitted.turned) {
         // A quarter turn clockwise: the label's top faces the cell's right side.
         painter.translate(place.topRight());

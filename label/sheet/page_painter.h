@@ -33,8 +33,9 @@ LabelPlace fittedLabel(const SheetRequest& request, const SheetCell& cell);
 // Where the label lies in its cell (fittedLabel()'s box).
 QRectF labelPlace(const SheetRequest& request, const SheetCell& cell);
 
-// One label in its cell, then its crop marks and its outline when the request asks for them;
-// `labels` keeps what the labels of one run share.
+// One label in its cell, mirrored left to right within its place when the request asks, then
+// its crop marks and its outline when the request asks for them; `labels` keeps what the
+// labels of one run share.
 void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& request,
                const SheetCell& cell, int background, const LabelTexts& texts);
 // The same with the texts laid out ahead (LabelPainter's second paint()).

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace label {
 
 namespace {
@@ -58,6 +60,30 @@ qint64 cellsOf(const SheetRequest& request) {
     return cells;
 }
 
+// The skipped positions that lie at or after `first`: those the run has to step over.
+qint64 skippedFromFirst(const SheetRequest& request) {
+    return request.skipped.end() -
+           std::lower_bound(request.skipped.begin(), request.skipped.end(), request.first);
+}
+
+std::optional<QString> skipProblem(const SheetRequest& request, qint64 cells) {
+    for (std::size_t i = 0; i < request.skipped.size(); ++i) {
+        const int place = request.skipped[i];
+        if (place < 1 || place > cells || (i > 0 && place <= request.skipped[i - 1])) {
+            return QCoreApplication::translate(
+                       "SheetRequest",
+                       "the skipped places must be from 1 to %1, the labels a page, each once "
+                       "and in order")
+                .arg(cells);
+        }
+    }
+    if (cells - (request.first - 1) - skippedFromFirst(request) < 1) {
+        return QCoreApplication::translate("SheetRequest",
+                                           "the first sheet has no free place left for a label");
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<QString> requestProblem(const SheetRequest& request) {
@@ -89,6 +115,9 @@ std::optional<QString> requestProblem(const SheetRequest& request) {
                    "SheetRequest", "the first position must be from 1 to %1, the labels a page")
             .arg(cells);
     }
+    if (std::optional<QString> problem = skipProblem(request, cells)) {
+        return problem;
+    }
     if (request.copies < 1 || request.copies > mostCopies) {
         return QCoreApplication::translate("SheetRequest", "copies must be from 1 to %1")
             .arg(mostCopies);
@@ -115,12 +144,51 @@ std::vector<SheetCell> pageCells(const SheetRequest& request) {
             }
         }
     }
+    // A user counts places down the sheet, whatever grids the template draws them with: by
+    // their tops, then left to right along each row. A row is found from its first top, not by
+    // comparing neighbours, so that a slope of tiny steps does not merge rows down the page.
+    std::stable_sort(cells.begin(), cells.end(), [](const SheetCell& a, const SheetCell& b) {
+        return a.rect.top() < b.rect.top();
+    });
+    for (auto row = cells.begin(); row != cells.end();) {
+        const double top = row->rect.top();
+        const auto end = std::find_if(row, cells.end(), [top](const SheetCell& cell) {
+            return cell.rect.top() - top > sameRowMm;
+        });
+        std::stable_sort(row, end, [](const SheetCell& a, const SheetCell& b) {
+            return a.rect.left() < b.rect.left();
+        });
+        row = end;
+    }
     return cells;
 }
 
 SheetPlace placeOf(const SheetRequest& request, qint64 cellsPerPage, qint64 n) {
-    const qint64 position = n + (request.first - 1);
-    return {position / cellsPerPage, position % cellsPerPage};
+    const qint64 start = request.first - 1;
+    const qint64 freeOnFirst = cellsPerPage - start - skippedFromFirst(request);
+    if (n >= freeOnFirst) {
+        const qint64 later = n - freeOnFirst;
+        return {1 + later / cellsPerPage, later % cellsPerPage};
+    }
+    // The first page: the smallest position with n + 1 free ones from `first` up to it, found
+    // by halves, since a long run asks for every one of them.
+    const auto freeUpTo = [&](qint64 position) {
+        const auto from =
+            std::lower_bound(request.skipped.begin(), request.skipped.end(), request.first);
+        const auto to = std::upper_bound(from, request.skipped.end(), position + 1);
+        return position - start + 1 - (to - from);
+    };
+    qint64 low = start + n;
+    qint64 high = cellsPerPage - 1;
+    while (low < high) {
+        const qint64 middle = low + (high - low) / 2;
+        if (freeUpTo(middle) >= n + 1) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return {0, low};
 }
 
 } // namespace label

@@ -18,11 +18,16 @@ namespace label {
 // beside the labels. Lengths are millimetres from the page's top-left corner.
 struct SheetRequest {
     QSizeF page{210, 297}; // as it lies, landscape already turned
-    // The page's cells, grid after grid; a position on the page counts the cells of each grid
-    // across and then down, the grids in this order.
+    // The page's cells, grid after grid; a position on the page counts them in reading order
+    // (pageCells()), whatever the grids.
     std::vector<SheetGrid> layouts;
-    int first = 1;        // the position of the first label on the first page, from 1
+    int first = 1; // the position of the first label on the first page, from 1
+    // Positions of the first page that stay empty whatever `first` says, from 1, ascending,
+    // each once: places already peeled off a used sheet.
+    std::vector<int> skipped;
     int copies = 1;       // each label this many times, one after another
+    bool collate = false; // the copies as whole runs, one after another, instead
+    bool mirror = false;  // each label mirrored left to right in its cell
     bool outline = false; // a thin line around each label's cell
     bool mayTurn = true;  // a label may lie turned in a tall cell where that makes it larger
     bool cropMarks = false;
@@ -44,12 +49,17 @@ struct SheetCell {
     int row = 0;
 };
 
-// The cells of every page of the request, in the order labels take them: across then down
-// within a grid, the grids in order. Only for a request that requestProblem() accepts.
+// Cells whose tops differ by no more than this lie in one row of the reading order: catalogue
+// figures in points or inches, converted, miss one another by far less.
+inline constexpr double sameRowMm = 0.01;
+
+// The cells of every page of the request, in the order labels take them, which is the order a
+// reader counts them: by their tops, then left to right within a row, whatever grid each
+// belongs to. Only for a request that requestProblem() accepts.
 std::vector<SheetCell> pageCells(const SheetRequest& request);
 
 // Where the label place `n` of a run falls (counted from 0 over every copy, the first page's
-// unused positions not counted).
+// used positions, before `first` and skipped, not counted).
 struct SheetPlace {
     qint64 page = 0; // from 0
     qint64 cell = 0; // index into pageCells()

@@ -39,8 +39,13 @@ SheetWriter::~SheetWriter() {
     }
 }
 
+int SheetWriter::placesPerLabel() const {
+    // Collated, each pass of the run is one copy; the caller adds the run again for the next.
+    return request_.collate ? 1 : request_.copies;
+}
+
 void SheetWriter::skip() {
-    next_ += request_.copies;
+    next_ += placesPerLabel();
 }
 
 void SheetWriter::add(int background, const LabelTexts& texts) {
@@ -60,7 +65,7 @@ void SheetWriter::addCopies(const std::function<void(const SheetCell&)>& paint) 
     if (labels_ == 0) {
         filter_.passOn();
     }
-    for (int copy = 0; copy < request_.copies; ++copy) {
+    for (int copy = 0; copy < placesPerLabel(); ++copy) {
         const SheetPlace place = placeOf(request_, perPage, next_++);
         while (sheet_ < place.page) {
             writer_->newPage();

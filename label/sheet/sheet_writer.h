@@ -35,7 +35,8 @@ public:
     SheetWriter(const SheetWriter&) = delete;
     SheetWriter& operator=(const SheetWriter&) = delete;
 
-    // The label in the next places, as many as the request's copies.
+    // The label in the next places, as many as the request's copies; one place when they are
+    // collated, each pass of the run then added again by the caller.
     void add(int background, const LabelTexts& texts);
     // The same with its texts laid out ahead, maybe in another thread.
     void add(int background, const ShapedTexts& texts);
@@ -66,6 +67,7 @@ public:
 
 private:
     void addCopies(const std::function<void(const SheetCell&)>& paint);
+    int placesPerLabel() const;
 
     SheetRequest request_;
     std::vector<SheetCell> cells_;

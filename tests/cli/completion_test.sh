@@ -49,7 +49,9 @@ expect "--line1 --line2 --line3 --list-templates" --li
 expect "--out-dir --outline --output" --ou
 expect "--quiet" --q
 expect "--parents" --pa
-expect "--copies --crop-marks" --c
+expect "--collate --copies --crop-marks" --c
+expect "--mirror" --mi
+expect "--skip" --sk
 expect "--template --title --top-margin" --t
 expect "bmp png" --format ""
 expect "png" --format p
@@ -68,6 +70,7 @@ expect "Legal Letter" --sheet L
 expect "--scale --scale-to" --sca
 expect "1 2 3 4 5 6 7 8" --scale ""
 expect "" --margin ""
+expect "" --skip ""
 expect "--print --print-option" --print
 expect "" --title ""
 

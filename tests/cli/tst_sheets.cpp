@@ -914,9 +914,16 @@ private slots:
         QTest::newRow("copies without a sheet")
             << QStringList{"--copies", "2", "-o", "a.png"} << "--copies goes with --sheet";
         QTest::newRow("no copies") << a4 + QStringList{"--copies", "0"} << "--copies takes";
+        QTest::newRow("skip without a sheet")
+            << QStringList{"--skip", "1", "-o", "a.png"} << "--skip goes with --sheet";
+        QTest::newRow("collate without a sheet")
+            << QStringList{"--batch", "x.csv", "--collate"} << "--collate goes with --sheet";
+        QTest::newRow("mirror without a sheet")
+            << QStringList{"--mirror", "-o", "a.bmp"} << "--mirror goes with --sheet";
         QTest::newRow("first past the sheet")
             << a4 + QStringList{"--first", "33"} << "--first 33 is past the sheet: it holds 32";
-        QTest::newRow("first of 0") << a4 + QStringList{"--first", "0"} << "--first takes";
+        QTest::newRow("first of 0")
+            << a4 + QStringList{"--first", "0"} << "--first takes a whole number from 1 to 32,";
         QTest::newRow("round labels")
             << QStringList{"--template", "round.template", "-o", "out.pdf"}
             << "Test:Dots is a round label (Label-round)";

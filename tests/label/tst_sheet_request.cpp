@@ -75,6 +75,23 @@ private slots:
         QTest::newRow("first past the page") << first << "from 1 to 6";
         first.first = std::numeric_limits<int>::min();
         QTest::newRow("first far below") << first << "from 1 to 6";
+        auto skipped = request({grid(2, 3)});
+        skipped.skipped = {1, 3, 4, 6};
+        QTest::newRow("places skipped here and there") << skipped << QString();
+        skipped.first = 3;
+        skipped.skipped = {1, 2, 3, 4, 6};
+        QTest::newRow("one place free after first") << skipped << QString();
+        skipped.skipped = {3, 4, 5, 6};
+        QTest::newRow("no place free after first") << skipped << "no free place";
+        skipped.first = 1;
+        skipped.skipped = {4, 2};
+        QTest::newRow("skipped out of order") << skipped << "each once and in order";
+        skipped.skipped = {2, 2};
+        QTest::newRow("skipped twice") << skipped << "each once and in order";
+        skipped.skipped = {7};
+        QTest::newRow("skipped past the page") << skipped << "from 1 to 6";
+        skipped.skipped = {0};
+        QTest::newRow("skipped before the page") << skipped << "from 1 to 6";
         auto copies = request({grid(2, 3)});
         copies.copies = std::numeric_limits<int>::max();
         QTest::newRow("copies without end") << copies << "copies must be";
@@ -110,8 +127,8 @@ private slots:
         QVERIFY(place.page >= 0);
     }
 
-    // Grids fill across then down, one after another; the first position skips whole cells of
-    // the first page only; copies take consecutive places.
+    // Cells fill across then down, down the page; the first position skips whole cells of the
+    // first page only; copies take consecutive places.
     void placesFollowGridsFirstAndCopies() {
         auto twoGrids = request({grid(2, 2), grid(3, 1)});
         twoGrids.layouts[1].origin = QPointF(5, 100);
@@ -126,6 +143,22 @@ private slots:
         QCOMPARE(label::placeOf(twoGrids, 7, 0).cell, 5);
         QCOMPARE(label::placeOf(twoGrids, 7, 2).page, 1);
         QCOMPARE(label::placeOf(twoGrids, 7, 2).cell, 0);
+    }
+
+    // Skipped places of the first page are stepped over wherever they lie, before or after
+    // `first`; later pages are whole.
+    void placesStepOverSkippedOnes() {
+        auto skipping = request({grid(3, 2)});
+        skipping.first = 2;
+        skipping.skipped = {1, 3, 4, 6};
+        QVERIFY(!label::requestProblem(skipping));
+        // Free: 2 and 5 of the first page, then every place.
+        const QList<QPair<qint64, qint64>> expected{{0, 1}, {0, 4}, {1, 0}, {1, 5}, {2, 0}};
+        const QList<qint64> labels{0, 1, 2, 7, 8};
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            const label::SheetPlace place = label::placeOf(skipping, 6, labels[i]);
+            QCOMPARE(qMakePair(place.page, place.cell), expected[i]);
+        }
     }
 
     // The grid of a margin and a gap never counts past what a page may hold, however small
