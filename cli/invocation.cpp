@@ -74,6 +74,19 @@ struct Options {
                                     "from a Japanese spreadsheet (default: UTF-8; a BOM means "
                                     "UTF-8)."),
         "NAME"};
+    QCommandLineOption column{
+        "column",
+        QCoreApplication::translate("Options",
+                                    "Read column KEY (such as line1) from the CSV's column headed "
+                                    "HEADER, as the header writes it, in any language; repeat "
+                                    "for more."),
+        "KEY=HEADER"};
+    QCommandLineOption columns{
+        "columns",
+        QCoreApplication::translate("Options",
+                                    "The CSV has no header: its columns in order, such as "
+                                    "number,line1,,line2 (an empty name skips that field)."),
+        "LIST"};
     QCommandLineOption jobs{
         {"j", "jobs"},
         QCoreApplication::translate(
@@ -176,7 +189,8 @@ QList<QCommandLineOption> allOptions(const Options& options) {
            QList<QCommandLineOption>{options.batch,    options.outDir, options.allowOutside,
                                      options.encoding, options.jobs,   options.format,
                                      options.force,    options.strict, options.quiet,
-                                     options.parents};
+                                     options.parents} +
+           QList<QCommandLineOption>{options.column, options.columns};
 }
 
 void addOptions(QCommandLineParser& parser, const Options& options) {
@@ -280,6 +294,10 @@ std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& 
         {&options.jobs, modes({Mode::Label}), Refusal::OnlyInBatch},
         {&options.encoding, modes({Mode::Label, Mode::Sheet, Mode::PrintLabel, Mode::PrintSheet}),
          Refusal::OnlyFromCsv},
+        {&options.column, modes({Mode::Label, Mode::Sheet, Mode::PrintLabel, Mode::PrintSheet}),
+         Refusal::OnlyFromCsv},
+        {&options.columns, modes({Mode::Label, Mode::Sheet, Mode::PrintLabel, Mode::PrintSheet}),
+         Refusal::OnlyFromCsv},
     };
 }
 
@@ -345,6 +363,32 @@ Mode modeOf(const QCommandLineParser& parser, const Options& options, const Prin
     return batch ? Mode::Batch : Mode::Label;
 }
 
+// Which field of the CSV is which column: --column, or --columns for a file without a header.
+std::optional<QString> readColumns(const QCommandLineParser& parser, const Options& options,
+                                   CsvReading& reading) {
+    reading.strict = parser.isSet(options.strict);
+    if (parser.isSet(options.columns)) {
+        if (parser.isSet(options.column)) {
+            return QCoreApplication::translate(
+                "Options", "--columns is for a CSV without a header and does not go with "
+                           "--column; name the columns in --columns alone");
+        }
+        std::variant<std::vector<const CsvColumn*>, QString> columns =
+            fixedColumns(parser.value(options.columns));
+        if (const auto* problem = std::get_if<QString>(&columns)) {
+            return *problem;
+        }
+        reading.fixedColumns = std::get<std::vector<const CsvColumn*>>(std::move(columns));
+    }
+    std::variant<std::vector<HeaderName>, QString> names =
+        headerNames(parser.values(options.column));
+    if (const auto* problem = std::get_if<QString>(&names)) {
+        return *problem;
+    }
+    reading.headerNames = std::get<std::vector<HeaderName>>(std::move(names));
+    return std::nullopt;
+}
+
 // The settings of every mode: what to replace, how strictly, in which format and folder.
 std::optional<QString> readRules(const QCommandLineParser& parser, const Options& options,
                                  Invocation& run) {
@@ -362,6 +406,9 @@ std::optional<QString> readRules(const QCommandLineParser& parser, const Options
                 .arg(parser.value(options.encoding));
         }
         run.reading.encoding = *encoding;
+    }
+    if (std::optional<QString> problem = readColumns(parser, options, run.reading)) {
+        return problem;
     }
     if (parser.isSet(options.format)) {
         run.rules.format = parseFormat(parser.value(options.format));
