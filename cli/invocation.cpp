@@ -101,7 +101,8 @@ struct Options {
                              QCoreApplication::translate("Options", "Replace files that exist.")};
     QCommandLineOption strict{
         "strict", QCoreApplication::translate(
-                      "Options", "Fail a label whose text runs off its room on the artwork.")};
+                      "Options", "Fail a label whose text runs off its room on the artwork, and "
+                                 "refuse a CSV with columns no label takes.")};
     QCommandLineOption quiet{{"q", "quiet"},
                              QCoreApplication::translate("Options",
                                                          "Print nothing but errors: no progress, "
@@ -126,10 +127,12 @@ QString description() {
                "is UTF-8 (BOM allowed; --encoding cp932 reads a Japanese spreadsheet's) with\n"
                "a header row naming background,number,line1,line2,line3,output in any order\n"
                "(output required; a text column left out is an omitted text, an empty cell\n"
-               "an empty text). A line break inside quotes breaks the label's line. Outputs\n"
-               "may name sub-folders, which are made as needed; they must lie inside\n"
-               "--out-dir unless --allow-outside is given, and a symbolic link there that\n"
-               "leads outside is refused.\n"
+               "an empty text); other columns are left out with a warning, or refused with\n"
+               "--strict. --column KEY=HEADER reads a column under a header of the file's\n"
+               "own, and --columns a file without a header. A line break inside quotes\n"
+               "breaks the label's line. Outputs may name sub-folders, which are made as\n"
+               "needed; they must lie inside --out-dir unless --allow-outside is given, and\n"
+               "a symbolic link there that leads outside is refused.\n"
                "\n"
                "The format follows the extension .bmp/.png (none: BMP) or --format. Over-long\n"
                "texts are not cut: that label fails. -o - writes the label to standard output,\n"

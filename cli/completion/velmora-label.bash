@@ -54,6 +54,19 @@ _velmora_label() {
                 return
             fi
             ;;
+        --column)
+            compopt -o nospace 2>/dev/null # not when the test calls it
+            COMPREPLY=($(compgen -W 'background= number= line1= line2= line3= output=' -- "$cur"))
+            return
+            ;;
+        --columns)
+            # A comma-separated list: the names after the last comma.
+            local done=${cur%"${cur##*,}"}
+            compopt -o nospace 2>/dev/null # not when the test calls it
+            COMPREPLY=($(compgen -P "$done" -W 'background number line1 line2 line3 output' \
+                -- "${cur##*,}"))
+            return
+            ;;
         --print-option | --title)
             return
             ;;
@@ -69,7 +82,7 @@ _velmora_label() {
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--help --version --background --number --line1 --line2
             --line3 --output --batch --out-dir --allow-outside --jobs --format --force
-            --strict --quiet --sheet --landscape --margin --gap --crop-marks --scale-to
+            --strict --quiet --column --columns --sheet --landscape --margin --gap --crop-marks --scale-to
             --scale --parents --print --print-option --title --editor-texts --encoding
             --template --list-templates --label-size --labels --pitch --top-margin
             --left-margin --no-turn --first --copies --outline --offset' -- "$cur"))

@@ -49,7 +49,7 @@ expect "--line1 --line2 --line3 --list-templates" --li
 expect "--out-dir --outline --output" --ou
 expect "--quiet" --q
 expect "--parents" --pa
-expect "--copies --crop-marks" --c
+expect "--column --columns --copies --crop-marks" --c
 expect "--template --title --top-margin" --t
 expect "bmp png" --format ""
 expect "png" --format p
@@ -70,6 +70,9 @@ expect "1 2 3 4 5 6 7 8" --scale ""
 expect "" --margin ""
 expect "--print --print-option" --print
 expect "" --title ""
+expect "--column --columns" --colu
+expect "line1= line2= line3=" --column li
+expect "number,line1 number,line2 number,line3" --columns number,li
 
 if ! zsh -n "$zsh_completion_file"; then
     echo "FAIL: $zsh_completion_file does not parse"

@@ -98,7 +98,7 @@ class CsvColumnsTest : public QObject {
         if (expected.exitCode != 0) {
             qFatal("the reference batch failed: %s", qPrintable(expected.err));
         }
-        const Run run = writeBatch(dir(), "labels.csv", arguments, shape, "labels");
+        Run run = writeBatch(dir(), "labels.csv", arguments, shape, "labels");
         const QByteArray got = written(dir(), shape, "labels");
         if (got.isEmpty() || got != written(dir(), shape, "reference")) {
             qWarning("the labels differ from the reference's: %s", qPrintable(run.err));
