@@ -1,8 +1,41 @@
 # bash completion for velmora-label                                   -*- shell-script -*-
 
+# The catalogue's BRAND:PART names that start as typed ($2, colons and all), quoted for the
+# command line. The listing gives each name first, quoted where it holds a space or another
+# character the shell reads ('Online Labels:OL9600 (spin label)'), then two spaces.
+_velmora_label_templates() {
+    local program=$1 cur=$2 listed name typed
+    typed=$(dequote "$cur")
+    while IFS= read -r listed; do
+        if [[ $listed == \'* ]]; then
+            name=${listed#\'}
+            name=${name%%\'  *}
+            name=${name//\'\\\'\'/\'}
+        else
+            name=${listed%%  *}
+        fi
+        [[ $name == "$typed"* ]] && COMPREPLY+=("$(printf '%q' "$name")")
+    done < <("$program" --list-templates 2>/dev/null)
+    __ltrim_colon_completions "$cur"
+}
+
 _velmora_label() {
     local cur prev words cword split
     _init_completion -s || return
+
+    # A part of the catalogue holds a colon, where the command line also breaks words.
+    local word before
+    _get_comp_words_by_ref -n =: -c word -p before
+    if [[ $word == --template=* ]]; then
+        before=--template
+        word=${word#--template=}
+    fi
+    if [[ $before == --template ]]; then
+        # A template file, or a part of the catalogue as the program itself lists them.
+        _filedir '@(xml|template|sheet)'
+        _velmora_label_templates "$1" "$word"
+        return
+    fi
 
     case $prev in
         -h | --help | -v | --version)
@@ -40,11 +73,6 @@ _velmora_label() {
             ;;
         --out-dir)
             _filedir -d
-            return
-            ;;
-        --template)
-            # A template file; parts are many and come from the catalogue.
-            _filedir '@(xml|template|sheet)'
             return
             ;;
         --print)
