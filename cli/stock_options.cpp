@@ -261,7 +261,7 @@ namespace {
 // listing can be pasted after --template as it stands.
 QString shellWord(const QString& name) {
     const auto plain = [](QChar c) {
-        return c.isLetterOrNumber() || QStringView(u"_.,:+=@%/-").contains(c);
+        return c.isLetterOrNumber() || QStringView(u"_.,:+@%/-").contains(c);
     };
     if (!name.isEmpty() && std::all_of(name.begin(), name.end(), plain)) {
         return name;
