@@ -464,9 +464,14 @@ std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inpu
                                             const CsvReading& reading, const OutputRules& rules,
                                             int jobs, const BatchReport& report) {
     CsvReader reader(std::move(input), CsvLimits{}, reading.encoding);
-    const std::variant<CsvHeader, QString> header = readHeader(reader, OutputColumn::Required);
+    const std::variant<CsvHeader, QString> header =
+        readHeader(reader, OutputColumn::Required, reading);
     if (const auto* problem = std::get_if<QString>(&header)) {
         return *problem;
+    }
+    if (const QString ignored = ignoredColumnsWarning(std::get<CsvHeader>(header));
+        !ignored.isEmpty() && report.rowWarned) {
+        report.rowWarned({std::get<CsvHeader>(header).line, ignored});
     }
     const int workers = std::clamp(jobs, 1, maxJobs);
     Pipeline pipeline(reader, std::get<CsvHeader>(header), reading.leftOut, inputSize, rules,

@@ -74,6 +74,19 @@ struct Options {
                                     "from a Japanese spreadsheet (default: UTF-8; a BOM means "
                                     "UTF-8)."),
         "NAME"};
+    QCommandLineOption column{
+        "column",
+        QCoreApplication::translate("Options",
+                                    "Read column KEY (such as line1) from the CSV's column headed "
+                                    "HEADER, as the header writes it, in any language; repeat "
+                                    "for more."),
+        "KEY=HEADER"};
+    QCommandLineOption columns{
+        "columns",
+        QCoreApplication::translate("Options",
+                                    "The CSV has no header: its columns in order, such as "
+                                    "number,line1,,line2 (an empty name skips that field)."),
+        "LIST"};
     QCommandLineOption jobs{
         {"j", "jobs"},
         QCoreApplication::translate(
@@ -88,7 +101,8 @@ struct Options {
                              QCoreApplication::translate("Options", "Replace files that exist.")};
     QCommandLineOption strict{
         "strict", QCoreApplication::translate(
-                      "Options", "Fail a label whose text runs off its room on the artwork.")};
+                      "Options", "Fail a label whose text runs off its room on the artwork, and "
+                                 "refuse a CSV with columns no label takes.")};
     QCommandLineOption quiet{{"q", "quiet"},
                              QCoreApplication::translate("Options",
                                                          "Print nothing but errors: no progress, "
@@ -113,10 +127,12 @@ QString description() {
                "is UTF-8 (BOM allowed; --encoding cp932 reads a Japanese spreadsheet's) with\n"
                "a header row naming background,number,line1,line2,line3,output in any order\n"
                "(output required; a text column left out is an omitted text, an empty cell\n"
-               "an empty text). A line break inside quotes breaks the label's line. Outputs\n"
-               "may name sub-folders, which are made as needed; they must lie inside\n"
-               "--out-dir unless --allow-outside is given, and a symbolic link there that\n"
-               "leads outside is refused.\n"
+               "an empty text); other columns are left out with a warning, or refused with\n"
+               "--strict. --column KEY=HEADER reads a column under a header of the file's\n"
+               "own, and --columns a file without a header. A line break inside quotes\n"
+               "breaks the label's line. Outputs may name sub-folders, which are made as\n"
+               "needed; they must lie inside --out-dir unless --allow-outside is given, and\n"
+               "a symbolic link there that leads outside is refused.\n"
                "\n"
                "The format follows the extension .bmp/.png (none: BMP) or --format. Over-long\n"
                "texts are not cut: that label fails. -o - writes the label to standard output,\n"
@@ -176,7 +192,8 @@ QList<QCommandLineOption> allOptions(const Options& options) {
            QList<QCommandLineOption>{options.batch,    options.outDir, options.allowOutside,
                                      options.encoding, options.jobs,   options.format,
                                      options.force,    options.strict, options.quiet,
-                                     options.parents};
+                                     options.parents} +
+           QList<QCommandLineOption>{options.column, options.columns};
 }
 
 void addOptions(QCommandLineParser& parser, const Options& options) {
@@ -283,6 +300,10 @@ std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& 
         {&options.jobs, modes({Mode::Label}), Refusal::OnlyInBatch},
         {&options.encoding, modes({Mode::Label, Mode::Sheet, Mode::PrintLabel, Mode::PrintSheet}),
          Refusal::OnlyFromCsv},
+        {&options.column, modes({Mode::Label, Mode::Sheet, Mode::PrintLabel, Mode::PrintSheet}),
+         Refusal::OnlyFromCsv},
+        {&options.columns, modes({Mode::Label, Mode::Sheet, Mode::PrintLabel, Mode::PrintSheet}),
+         Refusal::OnlyFromCsv},
     };
 }
 
@@ -348,6 +369,32 @@ Mode modeOf(const QCommandLineParser& parser, const Options& options, const Prin
     return batch ? Mode::Batch : Mode::Label;
 }
 
+// Which field of the CSV is which column: --column, or --columns for a file without a header.
+std::optional<QString> readColumns(const QCommandLineParser& parser, const Options& options,
+                                   CsvReading& reading) {
+    reading.strict = parser.isSet(options.strict);
+    if (parser.isSet(options.columns)) {
+        if (parser.isSet(options.column)) {
+            return QCoreApplication::translate(
+                "Options", "--columns is for a CSV without a header and does not go with "
+                           "--column; name the columns in --columns alone");
+        }
+        std::variant<std::vector<const CsvColumn*>, QString> columns =
+            fixedColumns(parser.value(options.columns));
+        if (const auto* problem = std::get_if<QString>(&columns)) {
+            return *problem;
+        }
+        reading.fixedColumns = std::get<std::vector<const CsvColumn*>>(std::move(columns));
+    }
+    std::variant<std::vector<HeaderName>, QString> names =
+        headerNames(parser.values(options.column));
+    if (const auto* problem = std::get_if<QString>(&names)) {
+        return *problem;
+    }
+    reading.headerNames = std::get<std::vector<HeaderName>>(std::move(names));
+    return std::nullopt;
+}
+
 // The settings of every mode: what to replace, how strictly, in which format and folder.
 std::optional<QString> readRules(const QCommandLineParser& parser, const Options& options,
                                  Invocation& run) {
@@ -365,6 +412,9 @@ std::optional<QString> readRules(const QCommandLineParser& parser, const Options
                 .arg(parser.value(options.encoding));
         }
         run.reading.encoding = *encoding;
+    }
+    if (std::optional<QString> problem = readColumns(parser, options, run.reading)) {
+        return problem;
     }
     if (parser.isSet(options.format)) {
         run.rules.format = parseFormat(parser.value(options.format));

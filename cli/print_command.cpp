@@ -253,7 +253,15 @@ struct RowSource {
         return BatchProgress{done, 0, -1, std::nullopt};
     };
     CsvInput csv;
+    RowError ignoredColumns{}; // the header's columns no label takes; no message when none
 };
+
+// A report on the rows of a CSV, which first says what its header leaves out.
+void startReport(RowReport& report, const RowSource& rows) {
+    if (!rows.ignoredColumns.message.isEmpty()) {
+        report.warned(rows.ignoredColumns);
+    }
+}
 
 std::variant<RowSource, QString> openRows(const PrintRun& run) {
     if (!run.csv) {
@@ -283,6 +291,7 @@ std::variant<RowSource, QString> openRows(const PrintRun& run) {
     }
     BatchRows batch = std::get<BatchRows>(std::move(read));
     rows.next = std::move(batch.next);
+    rows.ignoredColumns = std::move(batch.ignoredColumns);
     rows.whereItIs = [size = rows.csv.size, bytesRead = batch.bytesRead](qint64 done) {
         return BatchProgress{done, bytesRead(), size, std::nullopt};
     };
@@ -326,6 +335,7 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
     std::optional<RowReport> report;
     if (run.csv) {
         report.emplace(rows.shownName, !voice.progress, voice.error);
+        startReport(*report, rows);
     }
     const auto rowFailed = [&](qint64 line, const QString& message) {
         ++tally.failed;
@@ -556,6 +566,7 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
             SheetOutcome outcome;
             {
                 RowReport report(rows.shownName, !voice.progress, voice.error);
+                startReport(report, rows);
                 OutputRules rules;
                 rules.strict = run.strict;
                 outcome = layOutSheets(

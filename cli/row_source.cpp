@@ -10,10 +10,12 @@ namespace cli {
 std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn output,
                                           const CsvReading& reading) {
     auto reader = std::make_shared<CsvReader>(std::move(input), CsvLimits{}, reading.encoding);
-    std::variant<CsvHeader, QString> header = readHeader(*reader, output);
+    std::variant<CsvHeader, QString> header = readHeader(*reader, output, reading);
     if (const auto* problem = std::get_if<QString>(&header)) {
         return *problem;
     }
+    RowError ignored{std::get<CsvHeader>(header).line,
+                     ignoredColumnsWarning(std::get<CsvHeader>(header))};
     return BatchRows{
         [reader, header = std::get<CsvHeader>(std::move(header)), leftOut = reading.leftOut,
          ended = false]() mutable -> std::optional<BatchRow> {
@@ -34,7 +36,7 @@ std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn 
             }
             return std::get<LabelOrder>(std::move(order));
         },
-        [reader] { return reader->bytesRead(); }};
+        [reader] { return reader->bytesRead(); }, std::move(ignored)};
 }
 
 CsvReader::Source CsvInput::source() const {

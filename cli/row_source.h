@@ -31,11 +31,14 @@ struct BatchRows {
     std::function<std::optional<BatchRow>()> next;
     // How much of the input has been read, for progress.
     std::function<qint64()> bytesRead;
+    // The header's columns that no label takes, said once before the rows; empty when none.
+    RowError ignoredColumns{};
 };
 
-// Reads the header row, which names the columns: a column left out takes what the command
-// line would (an empty text, or the editor's with --editor-texts; background 0); output must be
-// there unless it is ignored. The message, when the header cannot be used, says why.
+// Reads the header row, which names the columns, unless the reading gives them: a column left
+// out takes what the command line would (an empty text, or the editor's with --editor-texts;
+// background 0); output must be there unless it is ignored. The message, when the header cannot
+// be used, says why.
 std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn output,
                                           const CsvReading& reading);
 

@@ -80,6 +80,7 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
         return BatchProgress{done, 0, -1, std::nullopt};
     };
     std::optional<CsvInput> csv;
+    RowError ignoredColumns;
     if (job.csv) {
         std::variant<CsvInput, QString> opened = openCsv(*job.csv);
         if (const auto* problem = std::get_if<QString>(&opened)) {
@@ -93,6 +94,7 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
         }
         const BatchRows batch = std::get<BatchRows>(std::move(read));
         rows = batch.next;
+        ignoredColumns = batch.ignoredColumns;
         whereItIs = [size = csv->size, bytesRead = batch.bytesRead](qint64 done) {
             return BatchProgress{done, bytesRead(), size, std::nullopt};
         };
@@ -113,6 +115,9 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
     QElapsedTimer clock;
     clock.start();
     RowReport report(csv ? csv->shownName : QString(), job.quiet, say);
+    if (!ignoredColumns.message.isEmpty()) {
+        report.warned(ignoredColumns);
+    }
     const SheetOutcome outcome =
         writeSheets(rows, job.request, path, job.rules, title, report, whereItIs);
     report.end();

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace cli {
@@ -254,13 +255,29 @@ std::variant<label::stock::StockTemplate, QString> stockFromCatalogue(const QStr
     }
 }
 
+namespace {
+
+// A template's name as one word of a shell, quoted only where it has to be, so that a line of the
+// listing can be pasted after --template as it stands.
+QString shellWord(const QString& name) {
+    const auto plain = [](QChar c) {
+        return c.isLetterOrNumber() || QStringView(u"_.,:+@%/-").contains(c);
+    };
+    if (!name.isEmpty() && std::all_of(name.begin(), name.end(), plain)) {
+        return name;
+    }
+    return u'\'' + QString(name).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+}
+
+} // namespace
+
 QStringList templateListing(const QString& word) {
     using label::stock::TemplateCatalogue;
     const TemplateCatalogue catalogue(label::stock::CataloguePlaces::standard());
     QStringList lines;
     for (const label::stock::ListedTemplate& item : catalogue.listing(word)) {
         if (item.usable) {
-            lines << QStringLiteral("%1  %2").arg(item.name, item.summary);
+            lines << QStringLiteral("%1  %2").arg(shellWord(item.name), item.summary);
         }
     }
     return lines;

@@ -62,7 +62,8 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
 // templates.
 std::variant<label::stock::StockTemplate, QString> stockFromCatalogue(const QString& value);
 
-// --list-templates [WORD]: one line a usable template, BRAND:PART first.
+// --list-templates [WORD]: one line a usable template, BRAND:PART first as a shell word (quoted
+// where it holds a space or another character a shell reads), then two spaces.
 QStringList templateListing(const QString& word);
 
 } // namespace cli

@@ -9,15 +9,18 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Velmora")
 set(CPACK_PACKAGE_CONTACT "${VELMORA_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor of small strip labels, as bitmaps or PDF sheets to print")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor of small strip labels, as bitmaps or printed on label stock")
 # Debian shows each line as it stands: keep them under 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
     "Composes 284 x 58 pixel labels from one of five built-in backgrounds and\n\
 four lines of white text, and saves them as BMP files or prints them on the\n\
 default printer. The velmora-label command makes the same labels without a\n\
 window, one from its options or many from a CSV file: as BMP or PNG files, up\n\
-to eight times their size, or laid out many to a page on sheets of A4, A5,\n\
-Letter, Legal or any size as one PDF for printing, with crop marks if wanted.")
+to eight times their size, or laid out many to a page as one PDF, on sheets of\n\
+A4, A5, Letter, Legal or any size, with crop marks if wanted, or on commercial\n\
+label stock, named from the template catalogue of glabels-data or measured\n\
+from its box. It prints them through CUPS as one job, each sheet on its own\n\
+paper at its natural size.")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELMORA_HOMEPAGE_URL}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -29,6 +32,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The label face and its Japanese fallback are looked up by family name; the editor loads
 # qtbase_ja for the toolkit's own dialogs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-opendin, fonts-ipafont-gothic, qt6-translations-l10n")
+# --template BRAND:PART reads the catalogue of commercial label stock that glabels-data installs;
+# everything else works without it, and it brings desktop settings packages along, so it is
+# suggested rather than recommended.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "glabels-data")
 
 # A package built from a /usr/local tree would look for its files where Debian puts none.
 set(VELMORA_PACKAGE_PREFIX_CHECK ${PROJECT_BINARY_DIR}/check-package-prefix.cmake)

@@ -8,10 +8,6 @@
         <translation>1 行目（見出し）を読めません: %1</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; in the header is not a column name; the names are %2</source>
-        <translation>見出しの「%1」は列の名前ではありません。使える名前は %2 です。</translation>
-    </message>
-    <message>
         <source>&apos;%1&apos; appears twice in the header; name each column once</source>
         <translation>見出しに「%1」が 2 回あります。1 回にしてください。</translation>
     </message>
@@ -38,6 +34,26 @@
     <message>
         <source>the output &apos;%1&apos; is a file an earlier row of this batch wrote; give this row another name</source>
         <translation>出力先「%1」は、この一括作成の前の行が書いたファイルです。この行には別の名前を付けてください。</translation>
+    </message>
+    <message>
+        <source>--column %1=%2: the header has no column &apos;%2&apos;; its names are %3</source>
+        <translation>--column %1=%2: 見出しに「%2」の列がありません。見出しの名前は %3 です</translation>
+    </message>
+    <message>
+        <source>%1 in the header would be ignored, which --strict refuses; the columns are %2, and --column KEY=HEADER reads one from a header of your own</source>
+        <translation>見出しの %1 は使わない列になるので、--strict では断ります。列は %2 で、独自の見出しの列は --column キー=見出し で読めます</translation>
+    </message>
+    <message>
+        <source>--columns names no output column; add output, the file each row writes</source>
+        <translation>--columns に output の列がありません。行ごとに書き出すファイルの列 output を加えてください</translation>
+    </message>
+    <message>
+        <source>ignoring %1 in the header; the columns are %2, and --column KEY=HEADER reads one from a header of your own</source>
+        <translation>見出しの %1 は使いません。列は %2 で、独自の見出しの列は --column キー=見出し で読めます</translation>
+    </message>
+    <message>
+        <source>the row has %1 fields; give it %2, as many as --columns names</source>
+        <translation>この行の欄は %1 個です。--columns の名前と同じ %2 個にしてください</translation>
     </message>
 </context>
 <context>
@@ -136,10 +152,6 @@
     <message>
         <source>Replace files that exist.</source>
         <translation>既にあるファイルを置き換える。</translation>
-    </message>
-    <message>
-        <source>Fail a label whose text runs off its room on the artwork.</source>
-        <translation>文字が絵柄の枠からはみ出すラベルを失敗にする。</translation>
     </message>
     <message>
         <source>Print nothing but errors: no progress, warnings or summary.</source>
@@ -257,6 +269,54 @@ durable is named and the exit status is 1.</source>
         <translation>名前か説明に「%1」を含むテンプレートはありません</translation>
     </message>
     <message>
+        <source>--column takes KEY=HEADER, such as line1=Room, not &apos;%1&apos;</source>
+        <translation>--column には「%1」ではなく、line1=部屋名 のように キー=見出し を渡してください</translation>
+    </message>
+    <message>
+        <source>--column %1: &apos;%2&apos; is not a column name; the names are %3</source>
+        <translation>--column %1: 「%2」は列の名前ではありません。使える名前は %3 です</translation>
+    </message>
+    <message>
+        <source>--column %1: give the header after the =, as the CSV file writes it</source>
+        <translation>--column %1: = のあとに、CSV ファイルに書いてあるとおりの見出しを書いてください</translation>
+    </message>
+    <message>
+        <source>--column %1 is given twice; map each column once</source>
+        <translation>--column %1 が 2 回あります。列ごとに 1 回にしてください</translation>
+    </message>
+    <message>
+        <source>--column %1 and %2 both read &apos;%3&apos;; give each its own header</source>
+        <translation>--column %1 と %2 がどちらも「%3」を読みます。それぞれ別の見出しにしてください</translation>
+    </message>
+    <message>
+        <source>--columns: &apos;%1&apos; is not a column name; the names are %2, and an empty one skips a field</source>
+        <translation>--columns: 「%1」は列の名前ではありません。使える名前は %2 で、空の名前はその欄を飛ばします</translation>
+    </message>
+    <message>
+        <source>--columns names %1 twice; name each column once</source>
+        <translation>--columns に %1 が 2 回あります。列ごとに 1 回にしてください</translation>
+    </message>
+    <message>
+        <source>--columns names no column; give the columns in the file&apos;s order, such as number,line1,,line2</source>
+        <translation>--columns に列の名前がありません。number,line1,,line2 のように、ファイルの列を順に書いてください</translation>
+    </message>
+    <message>
+        <source>Read column KEY (such as line1) from the CSV&apos;s column headed HEADER, as the header writes it, in any language; repeat for more.</source>
+        <translation>列 KEY（line1 など）を、CSV の見出しが HEADER の列から読む。見出しは書いてあるとおりに、どの言語でも。列ごとに繰り返せる。</translation>
+    </message>
+    <message>
+        <source>The CSV has no header: its columns in order, such as number,line1,,line2 (an empty name skips that field).</source>
+        <translation>CSV に見出しがない: その列を順に number,line1,,line2 のように書く（空の名前はその欄を飛ばす）。</translation>
+    </message>
+    <message>
+        <source>Fail a label whose text runs off its room on the artwork, and refuse a CSV with columns no label takes.</source>
+        <translation>文字が絵柄の枠からはみ出すラベルを失敗にし、使わない列のある CSV を断る。</translation>
+    </message>
+    <message>
+        <source>--columns is for a CSV without a header and does not go with --column; name the columns in --columns alone</source>
+        <translation>--columns は見出しのない CSV のためのもので、--column とは一緒に使えません。列は --columns だけで名指ししてください</translation>
+    </message>
+    <message>
         <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
 
   %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE
@@ -272,10 +332,12 @@ An omitted text is empty, so -o FILE alone draws the bare background;
 is UTF-8 (BOM allowed; --encoding cp932 reads a Japanese spreadsheet&apos;s) with
 a header row naming background,number,line1,line2,line3,output in any order
 (output required; a text column left out is an omitted text, an empty cell
-an empty text). A line break inside quotes breaks the label&apos;s line. Outputs
-may name sub-folders, which are made as needed; they must lie inside
---out-dir unless --allow-outside is given, and a symbolic link there that
-leads outside is refused.
+an empty text); other columns are left out with a warning, or refused with
+--strict. --column KEY=HEADER reads a column under a header of the file&apos;s
+own, and --columns a file without a header. A line break inside quotes
+breaks the label&apos;s line. Outputs may name sub-folders, which are made as
+needed; they must lie inside --out-dir unless --allow-outside is given, and
+a symbolic link there that leads outside is refused.
 
 The format follows the extension .bmp/.png (none: BMP) or --format. Over-long
 texts are not cut: that label fails. -o - writes the label to standard output,
@@ -296,7 +358,7 @@ file or header).</source>
   %1 --batch labels.csv [--sheet A4] --print[=QUEUE]
       [--print-option NAME=VALUE]
 
-省いた文字は空になるので、-o FILE だけなら文字のない背景を描きます。--editor-texts を付けると、省いた文字はエディターの起動時の文字になります。CSV は UTF-8（BOM 可。日本語の表計算ソフトのものは --encoding cp932 で読めます）で、1 行目の見出しに background,number,line1,line2,line3,output を好きな順に書きます（output は必須。文字の列を省くと省いた文字と同じ、空の欄は空の文字）。引用符の中の改行はラベルの改行になります。output にはサブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、--out-dir の中でなければならず、そこから外へ出るシンボリックリンクは断ります。
+省いた文字は空になるので、-o FILE だけなら文字のない背景を描きます。--editor-texts を付けると、省いた文字はエディターの起動時の文字になります。CSV は UTF-8（BOM 可。日本語の表計算ソフトのものは --encoding cp932 で読めます）で、1 行目の見出しに background,number,line1,line2,line3,output を好きな順に書きます（output は必須。文字の列を省くと省いた文字と同じ、空の欄は空の文字）。ほかの列は警告を付けて使わず、--strict では断ります。--column KEY=HEADER でファイル独自の見出しの列を、--columns で見出しのないファイルを読めます。引用符の中の改行はラベルの改行になります。output にはサブフォルダーを書けて、なければ作ります。--allow-outside を付けない限り、--out-dir の中でなければならず、そこから外へ出るシンボリックリンクは断ります。
 
 形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。--strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
 

@@ -621,9 +621,12 @@ private slots:
         QTest::newRow("header without output is a usage error")
             << QByteArray("background,number\n0,1\n") << none << 2 << ExpectedFiles{}
             << std::set<int>{};
-        QTest::newRow("unknown column is a usage error")
-            << QByteArray("background,line 1,output\n0,A,h.bmp\n") << none << 2 << ExpectedFiles{}
-            << std::set<int>{};
+        QTest::newRow("unknown column is a usage error with --strict")
+            << QByteArray("background,line 1,output\n0,A,h.bmp\n") << QStringList{"--strict"} << 2
+            << ExpectedFiles{} << std::set<int>{};
+        QTest::newRow("unknown column is left out")
+            << QByteArray("background,line 1,output\n2,A,h.bmp\n") << none << 0
+            << ExpectedFiles{{"h.bmp", 2, leftOut}} << std::set<int>{};
     }
     void csvRowsGiveTheirLabelsOrTheirLineAndStatus() {
         QFETCH(QByteArray, csv);

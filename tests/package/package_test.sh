@@ -104,6 +104,12 @@ for needed in fonts-opendin fonts-ipafont-gothic qt6-translations-l10n libqt6gui
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends does not name $needed"
 done
 
+# A user looking for label stock finds the package, and the package the catalogue it reads.
+grep -Eq "(^|, )glabels-data( |,|$)" <<<"$(field Suggests)" ||
+    fail "Suggests does not name glabels-data, the catalogue --template reads"
+grep -qi "label stock" <<<"$(field Description)" || fail "the description names no label stock"
+grep -qi "print" <<<"$(field Description | head -n 1)" || fail "the summary names no printing"
+
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$scratch/contents"
 for path in /usr/bin/velmora-label-editor /usr/bin/velmora-label \
     /usr/share/applications/velmora-label-editor.desktop \

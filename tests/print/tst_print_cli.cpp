@@ -259,6 +259,40 @@ private slots:
         QCOMPARE(pages(jobFiles()[1]), strictPages);
     }
 
+    // A spreadsheet's own columns are left out with one warning, and a header of its own is
+    // read with --column; with --strict such a file is refused before anything is sent.
+    void columnsNoLabelTakesWarnOrRefuse_data() {
+        QTest::addColumn<QStringList>("sheet");
+        QTest::newRow("labels") << QStringList();
+        QTest::newRow("a sheet") << QStringList{"--sheet", "A4"};
+    }
+
+    void columnsNoLabelTakesWarnOrRefuse() {
+        QFETCH(const QStringList, sheet);
+        const QTemporaryDir dir;
+        const QString csv =
+            writeCsv(dir, "rooms.csv", "seq,部屋名,number,note\n1,機関室,7,x\n2,医務室,8,y\n");
+        const QStringList batch =
+            QStringList{"--batch", csv, "--print", "--column", "line1=部屋名"} + sheet;
+        const Ran sent = velmora(batch);
+        QCOMPARE(sent.status, 0);
+        QVERIFY2(sent.errors.count(" warning: ") == 1 &&
+                     sent.errors.contains("rooms.csv:1: warning: ignoring 'seq', 'note' in the "
+                                          "header") &&
+                     sent.errors.contains(" sent to "),
+                 qPrintable(sent.errors));
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
+        QCOMPARE(pages(jobFiles()[0]), sheet.isEmpty() ? 2 : 1);
+
+        const Ran strict = velmora(batch + QStringList{"--strict"});
+        QCOMPARE(strict.status, 2);
+        QVERIFY2(strict.errors.contains("'seq', 'note' in the header would be ignored, which "
+                                        "--strict refuses") &&
+                     !strict.errors.contains(" sent to "),
+                 qPrintable(strict.errors));
+        QCOMPARE(jobFiles().size(), 1);
+    }
+
     void optionsAndTitleReachTheJob() {
         const Ran sent =
             velmora({"--line1", "ONE", "--print=" + queue(), "--print-option", "media=Letter",
