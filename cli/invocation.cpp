@@ -268,6 +268,7 @@ std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& 
         {&print.copies, bitmaps, Refusal::OnlyOnSheet},
         {&print.outline, bitmaps, Refusal::OnlyOnSheet},
         {&print.offset, bitmaps, Refusal::OnlyOnSheet},
+        {&print.corners, bitmaps, Refusal::OnlyOnSheet},
         {&print.scale, sheets, Refusal::ScaleOnSheet},
         {&options.jobs, sheets, Refusal::NotOnSheet},
         {&options.format, sheets, Refusal::NotOnSheet},

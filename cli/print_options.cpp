@@ -208,12 +208,18 @@ PrintOptions::PrintOptions()
                  "PrintOptions",
                  "Move everything on the page X mm right and Y mm down (negative: left, up), to "
                  "make up for a printer's feed found with a test print."),
-             QStringLiteral("X,Y")) {}
+             QStringLiteral("X,Y")),
+      corners(QStringLiteral("corners"),
+              QCoreApplication::translate(
+                  "PrintOptions",
+                  "Print the black corners beside each bar's rounded ends, as the picture has "
+                  "them; without it the stock's own colour shows there (SHEET label always "
+                  "prints them).")) {}
 
 QList<QCommandLineOption> PrintOptions::all() const {
     return {sheet,  landscape,     margin,    gap,     cropMarks, scaleTo,   scale,
             stock,  listTemplates, labelSize, labels,  pitch,     topMargin, leftMargin,
-            noTurn, first,         copies,    outline, offset};
+            noTurn, first,         copies,    outline, offset,    corners};
 }
 
 namespace {
@@ -393,6 +399,8 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
         geometry.labelWidth = *width;
     }
     request.cropMarks = parser.isSet(options.cropMarks);
+    // A page of one label is the picture itself, printed on its own.
+    request.corners = labelPages || parser.isSet(options.corners);
     request.outline = parser.isSet(options.outline);
     request.mayTurn = !parser.isSet(options.noTurn);
     if (parser.isSet(options.offset)) {

@@ -36,6 +36,7 @@ struct PrintOptions {
     QCommandLineOption copies;
     QCommandLineOption outline;
     QCommandLineOption offset;
+    QCommandLineOption corners;
 
     QList<QCommandLineOption> all() const;
 };

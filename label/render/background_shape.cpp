@@ -294,17 +294,19 @@ QPainterPath barOutline() {
     return outline;
 }
 
-void paintBackground(QPainter& painter, int index) {
+void paintBackground(QPainter& painter, int index, Field field) {
     const QRgb bar = barColours.at(static_cast<std::size_t>(index));
     painter.save();
     if (pdf_units::writesPdf(painter)) {
         painter.scale(1.0 / pdf_units::perPixel, 1.0 / pdf_units::perPixel);
-        paintPdfBackground(painter, index);
+        paintPdfBackground(painter, index, field);
         painter.restore();
         return;
     }
     painter.setPen(Qt::NoPen);
-    painter.fillRect(QRectF(0, 0, width, height), QColor::fromRgb(fieldColour));
+    if (field == Field::Painted) {
+        painter.fillRect(QRectF(0, 0, width, height), QColor::fromRgb(fieldColour));
+    }
     painter.setBrush(QColor::fromRgb(bar));
     painter.drawPath(barOutline());
     for (const ColumnSpan& stripe : stripeColumns) {
@@ -315,7 +317,7 @@ void paintBackground(QPainter& painter, int index) {
     painter.restore();
 }
 
-void paintPdfBackground(QPainter& painter, int index) {
+void paintPdfBackground(QPainter& painter, int index, Field field) {
     static const QPainterPath outline = outlineInPdfUnits();
     static const std::array<QRectF, stripeColumns.size()> stripes = [] {
         std::array<QRectF, stripeColumns.size()> rects;
@@ -327,8 +329,10 @@ void paintPdfBackground(QPainter& painter, int index) {
         return rects;
     }();
     painter.save();
-    useColour(painter, fieldColour, false);
-    painter.drawRect(inPdfUnits(QRectF(0, 0, width, height)));
+    if (field == Field::Painted) {
+        useColour(painter, fieldColour, false);
+        painter.drawRect(inPdfUnits(QRectF(0, 0, width, height)));
+    }
     useColour(painter, barColours.at(static_cast<std::size_t>(index)), true);
     painter.drawPath(outline);
     useColour(painter, stripeColour, false);

@@ -48,6 +48,10 @@ QRectF labelPlace(const SheetRequest& request, const SheetCell& cell) {
 
 namespace {
 
+background::Field fieldOf(const SheetRequest& request) {
+    return request.corners ? background::Field::Painted : background::Field::Unprinted;
+}
+
 // The label in its cell as `paintLabel` draws it in the label's own coordinates, then the
 // cell's marks.
 template <typename PaintLabel>
@@ -88,12 +92,14 @@ void paintInCell(QPainter& painter, const SheetRequest& request, const SheetCell
 
 void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& request,
                const SheetCell& cell, int background, const LabelTexts& texts) {
-    paintInCell(painter, request, cell, [&] { labels.paint(painter, background, texts); });
+    paintInCell(painter, request, cell,
+                [&] { labels.paint(painter, background, texts, fieldOf(request)); });
 }
 
 void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& request,
                const SheetCell& cell, int background, const ShapedTexts& texts) {
-    paintInCell(painter, request, cell, [&] { labels.paint(painter, background, texts); });
+    paintInCell(painter, request, cell,
+                [&] { labels.paint(painter, background, texts, fieldOf(request)); });
 }
 
 void paintPage(QPainter& painter, const SheetRequest& request, const std::vector<SheetCell>& cells,
