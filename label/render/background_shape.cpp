@@ -1,6 +1,7 @@
 #include "label/render/background_shape.h"
 
 #include "label/render/pdf_units.h"
+#include "label/render/rounded_end_fit.h"
 
 #include <QPainter>
 #include <QPen>
@@ -261,7 +262,7 @@ constexpr double hairlinePixels = 0.01;
 
 QPainterPath outlineInPdfUnits() {
     QPainterPath finer =
-        QTransform::fromScale(pdf_units::perPixel, pdf_units::perPixel).map(barOutline());
+        QTransform::fromScale(pdf_units::perPixel, pdf_units::perPixel).map(printedBarOutline());
     for (int i = 0; i < finer.elementCount(); ++i) {
         const QPainterPath::Element point = finer.elementAt(i);
         finer.setElementPositionAt(i, std::round(point.x), std::round(point.y));
@@ -291,6 +292,12 @@ QRectF inPdfUnits(const QRectF& pixels) {
 QPainterPath barOutline() {
     // Worked out once: every label of a sheet draws it.
     static const QPainterPath outline = drawnBarOutline();
+    return outline;
+}
+
+QPainterPath printedBarOutline() {
+    static const QPainterPath outline =
+        fittedBarOutline(width, height, fittedEnd(leftFieldRun), fittedEnd(rightFieldRun));
     return outline;
 }
 

@@ -65,6 +65,12 @@ inline constexpr int speckY = 1;
 // along its ends; printed finer, the ends are curves instead of the table's staircase.
 QPainterPath barOutline();
 
+// The bar as a PDF draws it: at each end the smooth shape the table approximates, a
+// least-squares fit that no longer passes within half a pixel of every row, so that printed
+// at a printer's resolution the ends show no trace of the table's irregular steps. Bitmaps,
+// at any scale, keep barOutline().
+QPainterPath printedBarOutline();
+
 // Whether the field beside the bar's rounded ends is painted, as the picture has it, or left
 // unprinted, so that on label stock its own colour shows there instead of black squares.
 enum class Field { Painted, Unprinted };
