@@ -423,7 +423,7 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
         for (const label::stock::StockLayout& layout : commercial->layouts) {
             request.layouts.push_back({layout.columns, layout.rows, layout.firstCell,
                                        QSizeF(layout.across, layout.down), commercial->cell,
-                                       commercial->markupMargin});
+                                       commercial->markupMargin, commercial->round});
         }
         return withFirst(parser, options, std::move(request));
     }

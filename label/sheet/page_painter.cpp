@@ -83,7 +83,12 @@ void paintInCell(QPainter& painter, const SheetRequest& request, const SheetCell
     }
     if (request.outline) {
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(cell.rect);
+        const double round = request.layouts.at(cell.layout).round;
+        const double radius =
+            std::isfinite(round)
+                ? std::clamp(round, 0.0, std::min(cell.rect.width(), cell.rect.height()) / 2)
+                : 0.0;
+        painter.drawRoundedRect(cell.rect, radius, radius);
     }
     painter.restore();
 }
