@@ -389,7 +389,8 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
                                         const PrintCommandOptions& printer, Invocation& run) {
     const bool printed = isPrinting(run.mode);
     if ((modes({run.mode}) & sheets) != 0) {
-        std::variant<label::SheetRequest, QString> request = sheetRequest(parser, print);
+        std::variant<label::SheetRequest, QString> request =
+            sheetRequest(parser, print, run.warnings);
         if (const auto* problem = std::get_if<QString>(&request)) {
             return *problem;
         }

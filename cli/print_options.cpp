@@ -2,15 +2,19 @@
 
 #include "cli/stock_options.h"
 
+#include "label/render/label_layout.h"
 #include "label/sheet/named_sheets.h"
+#include "label/sheet/page_painter.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace cli {
 
@@ -329,10 +333,38 @@ std::variant<label::SheetRequest, QString> withFirst(const QCommandLineParser& p
     return request;
 }
 
-} // namespace
+// The lines this size of print is read at, at the least.
+constexpr double smallestReadablePoints = 4;
 
-std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser& parser,
-                                                        const PrintOptions& options) {
+// Where the sheet prints the labels so small that their smallest lines are hard to read, a
+// warning that says so, once for the whole run.
+std::optional<QString> smallPrint(const label::SheetRequest& request) {
+    double scale = std::numeric_limits<double>::infinity();
+    for (std::size_t layout = 0; layout < request.layouts.size(); ++layout) {
+        const label::SheetCell cell{request.layouts[layout].cellRect(0, 0), layout, 0, 0};
+        const label::LabelPlace place = label::fittedLabel(request, cell);
+        const double length = place.turned ? place.box.height() : place.box.width();
+        scale = std::min(scale, length / label::naturalWidthMm);
+    }
+    const auto smallest =
+        std::min_element(label::textItems.begin(), label::textItems.end(),
+                         [](const auto& a, const auto& b) { return a.points < b.points; });
+    const double points = smallest->points * scale;
+    if (!(points < smallestReadablePoints)) {
+        return std::nullopt;
+    }
+    return QCoreApplication::translate(
+               "PrintOptions",
+               "the labels print at %1 times their size here, so their smallest lines come out "
+               "%2 pt high, below the %3 pt most eyes read with ease; larger labels print them "
+               "larger")
+        .arg(QLocale::c().toString(scale, 'f', 2), QLocale::c().toString(points, 'f', 1))
+        .arg(smallestReadablePoints);
+}
+
+// The request the options ask for, and what reading the stock passed over.
+std::variant<label::SheetRequest, QString>
+requestOf(const QCommandLineParser& parser, const PrintOptions& options, QStringList& warnings) {
     label::SheetRequest request;
     label::SheetGeometry geometry;
     const QString sheetName =
@@ -419,6 +451,7 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
         request.copies = std::get<int>(copies);
     }
     if (const auto& commercial = std::get<std::optional<label::stock::StockTemplate>>(stock)) {
+        warnings << commercial->warnings;
         request.page = commercial->page;
         for (const label::stock::StockLayout& layout : commercial->layouts) {
             request.layouts.push_back({layout.columns, layout.rows, layout.firstCell,
@@ -450,6 +483,19 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
     request.page = geometry.sheet;
     request.layouts = {grid};
     return withFirst(parser, options, std::move(request));
+}
+
+} // namespace
+
+std::variant<label::SheetRequest, QString>
+sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, QStringList& warnings) {
+    std::variant<label::SheetRequest, QString> request = requestOf(parser, options, warnings);
+    if (const auto* made = std::get_if<label::SheetRequest>(&request)) {
+        if (const std::optional<QString> small = smallPrint(*made)) {
+            warnings << *small;
+        }
+    }
+    return request;
 }
 
 std::variant<int, QString> bitmapScale(const QCommandLineParser& parser,
