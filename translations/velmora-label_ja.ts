@@ -692,6 +692,14 @@ Reason: %2
         <source>Print on commercial label stock: BRAND:PART from the installed template catalogue and your own templates (letter case ignored), or a template FILE (a value with a / or ending in .xml, .template or .sheet): the catalogue&apos;s XML, or a sheet file of the box&apos;s figures, one a line in the words of the options below (page = A4, label-size = 63.5x38.1, labels = 3x7, and pitch, top-margin, left-margin where the box gives them; # starts a comment line). Each label is fitted into its cell inside the template&apos;s markup margin.</source>
         <translation>市販のラベル用紙に印刷する。インストールされたテンプレート集と自分のテンプレートから メーカー:品番（大文字小文字は区別しない）で、またはテンプレートファイル FILE（/ を含むか .xml、.template、.sheet で終わる値）で指定する。ファイルはテンプレート集の XML か、箱に書かれた寸法を下のオプションと同じ名前で 1 行に 1 つ書いた用紙ファイル（page = A4、label-size = 63.5x38.1、labels = 3x7 と、箱にあれば pitch、top-margin、left-margin。# で始まる行はコメント）。各ラベルはテンプレートのマークアップ余白の内側で枠に合わせる。</translation>
     </message>
+    <message>
+        <source>Print the black corners beside each bar&apos;s rounded ends, as the picture has them; without it the stock&apos;s own colour shows there (SHEET label always prints them).</source>
+        <translation>バーの丸い両端の外側の黒い角を絵柄のとおりに印刷する。付けないとそこには用紙そのものの色が見える（SHEET が label ならいつも印刷する）。</translation>
+    </message>
+    <message>
+        <source>the labels print at %1 times their size here, so their smallest lines come out %2 pt high, below the %3 pt most eyes read with ease; larger labels print them larger</source>
+        <translation>この用紙ではラベルが本来の %1 倍の大きさで印刷されるので、いちばん小さい行は %2 pt になり、楽に読める %3 pt を下回ります。大きなラベルならもっと大きく印刷されます</translation>
+    </message>
 </context>
 <context>
     <name>Progress</name>
@@ -1009,6 +1017,10 @@ Reason: %2
     <message>
         <source>&apos;%1&apos; is not well-formed XML: %2 (line %3)</source>
         <translation>「%1」は正しい XML ではありません: %2（%3 行目）</translation>
+    </message>
+    <message>
+        <source>the template %1 (%2): %3; its corners are taken as square</source>
+        <translation>テンプレート %1（%2）: %3。角は丸めずに扱います</translation>
     </message>
 </context>
 <context>

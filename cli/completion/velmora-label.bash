@@ -72,7 +72,7 @@ _velmora_label() {
             --strict --quiet --sheet --landscape --margin --gap --crop-marks --scale-to
             --scale --parents --print --print-option --title --editor-texts --encoding
             --template --list-templates --label-size --labels --pitch --top-margin
-            --left-margin --no-turn --first --copies --outline --offset' -- "$cur"))
+            --left-margin --no-turn --first --copies --outline --offset --corners' -- "$cur"))
         return
     fi
     _filedir

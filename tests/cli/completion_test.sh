@@ -49,7 +49,7 @@ expect "--line1 --line2 --line3 --list-templates" --li
 expect "--out-dir --outline --output" --ou
 expect "--quiet" --q
 expect "--parents" --pa
-expect "--copies --crop-marks" --c
+expect "--copies --corners --crop-marks" --c
 expect "--template --title --top-margin" --t
 expect "bmp png" --format ""
 expect "png" --format p
