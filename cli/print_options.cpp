@@ -4,7 +4,7 @@
 
 #include "label/render/label_layout.h"
 #include "label/sheet/named_sheets.h"
-#include "label/sheet/page_painter.h"
+#include "label/stock/label_in_cell.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -340,9 +340,10 @@ constexpr double smallestReadablePoints = 4;
 // warning that says so, once for the whole run.
 std::optional<QString> smallPrint(const label::SheetRequest& request) {
     double scale = std::numeric_limits<double>::infinity();
-    for (std::size_t layout = 0; layout < request.layouts.size(); ++layout) {
-        const label::SheetCell cell{request.layouts[layout].cellRect(0, 0), layout, 0, 0};
-        const label::LabelPlace place = label::fittedLabel(request, cell);
+    for (const label::SheetGrid& grid : request.layouts) {
+        const label::stock::LabelInCell place = label::stock::labelInCell(
+            grid.cell, grid.markupMargin, label::naturalWidthMm / label::naturalHeightMm,
+            request.mayTurn);
         const double length = place.turned ? place.box.height() : place.box.width();
         scale = std::min(scale, length / label::naturalWidthMm);
     }
