@@ -129,7 +129,7 @@ QByteArray wideCellTemplate(const QString& round) {
 // The least-squares polynomial of `degree` through (t, value) with t in -1…1, and the largest
 // distance of a value from it.
 double largestResidual(const std::vector<double>& t, const std::vector<double>& value, int degree) {
-    const auto n = static_cast<std::size_t>(degree + 1);
+    const std::size_t n = static_cast<std::size_t>(degree) + 1;
     std::vector<std::vector<double>> m(n, std::vector<double>(n + 1, 0));
     for (std::size_t k = 0; k < t.size(); ++k) {
         std::vector<double> powers(n, 1);
