@@ -116,18 +116,6 @@ QPainterPath endPath(const FittedEnd& end, double height) {
 
 } // namespace
 
-double FittedEnd::depthAt(double y) const {
-    if (y < top.join) {
-        return edge + top.depth * arcShape(top.join, top.reach, y);
-    }
-    if (y > bottom.join) {
-        // Mirrored top to bottom, the bottom arc is a top arc whose join lies at its reach.
-        return edge + bottom.depth *
-                          arcShape(bottom.reach, bottom.reach, bottom.reach - (y - bottom.join));
-    }
-    return edge;
-}
-
 FittedEnd fittedEnd(std::span<const int> fieldRun) {
     const auto rows = static_cast<int>(fieldRun.size());
     // The halves meet in the middle of the rows where the bar reaches the edge (or at the

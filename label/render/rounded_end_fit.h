@@ -26,9 +26,6 @@ struct FittedEnd {
     double edge = 0;
     EndArc top;
     EndArc bottom;
-
-    // How far the end reaches into the label at height y.
-    double depthAt(double y) const;
 };
 
 // The end that fits the field pixels each row holds (`fieldRun`, top row first) best in the
