@@ -288,6 +288,7 @@ std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& 
         {&print.mirror, bitmaps, Refusal::OnlyOnSheet},
         {&print.outline, bitmaps, Refusal::OnlyOnSheet},
         {&print.offset, bitmaps, Refusal::OnlyOnSheet},
+        {&print.corners, bitmaps, Refusal::OnlyOnSheet},
         {&print.scale, sheets, Refusal::ScaleOnSheet},
         {&options.jobs, sheets, Refusal::NotOnSheet},
         {&options.format, sheets, Refusal::NotOnSheet},
@@ -441,7 +442,8 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
                                         const PrintCommandOptions& printer, Invocation& run) {
     const bool printed = isPrinting(run.mode);
     if ((modes({run.mode}) & sheets) != 0) {
-        std::variant<label::SheetRequest, QString> request = sheetRequest(parser, print);
+        std::variant<label::SheetRequest, QString> request =
+            sheetRequest(parser, print, run.warnings);
         if (const auto* problem = std::get_if<QString>(&request)) {
             return *problem;
         }

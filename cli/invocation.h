@@ -48,6 +48,7 @@ struct Invocation {
     int jobs = 0;              // Batch
     label::SheetRequest sheet; // Sheet and SheetBatch, PrintSheet and PrintSheetBatch
     PrintSettings print;       // the print modes
+    QStringList warnings;      // said once before anything is drawn, unless quiet
 };
 
 // Text to print on the standard output before a successful exit: --help, --version.

@@ -242,6 +242,11 @@ int run(const QStringList& arguments) {
         return allWritten;
     }
     const auto& invocation = std::get<cli::Invocation>(read);
+    if (!invocation.quiet) {
+        for (const QString& warning : invocation.warnings) {
+            say(cli::warningLine(warning));
+        }
+    }
     switch (invocation.mode) {
     case cli::Mode::Label:
         return makeOne(invocation);

@@ -2,15 +2,19 @@
 
 #include "cli/stock_options.h"
 
+#include "label/render/label_layout.h"
 #include "label/sheet/named_sheets.h"
+#include "label/stock/label_in_cell.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace cli {
@@ -226,12 +230,18 @@ PrintOptions::PrintOptions()
                  "PrintOptions",
                  "Move everything on the page X mm right and Y mm down (negative: left, up), to "
                  "make up for a printer's feed found with a test print."),
-             QStringLiteral("X,Y")) {}
+             QStringLiteral("X,Y")),
+      corners(QStringLiteral("corners"),
+              QCoreApplication::translate(
+                  "PrintOptions",
+                  "Print the black corners beside each bar's rounded ends, as the picture has "
+                  "them; without it the stock's own colour shows there (SHEET label always "
+                  "prints them).")) {}
 
 QList<QCommandLineOption> PrintOptions::all() const {
     return {sheet,         landscape, margin,  gap,    cropMarks, scaleTo,    scale,  stock,
             listTemplates, labelSize, labels,  pitch,  topMargin, leftMargin, noTurn, first,
-            skip,          copies,    collate, mirror, outline,   offset};
+            skip,          copies,    collate, mirror, outline,   offset,     corners};
 }
 
 namespace {
@@ -394,10 +404,39 @@ std::variant<label::SheetRequest, QString> withFirst(const QCommandLineParser& p
     return request;
 }
 
-} // namespace
+// The lines this size of print is read at, at the least.
+constexpr double smallestReadablePoints = 4;
 
-std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser& parser,
-                                                        const PrintOptions& options) {
+// Where the sheet prints the labels so small that their smallest lines are hard to read, a
+// warning that says so, once for the whole run.
+std::optional<QString> smallPrint(const label::SheetRequest& request) {
+    double scale = std::numeric_limits<double>::infinity();
+    for (const label::SheetGrid& grid : request.layouts) {
+        const label::stock::LabelInCell place = label::stock::labelInCell(
+            grid.cell, grid.markupMargin, label::naturalWidthMm / label::naturalHeightMm,
+            request.mayTurn);
+        const double length = place.turned ? place.box.height() : place.box.width();
+        scale = std::min(scale, length / label::naturalWidthMm);
+    }
+    const auto smallest =
+        std::min_element(label::textItems.begin(), label::textItems.end(),
+                         [](const auto& a, const auto& b) { return a.points < b.points; });
+    const double points = smallest->points * scale;
+    if (!(points < smallestReadablePoints)) {
+        return std::nullopt;
+    }
+    return QCoreApplication::translate(
+               "PrintOptions",
+               "the labels print at %1 times their size here, so their smallest lines come out "
+               "%2 pt high, below the %3 pt most eyes read with ease; larger labels print them "
+               "larger")
+        .arg(QLocale::c().toString(scale, 'f', 2), QLocale::c().toString(points, 'f', 1))
+        .arg(smallestReadablePoints);
+}
+
+// The request the options ask for, and what reading the stock passed over.
+std::variant<label::SheetRequest, QString>
+requestOf(const QCommandLineParser& parser, const PrintOptions& options, QStringList& warnings) {
     label::SheetRequest request;
     label::SheetGeometry geometry;
     const QString sheetName =
@@ -464,6 +503,8 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
         geometry.labelWidth = *width;
     }
     request.cropMarks = parser.isSet(options.cropMarks);
+    // A page of one label is the picture itself, printed on its own.
+    request.corners = labelPages || parser.isSet(options.corners);
     request.outline = parser.isSet(options.outline);
     request.mayTurn = !parser.isSet(options.noTurn);
     request.collate = parser.isSet(options.collate);
@@ -484,11 +525,12 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
         request.copies = std::get<int>(copies);
     }
     if (const auto& commercial = std::get<std::optional<label::stock::StockTemplate>>(stock)) {
+        warnings << commercial->warnings;
         request.page = commercial->page;
         for (const label::stock::StockLayout& layout : commercial->layouts) {
             request.layouts.push_back({layout.columns, layout.rows, layout.firstCell,
                                        QSizeF(layout.across, layout.down), commercial->cell,
-                                       commercial->markupMargin});
+                                       commercial->markupMargin, commercial->round});
         }
         return withFirst(parser, options, std::move(request));
     }
@@ -515,6 +557,19 @@ std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser
     request.page = geometry.sheet;
     request.layouts = {grid};
     return withFirst(parser, options, std::move(request));
+}
+
+} // namespace
+
+std::variant<label::SheetRequest, QString>
+sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, QStringList& warnings) {
+    std::variant<label::SheetRequest, QString> request = requestOf(parser, options, warnings);
+    if (const auto* made = std::get_if<label::SheetRequest>(&request)) {
+        if (const std::optional<QString> small = smallPrint(*made)) {
+            warnings << *small;
+        }
+    }
+    return request;
 }
 
 std::variant<int, QString> bitmapScale(const QCommandLineParser& parser,

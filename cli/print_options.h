@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <variant>
@@ -39,6 +40,7 @@ struct PrintOptions {
     QCommandLineOption mirror;
     QCommandLineOption outline;
     QCommandLineOption offset;
+    QCommandLineOption corners;
 
     QList<QCommandLineOption> all() const;
 };
@@ -48,9 +50,10 @@ inline constexpr int maxScale = 8;
 // What the sheet options ask for, or the message of a usage error: A4 unless --sheet names
 // another. A sheet that has no room for one label, or one past the limits of a layout, is
 // refused here, before anything is drawn. Which options go with a sheet at all is the
-// invocation's to check.
-std::variant<label::SheetRequest, QString> sheetRequest(const QCommandLineParser& parser,
-                                                        const PrintOptions& options);
+// invocation's to check. What the user should know of a request that is made (a template's
+// flaw passed over, print too small to read) goes to `warnings`.
+std::variant<label::SheetRequest, QString>
+sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, QStringList& warnings);
 
 // The bitmap scale, 1 unless --scale is given, or the message of a usage error.
 std::variant<int, QString> bitmapScale(const QCommandLineParser& parser,

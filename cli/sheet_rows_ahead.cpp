@@ -53,7 +53,7 @@ void SheetRowsAhead::run() {
     try {
         // The bar's outline is worked out once, on first use: here, while the painter thread
         // sets its PDF up, instead of there on the first label.
-        label::background::barOutline();
+        label::background::printedBarOutline();
         // Its own fonts: they belong to the thread that made them.
         label::TextShaper shaper;
         std::deque<ReadyRow> made;

@@ -771,6 +771,14 @@ Reason: %2
         <translation>--skip には 1 から %1 までの位置とその範囲を 1-4,9,12 のように指定してください（「%2」は使えません）。</translation>
     </message>
     <message>
+        <source>Print the black corners beside each bar&apos;s rounded ends, as the picture has them; without it the stock&apos;s own colour shows there (SHEET label always prints them).</source>
+        <translation>バーの丸い両端の外側の黒い角を絵柄のとおりに印刷する。付けないとそこには用紙そのものの色が見える（SHEET が label ならいつも印刷する）。</translation>
+    </message>
+    <message>
+        <source>the labels print at %1 times their size here, so their smallest lines come out %2 pt high, below the %3 pt most eyes read with ease; larger labels print them larger</source>
+        <translation>この用紙ではラベルが本来の %1 倍の大きさで印刷されるので、いちばん小さい行は %2 pt になり、楽に読める %3 pt を下回ります。大きなラベルならもっと大きく印刷されます</translation>
+    </message>
+    <message>
         <source>--skip %1 leaves no place of the first sheet free (its %2 labels, from --first %3 on); skip fewer places or start on a fresh sheet</source>
         <translation>--skip %1 では 1 枚目の用紙（%2 枚分、--first %3 から）に空きが残りません。空ける位置を減らすか、新しい用紙から始めてください。</translation>
     </message>
@@ -1099,6 +1107,10 @@ Reason: %2
     <message>
         <source>&apos;%1&apos; is not well-formed XML: %2 (line %3)</source>
         <translation>「%1」は正しい XML ではありません: %2（%3 行目）</translation>
+    </message>
+    <message>
+        <source>the template %1 (%2): %3; its corners are taken as square</source>
+        <translation>テンプレート %1（%2）: %3。角は丸めずに扱います</translation>
     </message>
 </context>
 <context>

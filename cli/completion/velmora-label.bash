@@ -114,7 +114,7 @@ _velmora_label() {
             --scale --parents --print --print-option --title --editor-texts --encoding
             --template --list-templates --label-size --labels --pitch --top-margin
             --left-margin --no-turn --first --skip --copies --collate --mirror --outline
-            --offset' -- "$cur"))
+            --offset --corners' -- "$cur"))
         return
     fi
     _filedir

@@ -1,6 +1,7 @@
 #include "label/render/background_shape.h"
 
 #include "label/render/pdf_units.h"
+#include "label/render/rounded_end_fit.h"
 
 #include <QPainter>
 #include <QPen>
@@ -261,7 +262,7 @@ constexpr double hairlinePixels = 0.01;
 
 QPainterPath outlineInPdfUnits() {
     QPainterPath finer =
-        QTransform::fromScale(pdf_units::perPixel, pdf_units::perPixel).map(barOutline());
+        QTransform::fromScale(pdf_units::perPixel, pdf_units::perPixel).map(printedBarOutline());
     for (int i = 0; i < finer.elementCount(); ++i) {
         const QPainterPath::Element point = finer.elementAt(i);
         finer.setElementPositionAt(i, std::round(point.x), std::round(point.y));
@@ -294,17 +295,25 @@ QPainterPath barOutline() {
     return outline;
 }
 
-void paintBackground(QPainter& painter, int index) {
+QPainterPath printedBarOutline() {
+    static const QPainterPath outline =
+        fittedBarOutline(width, height, fittedEnd(leftFieldRun), fittedEnd(rightFieldRun));
+    return outline;
+}
+
+void paintBackground(QPainter& painter, int index, Field field) {
     const QRgb bar = barColours.at(static_cast<std::size_t>(index));
     painter.save();
     if (pdf_units::writesPdf(painter)) {
         painter.scale(1.0 / pdf_units::perPixel, 1.0 / pdf_units::perPixel);
-        paintPdfBackground(painter, index);
+        paintPdfBackground(painter, index, field);
         painter.restore();
         return;
     }
     painter.setPen(Qt::NoPen);
-    painter.fillRect(QRectF(0, 0, width, height), QColor::fromRgb(fieldColour));
+    if (field == Field::Painted) {
+        painter.fillRect(QRectF(0, 0, width, height), QColor::fromRgb(fieldColour));
+    }
     painter.setBrush(QColor::fromRgb(bar));
     painter.drawPath(barOutline());
     for (const ColumnSpan& stripe : stripeColumns) {
@@ -315,7 +324,7 @@ void paintBackground(QPainter& painter, int index) {
     painter.restore();
 }
 
-void paintPdfBackground(QPainter& painter, int index) {
+void paintPdfBackground(QPainter& painter, int index, Field field) {
     static const QPainterPath outline = outlineInPdfUnits();
     static const std::array<QRectF, stripeColumns.size()> stripes = [] {
         std::array<QRectF, stripeColumns.size()> rects;
@@ -327,8 +336,10 @@ void paintPdfBackground(QPainter& painter, int index) {
         return rects;
     }();
     painter.save();
-    useColour(painter, fieldColour, false);
-    painter.drawRect(inPdfUnits(QRectF(0, 0, width, height)));
+    if (field == Field::Painted) {
+        useColour(painter, fieldColour, false);
+        painter.drawRect(inPdfUnits(QRectF(0, 0, width, height)));
+    }
     useColour(painter, barColours.at(static_cast<std::size_t>(index)), true);
     painter.drawPath(outline);
     useColour(painter, stripeColour, false);

@@ -65,14 +65,24 @@ inline constexpr int speckY = 1;
 // along its ends; printed finer, the ends are curves instead of the table's staircase.
 QPainterPath barOutline();
 
+// The bar as a PDF draws it: at each end the smooth shape the table approximates, a
+// least-squares fit that no longer passes within half a pixel of every row, so that printed
+// at a printer's resolution the ends show no trace of the table's irregular steps. Bitmaps,
+// at any scale, keep barOutline().
+QPainterPath printedBarOutline();
+
+// Whether the field beside the bar's rounded ends is painted, as the picture has it, or left
+// unprinted, so that on label stock its own colour shows there instead of black squares.
+enum class Field { Painted, Unprinted };
+
 // Paints background `index` into the rectangle (0, 0)–(width, height) of the painter's
 // coordinates: the field, the bar, the stripes and the speck, as shapes. Nothing outside that
 // rectangle is touched.
-void paintBackground(QPainter& painter, int index);
+void paintBackground(QPainter& painter, int index, Field field = Field::Painted);
 
 // The same on a PDF painter whose unit is pdf_units::perPixel-th of a pixel, so that a label
 // can draw its background and its texts under one change of coordinates.
-void paintPdfBackground(QPainter& painter, int index);
+void paintPdfBackground(QPainter& painter, int index, Field field = Field::Painted);
 
 // Background `index` drawn from the shapes at `scale` times the natural size, antialiased.
 QImage renderedBackground(int index, int scale);

@@ -19,14 +19,14 @@ namespace {
 // The label's clip and background, the texts' colour: what every label draws before its texts.
 // On a PDF the unit is from here on pdfTextScale-th of a pixel, for the shapes and the texts
 // alike.
-void beginLabel(QPainter& painter, int background) {
+void beginLabel(QPainter& painter, int background, background::Field field) {
     painter.save();
     painter.setClipRect(QRectF(0, 0, background::width, background::height), Qt::IntersectClip);
     if (pdf_units::writesPdf(painter)) {
         painter.scale(1.0 / pdfTextScale, 1.0 / pdfTextScale);
-        background::paintPdfBackground(painter, background);
+        background::paintPdfBackground(painter, background, field);
     } else {
-        background::paintBackground(painter, background);
+        background::paintBackground(painter, background, field);
     }
     painter.setPen(QColor::fromRgb(textColor));
 }
@@ -92,8 +92,8 @@ QList<GlyphPiece> LabelPainter::ownPieces(const ShapedLine& line) {
 }
 
 void LabelPainter::paintShaped(QPainter& painter, int background, const ShapedTexts& texts,
-                               bool ownFonts) {
-    beginLabel(painter, background);
+                               bool ownFonts, background::Field field) {
+    beginLabel(painter, background, field);
     if (pdf_units::writesPdf(painter)) {
         for (const ShapedLine& line : texts) {
             for (const QGlyphRun& run : runsOf(shaper_, ownFonts ? line.pieces : ownPieces(line))) {
@@ -110,12 +110,13 @@ void LabelPainter::paintShaped(QPainter& painter, int background, const ShapedTe
     painter.restore();
 }
 
-void LabelPainter::paint(QPainter& painter, int background, const LabelTexts& texts) {
+void LabelPainter::paint(QPainter& painter, int background, const LabelTexts& texts,
+                         background::Field field) {
     if (pdf_units::writesPdf(painter)) {
-        paintShaped(painter, background, shaper_.shape(texts), true);
+        paintShaped(painter, background, shaper_.shape(texts), true, field);
         return;
     }
-    beginLabel(painter, background);
+    beginLabel(painter, background, field);
     for (std::size_t i = 0; i < textItems.size(); ++i) {
         platform::forEachTextLine(textOf(texts, textItems[i].item),
                                   {textItems[i].x, textItems[i].y}, shaper_.lineHeight(i),
@@ -130,8 +131,9 @@ void LabelPainter::paint(QPainter& painter, int background, const LabelTexts& te
     painter.restore();
 }
 
-void LabelPainter::paint(QPainter& painter, int background, const ShapedTexts& texts) {
-    paintShaped(painter, background, texts, false);
+void LabelPainter::paint(QPainter& painter, int background, const ShapedTexts& texts,
+                         background::Field field) {
+    paintShaped(painter, background, texts, false, field);
 }
 
 void paintLabel(QPainter& painter, int background, const LabelTexts& texts) {

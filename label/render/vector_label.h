@@ -1,5 +1,6 @@
 #pragma once
 
+#include "label/render/background_shape.h"
 #include "label/render/label_layout.h"
 #include "label/render/shaped_text.h"
 
@@ -23,20 +24,24 @@ void paintLabel(QPainter& painter, int background, const LabelTexts& texts);
 
 // Paints labels one after another as paintLabel() does, keeping what they share from one label
 // to the next: the four texts' fonts and the lines laid out lately, which a batch mostly
-// repeats (the small print, a title). Each painter draws the same.
+// repeats (the small print, a title). Each painter draws the same. Field::Unprinted leaves
+// the field beside the bar's ends to the stock beneath.
 class LabelPainter {
 public:
-    void paint(QPainter& painter, int background, const LabelTexts& texts);
+    void paint(QPainter& painter, int background, const LabelTexts& texts,
+               background::Field field = background::Field::Painted);
     // The same with the texts laid out ahead, maybe by a shaper in another thread: a PDF
     // draws their glyphs in this thread's own fonts.
-    void paint(QPainter& painter, int background, const ShapedTexts& texts);
+    void paint(QPainter& painter, int background, const ShapedTexts& texts,
+               background::Field field = background::Field::Painted);
 
 private:
     // One line of text `item` as glyph runs at the natural size, for a device other than a PDF.
     const QList<QGlyphRun>& laidOut(std::size_t item, const QString& line);
     // The pieces of a line another shaper laid out, in this painter's own fonts.
     QList<GlyphPiece> ownPieces(const ShapedLine& line);
-    void paintShaped(QPainter& painter, int background, const ShapedTexts& texts, bool ownFonts);
+    void paintShaped(QPainter& painter, int background, const ShapedTexts& texts, bool ownFonts,
+                     background::Field field);
 
     TextShaper shaper_;
     std::array<QHash<QString, QList<QGlyphRun>>, textItems.size()> lines_;

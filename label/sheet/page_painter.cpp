@@ -48,6 +48,10 @@ QRectF labelPlace(const SheetRequest& request, const SheetCell& cell) {
 
 namespace {
 
+background::Field fieldOf(const SheetRequest& request) {
+    return request.corners ? background::Field::Painted : background::Field::Unprinted;
+}
+
 // The label in its cell as `paintLabel` draws it in the label's own coordinates, then the
 // cell's marks.
 template <typename PaintLabel>
@@ -84,7 +88,12 @@ void paintInCell(QPainter& painter, const SheetRequest& request, const SheetCell
     }
     if (request.outline) {
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(cell.rect);
+        const double round = request.layouts.at(cell.layout).round;
+        const double radius =
+            std::isfinite(round)
+                ? std::clamp(round, 0.0, std::min(cell.rect.width(), cell.rect.height()) / 2)
+                : 0.0;
+        painter.drawRoundedRect(cell.rect, radius, radius);
     }
     painter.restore();
 }
@@ -93,12 +102,14 @@ void paintInCell(QPainter& painter, const SheetRequest& request, const SheetCell
 
 void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& request,
                const SheetCell& cell, int background, const LabelTexts& texts) {
-    paintInCell(painter, request, cell, [&] { labels.paint(painter, background, texts); });
+    paintInCell(painter, request, cell,
+                [&] { labels.paint(painter, background, texts, fieldOf(request)); });
 }
 
 void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& request,
                const SheetCell& cell, int background, const ShapedTexts& texts) {
-    paintInCell(painter, request, cell, [&] { labels.paint(painter, background, texts); });
+    paintInCell(painter, request, cell,
+                [&] { labels.paint(painter, background, texts, fieldOf(request)); });
 }
 
 void paintPage(QPainter& painter, const SheetRequest& request, const std::vector<SheetCell>& cells,

@@ -29,6 +29,7 @@ struct SheetGrid {
     QSizeF pitch;            // from one cell's corner to the next one's, across and down
     QSizeF cell;             // the size of every cell
     double markupMargin = 0; // kept free of the label inside each cell
+    double round = 0;        // the radius of the cells' corners, which --outline follows
 
     qint64 cells() const { return qint64{columns} * rows; }
     // The cell at a column and row of the grid, shifted by `offset`.

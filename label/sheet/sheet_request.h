@@ -31,6 +31,9 @@ struct SheetRequest {
     bool outline = false; // a thin line around each label's cell
     bool mayTurn = true;  // a label may lie turned in a tall cell where that makes it larger
     bool cropMarks = false;
+    // The field beside each bar's rounded ends printed black, as the picture has it; without
+    // it the stock's own colour shows there.
+    bool corners = false;
     QPointF offset; // shifts everything on the page, to make up for a printer's feed
 };
 

@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 // One commercial sheet of labels as plain sizes, every length in millimetres from the page's
 // top-left corner.
@@ -34,6 +35,9 @@ struct StockTemplate {
     double round = 0;        // corner radius
     double markupMargin = 0; // kept free of artwork inside each label
     QList<StockLayout> layouts;
+    // What reading the template passed over, each in words for the user: nothing that a
+    // sheet needs, such as a malformed corner radius.
+    QStringList warnings;
 
     QString name() const { return brand + QLatin1Char(':') + part; }
     // Cells of all layouts, layout by layout; held below 2^62 however many a file claims.

@@ -76,7 +76,15 @@ void readRectangle(QXmlStreamReader& xml, TemplateEntry& entry, Attributes& oute
     Attributes attributes(xml);
     StockTemplate& stock = entry.stock;
     stock.cell = QSizeF(attributes.length("width"), attributes.length("height"));
-    stock.round = attributes.length("round", 0.0);
+    // Only an outline drawn for a test print follows the corners: a malformed radius costs
+    // their roundness, not the template.
+    Attributes corners(xml);
+    stock.round = corners.length("round", 0.0);
+    if (!corners.fault().isEmpty()) {
+        stock.round = 0;
+        stock.warnings << Stock::tr("the template %1 (%2): %3; its corners are taken as square")
+                              .arg(stock.name(), entry.where, corners.fault());
+    }
     while (xml.readNextStartElement()) {
         Attributes child(xml);
         if (xml.name() == QLatin1String("Markup-margin")) {

@@ -99,7 +99,7 @@ expect "--line1 --line2 --line3 --list-templates" --li
 expect "--out-dir --outline --output" --ou
 expect "--quiet" --q
 expect "--parents" --pa
-expect "--collate --column --columns --copies --crop-marks" --c
+expect "--collate --column --columns --copies --corners --crop-marks" --c
 expect "--mirror" --mi
 expect "--skip" --sk
 expect "--template --title --top-margin" --t

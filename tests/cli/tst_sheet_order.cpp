@@ -74,7 +74,8 @@ label::SheetRequest requestOf(const QStringList& arguments) {
     if (!parser.parse(QStringList{QStringLiteral("velmora-label")} + arguments)) {
         qFatal("%s", qPrintable(parser.errorText()));
     }
-    auto request = cli::sheetRequest(parser, options);
+    QStringList warnings;
+    auto request = cli::sheetRequest(parser, options, warnings);
     if (const auto* problem = std::get_if<QString>(&request)) {
         qFatal("%s", qPrintable(*problem));
     }

@@ -750,7 +750,8 @@ private slots:
         QVERIFY2(said.contains("could not write to standard output"), qPrintable(said));
     }
 
-    // The page drawn at 96 dpi, where a label 1 inch from the corner lies on whole pixels.
+    // The page drawn at 96 dpi, where a label 1 inch from the corner lies on whole pixels; with
+    // --corners the field beside the bar's ends is printed, as the editor's label has it.
     void pageAt96DpiShowsTheEditorsLabel_data() {
         QTest::addColumn<int>("background");
         QTest::addColumn<label::LabelTexts>("texts");
@@ -765,9 +766,9 @@ private slots:
         QFETCH(int, background);
         QFETCH(label::LabelTexts, texts);
         const Run run =
-            velmoraLabel({"--sheet", "A4", "--margin", "25.4", "-o", "one.pdf", "--background",
-                          QString::number(background), "--number", texts[0], "--line1", texts[1],
-                          "--line2", texts[2], "--line3", texts[3]},
+            velmoraLabel({"--sheet", "A4", "--margin", "25.4", "--corners", "-o", "one.pdf",
+                          "--background", QString::number(background), "--number", texts[0],
+                          "--line1", texts[1], "--line2", texts[2], "--line3", texts[3]},
                          dir_.path());
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const QImage page =

@@ -252,6 +252,39 @@ private slots:
         QVERIFY(largest < 128);
     }
 
+    // The ends a PDF draws are the smooth shape the table approximates: at every row's centre
+    // within a pixel of the table's boundary (measured: 0.996, on row 9 of the right end, where
+    // the table holds 9, 7, 7, 7), beyond the label's edge
+    // where the bar reaches it, and never past the stripes.
+    void printedEndsFollowTheTable() {
+        namespace shape = label::background;
+        const QPainterPath bar = shape::printedBarOutline();
+        // Where the bar begins on the row through y, searching from `outside` towards `inside`.
+        const auto crossing = [&bar](double outside, double inside, double y) {
+            for (int step = 0; step < 40; ++step) {
+                const double middle = (outside + inside) / 2;
+                (bar.contains(QPointF(middle, y)) ? inside : outside) = middle;
+            }
+            return (outside + inside) / 2;
+        };
+        double largest = 0;
+        for (int y = 0; y < shape::height; ++y) {
+            const auto row = static_cast<std::size_t>(y);
+            const double left = crossing(-5, shape::stripeColumns[0].first, y + 0.5);
+            const double right = shape::width - crossing(shape::width + 5, 200, y + 0.5);
+            for (const auto& [depth, run] : {std::pair{left, shape::leftFieldRun[row]},
+                                             std::pair{right, shape::rightFieldRun[row]}}) {
+                const QString where =
+                    QStringLiteral("row %1: %2 for %3").arg(y).arg(depth).arg(run);
+                // Where the bar reaches the edge the shape may lie anywhere beyond it.
+                const double off = run == 0 ? std::max(0.0, depth) : std::abs(depth - run);
+                QVERIFY2(off <= 1.0, qPrintable(where));
+                largest = std::max(largest, off);
+            }
+        }
+        qInfo("%.2f px from the table at most", largest);
+    }
+
     // At 600 dpi the ends show neither the table's steps nor a wiggle: each edge is within
     // 0.06 mm of a smooth fit of itself over 1 mm, and turns back once (in, then out).
     void barEndsAreSmoothAt600Dpi() {

@@ -206,7 +206,9 @@ void readSheetOptions(Bytes input) {
     if (const int* value = std::get_if<int>(&scale)) {
         require(*value >= 1 && *value <= cli::maxScale);
     }
-    const std::variant<label::SheetRequest, QString> request = cli::sheetRequest(parser, options);
+    QStringList warnings;
+    const std::variant<label::SheetRequest, QString> request =
+        cli::sheetRequest(parser, options, warnings);
     if (const auto* problem = std::get_if<QString>(&request)) {
         require(!problem->isEmpty());
         return;

@@ -160,6 +160,32 @@ private slots:
         }
     }
 
+    // Only an outline for a test print uses the corner radius: a malformed one is passed over
+    // with a warning that names it and the template, also in an equivalent, and the rest is
+    // read as written. A malformed length that the sheet needs still refuses its template.
+    void malformedRadiusIsPassedOver() {
+        const TemplateCatalogue catalogue(fixturePlaces(false));
+        QCOMPARE(catalogue.find(QStringLiteral("Acme:A-21")).round, 2.0);
+        QVERIFY(catalogue.find(QStringLiteral("Acme:A-21")).warnings.isEmpty());
+        for (const QString& name :
+             {QStringLiteral("Acme:Corner"), QStringLiteral("Acme:Corner-B")}) {
+            const StockTemplate corner = catalogue.find(name);
+            QCOMPARE(corner.round, 0.0);
+            QCOMPARE(corner.cell, QSizeF(50, 100));
+            QCOMPARE(corner.perSheet(), 8);
+            QCOMPARE(corner.warnings.size(), 1);
+            const QString& warning = corner.warnings.front();
+            for (const char* word :
+                 {"Acme:Corner", "acme-templates.xml:", "round=\"in\"", "square"}) {
+                QVERIFY2(warning.contains(QLatin1String(word)), qPrintable(warning));
+            }
+        }
+        QVERIFY(!refusal(catalogue, QStringLiteral("Acme:Broken")).isEmpty());
+        const auto listed = catalogue.listing(QStringLiteral("acme:corner"));
+        QVERIFY(!listed.isEmpty() && std::all_of(listed.begin(), listed.end(),
+                                                 [](const auto& item) { return item.usable; }));
+    }
+
     void withoutACatalogue() {
         const TemplateCatalogue empty{CataloguePlaces{}};
         QVERIFY(
