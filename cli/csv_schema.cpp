@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace cli {
 
@@ -11,6 +12,14 @@ namespace {
 
 template <label::TextItem item> void setText(LabelOrder& order, const QString& value) {
     label::textOf(order.texts, item) = value;
+}
+
+// A column for each text item, in the table's order.
+template <std::size_t... index>
+void addItemColumns(std::vector<CsvColumn>& columns, std::index_sequence<index...> /*items*/) {
+    (columns.push_back(
+         {itemKey(label::textItems[index].item), &setText<label::textItems[index].item>}),
+     ...);
 }
 
 QString knownColumns() {
@@ -221,17 +230,16 @@ std::variant<std::vector<const CsvColumn*>, QString> fixedColumns(const QString&
 }
 
 const std::vector<CsvColumn>& csvColumns() {
-    using label::TextItem;
-    static const std::vector<CsvColumn> columns{
-        {QStringLiteral("background"),
-         [](LabelOrder& order, const QString& value) { order.background = value; }},
-        {itemKey(TextItem::Number), &setText<TextItem::Number>},
-        {itemKey(TextItem::Line1), &setText<TextItem::Line1>},
-        {itemKey(TextItem::Line2), &setText<TextItem::Line2>},
-        {itemKey(TextItem::Line3), &setText<TextItem::Line3>},
-        {QStringLiteral("output"),
-         [](LabelOrder& order, const QString& value) { order.output = value; }, true},
-    };
+    static const std::vector<CsvColumn> columns = [] {
+        std::vector<CsvColumn> all{
+            {QStringLiteral("background"),
+             [](LabelOrder& order, const QString& value) { order.background = value; }}};
+        addItemColumns(all, std::make_index_sequence<label::textItems.size()>());
+        all.push_back({QStringLiteral("output"),
+                       [](LabelOrder& order, const QString& value) { order.output = value; },
+                       true});
+        return all;
+    }();
     return columns;
 }
 

@@ -21,6 +21,18 @@ namespace cli {
 
 namespace {
 
+// A text item's option, named by its CSV column, with the length its text box takes.
+QCommandLineOption itemOption(label::TextItem item) {
+    const int most = label::layoutOf(item).maxLength;
+    const QString help =
+        item == label::TextItem::Number
+            ? QCoreApplication::translate("Options", "Number (up to %1 characters).").arg(most)
+            : QCoreApplication::translate("Options", "Line %1 (up to %2 characters).")
+                  .arg(static_cast<int>(item))
+                  .arg(most);
+    return {itemKey(item), help, QStringLiteral("TEXT")};
+}
+
 struct Options {
     QCommandLineOption help{{"h", "help"},
                             QCoreApplication::translate("Options", "Show this help and exit.")};
@@ -31,14 +43,10 @@ struct Options {
         QCoreApplication::translate("Options", "Background number 0-%1 (default 0).")
             .arg(label::backgroundCount - 1),
         "N"};
-    QCommandLineOption number{
-        "number", QCoreApplication::translate("Options", "Number (up to 3 characters)."), "TEXT"};
-    QCommandLineOption line1{
-        "line1", QCoreApplication::translate("Options", "Line 1 (up to 30 characters)."), "TEXT"};
-    QCommandLineOption line2{
-        "line2", QCoreApplication::translate("Options", "Line 2 (up to 75 characters)."), "TEXT"};
-    QCommandLineOption line3{
-        "line3", QCoreApplication::translate("Options", "Line 3 (up to 75 characters)."), "TEXT"};
+    QCommandLineOption number = itemOption(label::TextItem::Number);
+    QCommandLineOption line1 = itemOption(label::TextItem::Line1);
+    QCommandLineOption line2 = itemOption(label::TextItem::Line2);
+    QCommandLineOption line3 = itemOption(label::TextItem::Line3);
     QCommandLineOption editorTexts{
         "editor-texts", QCoreApplication::translate(
                             "Options", "Fill the texts left out (options not given, columns the "

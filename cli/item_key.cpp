@@ -4,17 +4,7 @@
 namespace cli {
 
 QString itemKey(label::TextItem item) {
-    switch (item) {
-    case label::TextItem::Number:
-        return QStringLiteral("number");
-    case label::TextItem::Line1:
-        return QStringLiteral("line1");
-    case label::TextItem::Line2:
-        return QStringLiteral("line2");
-    case label::TextItem::Line3:
-        return QStringLiteral("line3");
-    }
-    return {};
+    return QString::fromLatin1(label::layoutOf(item).key);
 }
 
 } // namespace cli

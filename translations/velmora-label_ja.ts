@@ -122,22 +122,6 @@
         <translation>背景の番号 0〜%1（既定 0）。</translation>
     </message>
     <message>
-        <source>Number (up to 3 characters).</source>
-        <translation>番号（3 文字まで）。</translation>
-    </message>
-    <message>
-        <source>Line 1 (up to 30 characters).</source>
-        <translation>1 行目（30 文字まで）。</translation>
-    </message>
-    <message>
-        <source>Line 2 (up to 75 characters).</source>
-        <translation>2 行目（75 文字まで）。</translation>
-    </message>
-    <message>
-        <source>Line 3 (up to 75 characters).</source>
-        <translation>3 行目（75 文字まで）。</translation>
-    </message>
-    <message>
         <source>File to write; - writes to standard output.</source>
         <translation>保存するファイル。- なら標準出力に書く。</translation>
     </message>
@@ -363,6 +347,14 @@ file or header).</source>
 形式は拡張子 .bmp/.png（拡張子なしは BMP）か --format で決まります。長すぎる文字は切り詰めず、そのラベルを失敗にします。-o - はラベルを標準出力に書きます（端末には書きません）。文字が絵柄の枠からはみ出すと（番号が縞に、行がバーの先に）警告します。--strict ではそのラベルを失敗にします。一括の終わりにまとめを 1 行表示します。
 
 終了ステータス: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
+    </message>
+    <message>
+        <source>Number (up to %1 characters).</source>
+        <translation>番号（%1 文字まで）。</translation>
+    </message>
+    <message>
+        <source>Line %1 (up to %2 characters).</source>
+        <translation>%1 行目（%2 文字まで）。</translation>
     </message>
 </context>
 <context>

@@ -34,20 +34,36 @@ inline constexpr Room line3Room{63, 0, 278, 58};
 
 struct TextItemLayout {
     TextItem item;
-    float points;  // font size
-    float x;       // twips from the canvas's left edge to the character cell
-    float y;       // twips from the canvas's top edge to the character cell
-    int maxLength; // characters the item's text box takes
-    Room room{};   // where its ink fits the artwork
+    float points;         // font size
+    float x;              // twips from the canvas's left edge to the character cell
+    float y;              // twips from the canvas's top edge to the character cell
+    int maxLength;        // characters the item's text box takes
+    Room room{};          // where its ink fits the artwork
+    const char* key = ""; // its CSV column and the renderer's option
 };
 
 // In drawing order.
 inline constexpr std::array<TextItemLayout, 4> textItems{{
-    {TextItem::Number, 28.0F, 180.0F, 160.0F, 3, numberRoom},
-    {TextItem::Line1, 12.0F, 1000.0F, 160.0F, 30, line1Room},
-    {TextItem::Line2, 7.0F, 1000.0F, 400.0F, 75, line2Room},
-    {TextItem::Line3, 7.0F, 1000.0F, 550.0F, 75, line3Room},
+    {TextItem::Number, 28.0F, 180.0F, 160.0F, 3, numberRoom, "number"},
+    {TextItem::Line1, 12.0F, 1000.0F, 160.0F, 30, line1Room, "line1"},
+    {TextItem::Line2, 7.0F, 1000.0F, 400.0F, 75, line2Room, "line2"},
+    {TextItem::Line3, 7.0F, 1000.0F, 550.0F, 75, line3Room, "line3"},
 }};
+
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < textItems.size(); ++i) {
+            if (static_cast<std::size_t>(textItems[i].item) != i) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "textItems is indexed by TextItem");
+
+inline constexpr const TextItemLayout& layoutOf(TextItem item) {
+    return textItems[static_cast<std::size_t>(item)];
+}
 
 inline constexpr QRgb textColor = 0xFFFFFFFFU; // white
 inline constexpr int backgroundCount = background::count;
