@@ -162,16 +162,6 @@ QString durability() {
                    "durable is named and the exit status is 1.");
 }
 
-std::optional<Format> parseFormat(const QString& text) {
-    if (text.compare(u"bmp", Qt::CaseInsensitive) == 0) {
-        return Format::Bmp;
-    }
-    if (text.compare(u"png", Qt::CaseInsensitive) == 0) {
-        return Format::Png;
-    }
-    return std::nullopt;
-}
-
 // The one label the command line describes.
 LabelOrder orderFromOptions(const QCommandLineParser& parser, const Options& options) {
     LabelOrder order;
@@ -426,7 +416,7 @@ std::optional<QString> readRules(const QCommandLineParser& parser, const Options
         return problem;
     }
     if (parser.isSet(options.format)) {
-        run.rules.format = parseFormat(parser.value(options.format));
+        run.rules.format = formatNamed(parser.value(options.format));
         if (!run.rules.format) {
             return QCoreApplication::translate("Options", "--format takes bmp or png");
         }

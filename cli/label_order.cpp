@@ -9,8 +9,6 @@
 #include "label/render/vector_label.h"
 #include "platform/base/failure.h"
 #include "platform/draw/canvas.h"
-#include "platform/draw/pictures.h"
-#include "platform/draw/png_writer.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -44,22 +42,13 @@ std::variant<Format, QString> formatOf(const QString& path, const std::optional<
         return *forced;
     }
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"png") {
-        return Format::Png;
-    }
-    // The editor writes bitmaps under any name, with or without an extension.
-    if (suffix == u"bmp" || suffix.isEmpty()) {
-        return Format::Bmp;
+    if (const std::optional<Format> format = formatOfExtension(suffix)) {
+        return *format;
     }
     return QCoreApplication::translate("Order",
                                        "cannot save in the format of the extension '.%1'; name "
                                        "the file .bmp or .png, or give --format bmp|png")
         .arg(suffix);
-}
-
-// The editor's own encoder for bitmaps, so the file is the one 出力 would have written.
-QByteArray encoded(const QImage& image, Format format) {
-    return format == Format::Bmp ? platform::bitmapBytes(image) : platform::png::encode(image);
 }
 
 // A name the system would cut short or change on its way to the file system would write some

@@ -2,6 +2,7 @@
 
 #include "cli/output_beneath.h"
 #include "cli/output_file.h"
+#include "cli/output_format.h"
 
 #include "label/render/label_layout.h"
 #include "label/render/text_room.h"
@@ -21,8 +22,6 @@ class Canvas;
 }
 
 namespace cli {
-
-enum class Format { Bmp, Png };
 
 // One label as the user wrote it down: on the command line or in one row of a file. A text
 // left out is empty, as in every merge tool.
