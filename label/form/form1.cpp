@@ -42,8 +42,48 @@ QLineEdit* makeTextBox(QWidget* frame, const QString& name, int left, int top, i
     return box;
 }
 
-// The canvas, Picture1(5), is the picture box after the backgrounds' own.
-constexpr int canvasIndex = label::backgroundCount;
+// One row a background, in the order of its index: where its option button and its sample
+// picture stand in Frame1, in twips, and the colour of its bar, which a screen reader says after
+// its number as the user counts.
+struct BackgroundRow {
+    int optionLeft;
+    int pictureTop;
+    const char16_t* colour;
+};
+
+// Each option button is centred on the picture of its index; Option1(3) stands 15 twips
+// further right, as designed.
+constexpr auto backgroundRows = std::to_array<BackgroundRow>({
+    {285, 225, u"赤"},
+    {285, 1095, u"青緑"},
+    {285, 1950, u"紫"},
+    {300, 2820, u"紺"},
+    {285, 3690, u"オリーブ"},
+});
+static_assert(backgroundRows.size() == label::backgroundCount);
+
+constexpr int pictureLeft = 675;
+constexpr int pictureWidth = 4260;
+constexpr int pictureHeight = 870;
+
+// The design holds five backgrounds: Frame1 ends 180 twips below the last picture, and
+// whatever stands below it, and the tab order after it, moves with a background more or less.
+constexpr int designedBackgrounds = 5;
+constexpr int designedFrame1Height = 4740;
+constexpr int frame1Height = backgroundRows.back().pictureTop + pictureHeight + 180;
+constexpr int belowFrame1(int designedTop) {
+    return designedTop + frame1Height - designedFrame1Height;
+}
+constexpr int afterBackgrounds(int designedTabIndex) {
+    return designedTabIndex + 2 * (label::backgroundCount - designedBackgrounds);
+}
+
+// The canvas is Picture1(5) of the design whatever the number of backgrounds; a sample picture
+// past the fifth takes the next index free.
+constexpr int canvasIndex = designedBackgrounds;
+constexpr int pictureIndex(int background) {
+    return background < canvasIndex ? background : background + 1;
+}
 
 QString indexed(const char* name, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
@@ -72,16 +112,10 @@ void chainTabOrder(std::vector<Placed> design) {
     }
 }
 
-// What a screen reader says for each background: its number as the user counts and the colour
-// of its bar.
-constexpr auto backgroundColourNames =
-    std::to_array<const char16_t*>({u"赤", u"青緑", u"紫", u"紺", u"オリーブ"});
-static_assert(backgroundColourNames.size() == label::backgroundCount);
-
 QString backgroundName(int index) {
     return QStringLiteral("背景 %1（%2）")
         .arg(index + 1)
-        .arg(QString::fromUtf16(backgroundColourNames[static_cast<std::size_t>(index)]));
+        .arg(QString::fromUtf16(backgroundRows[static_cast<std::size_t>(index)].colour));
 }
 
 // The texts the canvas last drew, for a screen reader to read out; each line as the label
@@ -132,7 +166,7 @@ Form1::~Form1() {
 // style and the screen's scale, so it is taken from the laid-out window, and the menu bar goes
 // above the designed corner.
 void Form1::placeClientArea() {
-    const QRect client = platform::twips::rect(2805, 2100, 9885, 7215);
+    const QRect client = platform::twips::rect(2805, 2100, 9885, belowFrame1(7215));
     setGeometry(client);
     layout()->activate();
     const int menuHeight = centralWidget()->y();
@@ -151,75 +185,71 @@ void Form1::buildDesign() {
 
     Command5 = platform::designControl<QPushButton>(form, "Command5", 5160, 4320, 1545, 720,
                                                     QStringLiteral("印刷"));
-    add(design, Command5, 25);
+    add(design, Command5, afterBackgrounds(25));
     Command4 = platform::designControl<QPushButton>(form, "Command4", 7680, 3480, 1545, 720,
                                                     QStringLiteral("デフォルト"));
-    add(design, Command4, 24);
+    add(design, Command4, afterBackgrounds(24));
     Command3 = platform::designControl<QPushButton>(form, "Command3", 5160, 3480, 1545, 720,
                                                     QStringLiteral("終了"));
-    add(design, Command3, 23);
+    add(design, Command3, afterBackgrounds(23));
     Command2 = platform::designControl<QPushButton>(form, "Command2", 7680, 2640, 1545, 720,
                                                     QStringLiteral("出力"));
-    add(design, Command2, 22);
+    add(design, Command2, afterBackgrounds(22));
     Command1 = platform::designControl<QPushButton>(form, "Command1", 5160, 2640, 1545, 720,
                                                     QStringLiteral("更新"));
-    add(design, Command1, 21);
+    add(design, Command1, afterBackgrounds(21));
     for (QPushButton* button : {Command1, Command2, Command3, Command4, Command5}) {
         button->setAutoDefault(false);
     }
 
     Frame6 = platform::designControl<QGroupBox>(form, "Frame6", 5040, 0, 4800, 2415,
                                                 QStringLiteral("出来上がり"));
-    add(design, Frame6, 19);
-    Picture1[canvasIndex] = platform::designControl<platform::PictureBox>(
-        Frame6, indexed("Picture1", canvasIndex), 330, 765, 4260, 870);
+    add(design, Frame6, afterBackgrounds(19));
+    canvas_ = platform::designControl<platform::PictureBox>(
+        Frame6, indexed("Picture1", canvasIndex), 330, 765, pictureWidth, pictureHeight);
 
-    Frame5 = platform::designControl<QGroupBox>(form, "Frame5", 0, 6360, 7905, 765,
+    Frame5 = platform::designControl<QGroupBox>(form, "Frame5", 0, belowFrame1(6360), 7905, 765,
                                                 QStringLiteral("3行目"));
-    add(design, Frame5, 17);
+    add(design, Frame5, afterBackgrounds(17));
     Text4 = makeTextBox(Frame5, "Text4", 165, 315, 7530, 270, TextItem::Line3, texts);
-    Frame4 = platform::designControl<QGroupBox>(form, "Frame4", 0, 5640, 7875, 705,
+    Frame4 = platform::designControl<QGroupBox>(form, "Frame4", 0, belowFrame1(5640), 7875, 705,
                                                 QStringLiteral("2行目"));
-    add(design, Frame4, 15);
+    add(design, Frame4, afterBackgrounds(15));
     Text3 = makeTextBox(Frame4, "Text3", 165, 285, 7545, 270, TextItem::Line2, texts);
-    Frame3 = platform::designControl<QGroupBox>(form, "Frame3", 1200, 4920, 3300, 690,
+    Frame3 = platform::designControl<QGroupBox>(form, "Frame3", 1200, belowFrame1(4920), 3300, 690,
                                                 QStringLiteral("1行目"));
-    add(design, Frame3, 13);
+    add(design, Frame3, afterBackgrounds(13));
     Text2 = makeTextBox(Frame3, "Text2", 165, 270, 2970, 255, TextItem::Line1, texts);
-    Frame2 = platform::designControl<QGroupBox>(form, "Frame2", 0, 4800, 1140, 795,
+    Frame2 = platform::designControl<QGroupBox>(form, "Frame2", 0, belowFrame1(4800), 1140, 795,
                                                 QStringLiteral("数字"));
-    add(design, Frame2, 11);
+    add(design, Frame2, afterBackgrounds(11));
     Text1 = makeTextBox(Frame2, "Text1", 195, 255, 705, 450, TextItem::Number, texts);
     QFont numberFont(QStringLiteral("ＭＳ Ｐゴシック"));
     numberFont.setPointSize(18);
     numberFont.setWeight(QFont::Normal);
     Text1->setFont(numberFont);
 
-    Frame1 = platform::designControl<QGroupBox>(form, "Frame1", 0, 0, 5070, 4740,
+    Frame1 = platform::designControl<QGroupBox>(form, "Frame1", 0, 0, 5070, frame1Height,
                                                 QStringLiteral("背景"));
     add(design, Frame1, 0);
-    // Each option button is centred on the picture of its index; Option1(3) stands 15 twips
-    // further right, as designed.
-    constexpr auto optionLeft = std::to_array({285, 285, 285, 300, 285});
-    constexpr auto pictureTop = std::to_array({225, 1095, 1950, 2820, 3690});
-    static_assert(optionLeft.size() == label::backgroundCount &&
-                  pictureTop.size() == label::backgroundCount);
     for (int i = label::backgroundCount - 1; i >= 0; --i) {
         const auto u = static_cast<std::size_t>(i);
+        const BackgroundRow& row = backgroundRows[u];
         Option1[u] = platform::designControl<QRadioButton>(
-            Frame1, indexed("Option1", i), optionLeft[u], pictureTop[u] + 270, 255, 330);
+            Frame1, indexed("Option1", i), row.optionLeft, row.pictureTop + 270, 255, 330);
         add(inFrame1, Option1[u], 2 * i + 2);
         // Without a caption of its own a button would be read out by its frame's title alone.
         Option1[u]->setAccessibleName(backgroundName(i));
-        Picture1[u] = platform::designControl<platform::PictureBox>(Frame1, indexed("Picture1", i),
-                                                                    675, pictureTop[u], 4260, 870);
+        Picture1[u] = platform::designControl<platform::PictureBox>(
+            Frame1, indexed("Picture1", pictureIndex(i)), pictureLeft, row.pictureTop, pictureWidth,
+            pictureHeight);
         Picture1[u]->setAccessibleName(QStringLiteral("背景 %1 の見本").arg(i + 1));
         add(inFrame1, Picture1[u], 2 * i + 1);
         Picture1[u]->setPicture(backgroundPicture(i));
     }
     Option1[0]->setChecked(true);
 
-    platform::PictureBox& canvas = *Picture1[canvasIndex];
+    platform::PictureBox& canvas = *canvas_;
     canvas.setAccessibleName(QStringLiteral("出来上がり"));
     canvas.setPicture(initialCanvasPicture());
     canvas.canvas().setFontName(QStringLiteral("LCARS"));
@@ -230,10 +260,10 @@ void Form1::buildDesign() {
     stackInDesignOrder(inFrame1);
     std::vector<Placed> all = design;
     all.insert(all.end(), inFrame1.begin(), inFrame1.end());
-    all.push_back({Text1, 12});
-    all.push_back({Text2, 14});
-    all.push_back({Text3, 16});
-    all.push_back({Text4, 18});
+    all.push_back({Text1, afterBackgrounds(12)});
+    all.push_back({Text2, afterBackgrounds(14)});
+    all.push_back({Text3, afterBackgrounds(16)});
+    all.push_back({Text4, afterBackgrounds(18)});
     chainTabOrder(all);
 }
 
@@ -252,11 +282,11 @@ void Form1::Koushin() {
     }
     const std::array<QLineEdit*, 4> boxes{Text1, Text2, Text3, Text4};
     LabelTexts drawn;
-    drawLabel(Picture1[canvasIndex]->canvas(), background, [&boxes, &drawn](TextItem item) {
+    drawLabel(canvas_->canvas(), background, [&boxes, &drawn](TextItem item) {
         return textOf(drawn, item) = boxes[static_cast<std::size_t>(item)]->text();
     });
-    Picture1[canvasIndex]->refresh();
-    Picture1[canvasIndex]->setAccessibleDescription(describeLabel(drawn));
+    canvas_->refresh();
+    canvas_->setAccessibleDescription(describeLabel(drawn));
 }
 
 void Form1::Command1_Click() {
@@ -266,7 +296,7 @@ void Form1::Command1_Click() {
 void Form1::Command2_Click() {
     CommonDialog1.setFilter(QStringLiteral("ビットマップ (*.BMP)|*.bmp|"));
     CommonDialog1.ShowSave(this);
-    const QImage picture = Picture1[canvasIndex]->image();
+    const QImage picture = canvas_->image();
     const QString path = CommonDialog1.FileName();
     // A cancelled dialog or an empty name is the user changing their mind, not a file to write.
     if (CommonDialog1.cancelled() || path.isEmpty()) {
@@ -289,7 +319,7 @@ void Form1::Command4_Click() {
 }
 
 void Form1::Command5_Click() {
-    const QImage picture = Picture1[canvasIndex]->image();
+    const QImage picture = canvas_->image();
     platform::Printer& printer = platform::Runtime::instance().printer();
     printer.paintPicture(picture, 0.0F, 0.0F);
     printer.endDoc();

@@ -59,9 +59,10 @@ private:
     QLineEdit* Text2 = nullptr;
     QLineEdit* Text3 = nullptr;
     QLineEdit* Text4 = nullptr;
-    // One option button and one picture box a background; the last picture box is the canvas.
+    // One option button and one sample picture box a background, and the canvas, Picture1(5).
     std::array<QRadioButton*, label::backgroundCount> Option1{};
-    std::array<platform::PictureBox*, label::backgroundCount + 1> Picture1{};
+    std::array<platform::PictureBox*, label::backgroundCount> Picture1{};
+    platform::PictureBox* canvas_ = nullptr;
     QAction* ver = nullptr;
     platform::CommonDialog CommonDialog1;
     // The one instance of the About dialog; null once it has been closed.
