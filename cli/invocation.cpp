@@ -22,7 +22,7 @@ namespace cli {
 namespace {
 
 // A text item's option, named by its CSV column, with the length its text box takes.
-QCommandLineOption itemOption(label::TextItem item) {
+DeclaredOption itemOption(label::TextItem item) {
     const int most = label::layoutOf(item).maxLength;
     const QString help =
         item == label::TextItem::Number
@@ -30,91 +30,104 @@ QCommandLineOption itemOption(label::TextItem item) {
             : QCoreApplication::translate("Options", "Line %1 (up to %2 characters).")
                   .arg(static_cast<int>(item))
                   .arg(most);
-    return {itemKey(item), help, QStringLiteral("TEXT")};
+    return {itemKey(item), help, QStringLiteral("TEXT"), {{fromCsv, Refusal::CsvColumn}}};
 }
 
 struct Options {
-    QCommandLineOption help{{"h", "help"},
-                            QCoreApplication::translate("Options", "Show this help and exit.")};
-    QCommandLineOption version{
-        {"v", "version"}, QCoreApplication::translate("Options", "Show the version and exit.")};
-    QCommandLineOption background{
+    DeclaredOption help{{"h", "help"},
+                        QCoreApplication::translate("Options", "Show this help and exit.")};
+    DeclaredOption version{{"v", "version"},
+                           QCoreApplication::translate("Options", "Show the version and exit.")};
+    DeclaredOption background{
         {"b", "background"},
         QCoreApplication::translate("Options", "Background number 0-%1 (default 0).")
             .arg(label::backgroundCount - 1),
-        "N"};
-    QCommandLineOption number = itemOption(label::TextItem::Number);
-    QCommandLineOption line1 = itemOption(label::TextItem::Line1);
-    QCommandLineOption line2 = itemOption(label::TextItem::Line2);
-    QCommandLineOption line3 = itemOption(label::TextItem::Line3);
-    QCommandLineOption editorTexts{
+        "N",
+        {{fromCsv, Refusal::CsvColumn}}};
+    DeclaredOption number = itemOption(label::TextItem::Number);
+    DeclaredOption line1 = itemOption(label::TextItem::Line1);
+    DeclaredOption line2 = itemOption(label::TextItem::Line2);
+    DeclaredOption line3 = itemOption(label::TextItem::Line3);
+    DeclaredOption editorTexts{
         "editor-texts", QCoreApplication::translate(
                             "Options", "Fill the texts left out (options not given, columns the "
                                        "CSV lacks) with the editor's start-up texts.")};
-    QCommandLineOption output{
+    DeclaredOption output{
         {"o", "output"},
         QCoreApplication::translate("Options", "File to write; - writes to standard output."),
-        "FILE"};
-    QCommandLineOption parents{
+        "FILE",
+        {{printing, Refusal::ForFiles}, {modes({Mode::Batch}), Refusal::CsvColumn}}};
+    DeclaredOption parents{
         {"p", "parents"},
         QCoreApplication::translate("Options",
                                     "Make the missing folders of -o FILE, as mkdir -p does.")};
-    QCommandLineOption batch{
+    DeclaredOption batch{
         "batch",
         QCoreApplication::translate(
             "Options", "Make one label per row of a CSV file; - reads standard input."),
         "CSV"};
-    QCommandLineOption outDir{
+    DeclaredOption outDir{
         "out-dir",
         QCoreApplication::translate(
             "Options", "Folder for relative output names, made when missing (default: current "
                        "folder)."),
-        "DIR"};
-    QCommandLineOption allowOutside{
+        "DIR",
+        {{printing, Refusal::ForFiles}}};
+    DeclaredOption allowOutside{
         "allow-outside",
         QCoreApplication::translate(
             "Options", "Let the CSV name outputs outside --out-dir (absolute, with .., or "
-                       "through a link that leads out).")};
-    QCommandLineOption encoding{
+                       "through a link that leads out)."),
+        {},
+        {{printing, Refusal::ForFiles}}};
+    DeclaredOption encoding{
         "encoding",
         QCoreApplication::translate("Options",
                                     "Character set of the CSV file, such as cp932 (Shift_JIS) "
                                     "from a Japanese spreadsheet (default: UTF-8; a BOM means "
                                     "UTF-8)."),
-        "NAME"};
-    QCommandLineOption column{
+        "NAME",
+        {{fromOptions, Refusal::OnlyFromCsv}}};
+    DeclaredOption column{
         "column",
         QCoreApplication::translate("Options",
                                     "Read column KEY (such as line1) from the CSV's column headed "
                                     "HEADER, as the header writes it, in any language; repeat "
                                     "for more."),
-        "KEY=HEADER"};
-    QCommandLineOption columns{
-        "columns",
-        QCoreApplication::translate("Options",
-                                    "The CSV has no header: its columns in order, such as "
-                                    "number,line1,,line2 (an empty name skips that field)."),
-        "LIST"};
-    QCommandLineOption jobs{
+        "KEY=HEADER",
+        {{fromOptions, Refusal::OnlyFromCsv}}};
+    DeclaredOption columns{"columns",
+                           QCoreApplication::translate(
+                               "Options", "The CSV has no header: its columns in order, such as "
+                                          "number,line1,,line2 (an empty name skips that field)."),
+                           "LIST",
+                           {{fromOptions, Refusal::OnlyFromCsv}}};
+    DeclaredOption jobs{
         {"j", "jobs"},
         QCoreApplication::translate(
             "Options",
             "Labels made at once (default: the CPUs this run may use, at most 8; at most 64)."),
-        "N"};
-    QCommandLineOption format{
+        "N",
+        {{printing, Refusal::ForFiles},
+         {sheets, Refusal::NotOnSheet},
+         {modes({Mode::Label}), Refusal::OnlyInBatch}}};
+    DeclaredOption format{
         "format",
         QCoreApplication::translate("Options", "Format bmp or png (default: by the extension)."),
-        "FORMAT"};
-    QCommandLineOption force{{"f", "force"},
-                             QCoreApplication::translate("Options", "Replace files that exist.")};
-    QCommandLineOption strict{
+        "FORMAT",
+        {{printing, Refusal::ForFiles}, {sheets, Refusal::NotOnSheet}}};
+    DeclaredOption force{{"f", "force"},
+                         QCoreApplication::translate("Options", "Replace files that exist."),
+                         {},
+                         {{printing, Refusal::ForFiles}}};
+    DeclaredOption strict{
         "strict", QCoreApplication::translate(
                       "Options", "Fail a label whose text runs off its room on the artwork, and "
                                  "refuse a CSV with columns no label takes.")};
-    QCommandLineOption quiet{{"q", "quiet"},
-                             QCoreApplication::translate("Options",
-                                                         "Print nothing but errors: no progress, "
-                                                         "warnings or summary.")};
+    DeclaredOption quiet{{"q", "quiet"},
+                         QCoreApplication::translate("Options",
+                                                     "Print nothing but errors: no progress, "
+                                                     "warnings or summary.")};
 };
 
 QString description() {
@@ -180,22 +193,27 @@ LabelOrder orderFromOptions(const QCommandLineParser& parser, const Options& opt
     return order;
 }
 
-QList<QCommandLineOption> labelOptions(const Options& options) {
-    return {options.background, options.number,      options.line1, options.line2,
-            options.line3,      options.editorTexts, options.output};
+OptionRegistry declared(const Options& options) {
+    return {&options.help,     &options.version, &options.background, &options.number,
+            &options.line1,    &options.line2,   &options.line3,      &options.editorTexts,
+            &options.output,   &options.batch,   &options.outDir,     &options.allowOutside,
+            &options.encoding, &options.jobs,    &options.format,     &options.force,
+            &options.strict,   &options.quiet,   &options.parents,    &options.column,
+            &options.columns};
 }
 
-QList<QCommandLineOption> allOptions(const Options& options) {
-    return QList<QCommandLineOption>{options.help, options.version} + labelOptions(options) +
-           QList<QCommandLineOption>{options.batch,    options.outDir, options.allowOutside,
-                                     options.encoding, options.jobs,   options.format,
-                                     options.force,    options.strict, options.quiet,
-                                     options.parents} +
-           QList<QCommandLineOption>{options.column, options.columns};
+// Every option, in the order --help lists them.
+OptionRegistry registryOf(const Options& options, const PrintOptions& print,
+                          const PrintCommandOptions& printer) {
+    OptionRegistry all = declared(options);
+    for (const OptionRegistry& more : {print.declared(), printer.declared()}) {
+        all.insert(all.end(), more.begin(), more.end());
+    }
+    return all;
 }
 
 void addOptions(QCommandLineParser& parser, const Options& options) {
-    parser.addOptions(allOptions(options));
+    parser.addOptions(parserOptions(declared(options)));
 }
 
 // Qt's own message names no option the user may have meant.
@@ -210,144 +228,8 @@ QString parseProblem(const QCommandLineParser& parser, const QList<QCommandLineO
     return unknownOptionMessage(parser.unknownOptionNames().constFirst(), names);
 }
 
-// The modes as a set.
-using Modes = unsigned;
-
-constexpr Modes modes(std::initializer_list<Mode> list) {
-    Modes set = 0;
-    for (const Mode mode : list) {
-        set |= 1U << static_cast<unsigned>(mode);
-    }
-    return set;
-}
-
-constexpr Modes bitmaps = modes({Mode::Label, Mode::Batch, Mode::PrintLabel, Mode::PrintBatch});
-constexpr Modes sheets =
-    modes({Mode::Sheet, Mode::SheetBatch, Mode::PrintSheet, Mode::PrintSheetBatch});
-constexpr Modes fromCsv =
-    modes({Mode::Batch, Mode::SheetBatch, Mode::PrintBatch, Mode::PrintSheetBatch});
-constexpr Modes printing =
-    modes({Mode::PrintLabel, Mode::PrintBatch, Mode::PrintSheet, Mode::PrintSheetBatch});
-constexpr Modes writing = modes({Mode::Label, Mode::Batch, Mode::Sheet, Mode::SheetBatch});
-
 bool isPrinting(Mode mode) {
     return (modes({mode}) & printing) != 0;
-}
-
-// Why an option is refused in a mode that does not take it.
-enum class Refusal {
-    CsvColumn,
-    NotOnSheet,
-    OnlyInBatch,
-    OnlyOnSheet,
-    ScaleOnSheet,
-    ForFiles,
-    OnlyWithPrint,
-    OnlyFromCsv
-};
-
-// An option and the modes that refuse it; an option without a row is taken in every mode.
-struct OptionRule {
-    const QCommandLineOption* option;
-    Modes refusedIn;
-    Refusal why;
-};
-
-// Which options each mode takes, in the order they are checked: the first option refused is
-// the one named.
-std::vector<OptionRule> optionRules(const Options& options, const PrintOptions& print,
-                                    const PrintCommandOptions& printer) {
-    return {
-        // A mistyped command sends nothing: no option that names or shapes a file goes with
-        // --print.
-        {&options.output, printing, Refusal::ForFiles},
-        {&options.outDir, printing, Refusal::ForFiles},
-        {&options.allowOutside, printing, Refusal::ForFiles},
-        {&options.force, printing, Refusal::ForFiles},
-        {&options.format, printing, Refusal::ForFiles},
-        {&options.jobs, printing, Refusal::ForFiles},
-        {&print.scale, printing, Refusal::ForFiles},
-        {&printer.printOption, writing, Refusal::OnlyWithPrint},
-        {&printer.title, writing, Refusal::OnlyWithPrint},
-        {&print.landscape, bitmaps, Refusal::OnlyOnSheet},
-        {&print.margin, bitmaps, Refusal::OnlyOnSheet},
-        {&print.gap, bitmaps, Refusal::OnlyOnSheet},
-        {&print.cropMarks, bitmaps, Refusal::OnlyOnSheet},
-        {&print.scaleTo, bitmaps, Refusal::OnlyOnSheet},
-        {&print.labels, bitmaps, Refusal::OnlyOnSheet},
-        {&print.pitch, bitmaps, Refusal::OnlyOnSheet},
-        {&print.topMargin, bitmaps, Refusal::OnlyOnSheet},
-        {&print.leftMargin, bitmaps, Refusal::OnlyOnSheet},
-        {&print.noTurn, bitmaps, Refusal::OnlyOnSheet},
-        {&print.first, bitmaps, Refusal::OnlyOnSheet},
-        {&print.skip, bitmaps, Refusal::OnlyOnSheet},
-        {&print.copies, bitmaps, Refusal::OnlyOnSheet},
-        {&print.collate, bitmaps, Refusal::OnlyOnSheet},
-        {&print.mirror, bitmaps, Refusal::OnlyOnSheet},
-        {&print.outline, bitmaps, Refusal::OnlyOnSheet},
-        {&print.offset, bitmaps, Refusal::OnlyOnSheet},
-        {&print.corners, bitmaps, Refusal::OnlyOnSheet},
-        {&print.scale, sheets, Refusal::ScaleOnSheet},
-        {&options.jobs, sheets, Refusal::NotOnSheet},
-        {&options.format, sheets, Refusal::NotOnSheet},
-        {&options.background, fromCsv, Refusal::CsvColumn},
-        {&options.number, fromCsv, Refusal::CsvColumn},
-        {&options.line1, fromCsv, Refusal::CsvColumn},
-        {&options.line2, fromCsv, Refusal::CsvColumn},
-        {&options.line3, fromCsv, Refusal::CsvColumn},
-        {&options.output, modes({Mode::Batch}), Refusal::CsvColumn},
-        {&options.jobs, modes({Mode::Label}), Refusal::OnlyInBatch},
-        {&options.encoding, modes({Mode::Label, Mode::Sheet, Mode::PrintLabel, Mode::PrintSheet}),
-         Refusal::OnlyFromCsv},
-        {&options.column, modes({Mode::Label, Mode::Sheet, Mode::PrintLabel, Mode::PrintSheet}),
-         Refusal::OnlyFromCsv},
-        {&options.columns, modes({Mode::Label, Mode::Sheet, Mode::PrintLabel, Mode::PrintSheet}),
-         Refusal::OnlyFromCsv},
-    };
-}
-
-QString refusalMessage(const QCommandLineOption& option, Refusal why) {
-    switch (why) {
-    case Refusal::CsvColumn:
-        return QCoreApplication::translate("Options",
-                                           "--%1 cannot go with --batch; use a CSV column")
-            .arg(option.names().constLast());
-    case Refusal::NotOnSheet:
-        return QCoreApplication::translate("SheetCommand", "--%1 does not go with a PDF sheet")
-            .arg(option.names().constLast());
-    case Refusal::OnlyInBatch:
-        return QCoreApplication::translate("Options", "--jobs goes with --batch");
-    case Refusal::OnlyOnSheet:
-        return QCoreApplication::translate("PrintOptions", "--%1 goes with --sheet or a PDF output")
-            .arg(option.names().constFirst());
-    case Refusal::OnlyFromCsv:
-        return QCoreApplication::translate("Options", "--%1 goes with --batch")
-            .arg(option.names().constFirst());
-    case Refusal::ForFiles:
-        return QCoreApplication::translate("Print",
-                                           "--%1 is for files and does not go with --print")
-            .arg(option.names().constLast());
-    case Refusal::OnlyWithPrint:
-        return QCoreApplication::translate("Print", "--%1 goes with --print")
-            .arg(option.names().constFirst());
-    case Refusal::ScaleOnSheet:
-        return QCoreApplication::translate(
-            "PrintOptions",
-            "--scale is for bitmaps; to print sheets of larger labels use --scale-to");
-    }
-    return {};
-}
-
-// The one check of which options go with which mode.
-std::optional<QString> refusedOption(const QCommandLineParser& parser,
-                                     const std::vector<OptionRule>& rules, Mode mode) {
-    const Modes current = modes({mode});
-    for (const OptionRule& rule : rules) {
-        if ((rule.refusedIn & current) != 0 && parser.isSet(*rule.option)) {
-            return refusalMessage(*rule.option, rule.why);
-        }
-    }
-    return std::nullopt;
 }
 
 Mode modeOf(const QCommandLineParser& parser, const Options& options, const PrintOptions& print,
@@ -533,13 +415,12 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
     QCommandLineParser parser;
     parser.setApplicationDescription(description() + QStringLiteral("\n\n") + durability());
     const Options options;
-    addOptions(parser, options);
     const PrintOptions print;
-    parser.addOptions(print.all());
     const PrintCommandOptions printer;
-    parser.addOptions(printer.all());
+    const OptionRegistry registry = registryOf(options, print, printer);
+    const QList<QCommandLineOption> known = parserOptions(registry);
+    parser.addOptions(known);
 
-    const QList<QCommandLineOption> known = allOptions(options) + print.all() + printer.all();
     if (!parser.parse(withOptionalPrintValue(arguments, known))) {
         return UsageError{parseProblem(parser, known)};
     }
@@ -560,8 +441,7 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
     }
     Invocation run;
     run.mode = modeOf(parser, options, print, printer);
-    if (std::optional<QString> refused =
-            refusedOption(parser, optionRules(options, print, printer), run.mode)) {
+    if (std::optional<QString> refused = refusedOption(parser, registry, run.mode)) {
         return UsageError{*refused};
     }
     if (std::optional<QString> problem = readRules(parser, options, run)) {
@@ -584,6 +464,17 @@ bool quietAsked(const QStringList& arguments) {
     addOptions(parser, options);
     parser.parse(arguments);
     return parser.isSet(options.quiet);
+}
+
+QList<QStringList> optionNames() {
+    const Options options;
+    const PrintOptions print;
+    const PrintCommandOptions printer;
+    QList<QStringList> names;
+    for (const DeclaredOption* option : registryOf(options, print, printer)) {
+        names << option->names();
+    }
+    return names;
 }
 
 } // namespace cli

@@ -2,6 +2,7 @@
 
 #include "cli/csv_schema.h"
 #include "cli/label_order.h"
+#include "cli/option_registry.h"
 
 #include "label/sheet/sheet_request.h"
 
@@ -14,21 +15,9 @@
 #include <vector>
 
 // The command line read once: which of the program's modes it asks for, with every setting
-// that mode needs, checked. Adding an option is a member of Options (invocation.cpp), a row of
-// the table of which modes take it, and the setting it gives here.
+// that mode needs, checked. Adding an option is a member of Options (invocation.cpp), declared
+// with the modes that refuse it, and the setting it gives here.
 namespace cli {
-
-enum class Mode {
-    Label,      // one bitmap from the options
-    Batch,      // a bitmap per CSV row
-    Sheet,      // the one label of the options on a sheet
-    SheetBatch, // every CSV row on sheets
-    // The same four sent to a print server (--print) instead of written.
-    PrintLabel,
-    PrintBatch,
-    PrintSheet,
-    PrintSheetBatch,
-};
 
 // Where --print sends the labels and how the job is made.
 struct PrintSettings {
@@ -69,5 +58,9 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
 
 // Whether --quiet is among the arguments, whatever else is wrong with them.
 bool quietAsked(const QStringList& arguments);
+
+// The names of every option the program takes, an option a list, in the order --help lists
+// them.
+QList<QStringList> optionNames();
 
 } // namespace cli

@@ -437,20 +437,24 @@ PrintCommandOptions::PrintCommandOptions()
                 "other labels one a page of the printer's paper, at its printable corner "
                 "(a batch of three rows is one job of three pages). Takes --print=QUEUE, not "
                 "--print QUEUE. A CSV's output column is not used."),
-            QStringLiteral("QUEUE"), QString()),
+            QStringLiteral("QUEUE")),
       printOption(QStringLiteral("print-option"),
                   QCoreApplication::translate(
                       "Print", "An option of the job as lp -o takes it (media=A4, sides=two-sided-"
                                "long-edge, copies=2 ...); may be given more than once."),
-                  QStringLiteral("NAME=VALUE")),
+                  QStringLiteral("NAME=VALUE"), {{writing, Refusal::OnlyWithPrint}}),
       title(QStringLiteral("title"),
             QCoreApplication::translate(
                 "Print", "The job's name with --print (default: the CSV's file name, or "
                          "velmora-label)."),
-            QStringLiteral("TEXT")) {}
+            QStringLiteral("TEXT"), {{writing, Refusal::OnlyWithPrint}}) {}
+
+OptionRegistry PrintCommandOptions::declared() const {
+    return {&print, &printOption, &title};
+}
 
 QList<QCommandLineOption> PrintCommandOptions::all() const {
-    return {print, printOption, title};
+    return parserOptions(declared());
 }
 
 QStringList withOptionalPrintValue(const QStringList& arguments,

@@ -24,10 +24,11 @@ namespace cli {
 struct PrintCommandOptions {
     PrintCommandOptions();
 
-    QCommandLineOption print;
-    QCommandLineOption printOption;
-    QCommandLineOption title;
+    DeclaredOption print;
+    DeclaredOption printOption;
+    DeclaredOption title;
 
+    OptionRegistry declared() const;
     QList<QCommandLineOption> all() const;
 };
 

@@ -113,34 +113,36 @@ PrintOptions::PrintOptions()
                 "output column; a row that cannot be drawn leaves its place empty."),
             QStringLiteral("SHEET")),
       landscape(QStringLiteral("landscape"),
-                QCoreApplication::translate("PrintOptions", "Turn the sheet to landscape.")),
+                QCoreApplication::translate("PrintOptions", "Turn the sheet to landscape."), {},
+                {{bitmaps, Refusal::OnlyOnSheet}}),
       margin(QStringLiteral("margin"),
              QCoreApplication::translate(
                  "PrintOptions",
                  "Empty border of the sheet in millimetres, one length for all four sides or "
                  "four as TOP,RIGHT,BOTTOM,LEFT (default 10; two or three values are refused)."),
-             QStringLiteral("ALL|T,R,B,L")),
+             QStringLiteral("ALL|T,R,B,L"), {{bitmaps, Refusal::OnlyOnSheet}}),
       gap(QStringLiteral("gap"),
           QCoreApplication::translate(
               "PrintOptions",
               "Space between labels in millimetres, across and down (default 2,2)."),
-          QStringLiteral("X[,Y]")),
+          QStringLiteral("X[,Y]"), {{bitmaps, Refusal::OnlyOnSheet}}),
       cropMarks(QStringLiteral("crop-marks"),
                 QCoreApplication::translate("PrintOptions",
                                             "Draw thin cutting marks beyond each label's "
-                                            "corners.")),
+                                            "corners."),
+                {}, {{bitmaps, Refusal::OnlyOnSheet}}),
       scaleTo(QStringLiteral("scale-to"),
               QCoreApplication::translate(
                   "PrintOptions",
                   "Print every label this wide, in millimetres, at its own aspect (default "
                   "75.14, its natural size)."),
-              QStringLiteral("WIDTHmm")),
+              QStringLiteral("WIDTHmm"), {{bitmaps, Refusal::OnlyOnSheet}}),
       scale(QStringLiteral("scale"),
             QCoreApplication::translate(
                 "PrintOptions",
                 "Draw bitmaps N times as large, 1 to 8; the texts are drawn at N times their "
                 "size (default 1, the editor's pixels)."),
-            QStringLiteral("N")),
+            QStringLiteral("N"), {{printing, Refusal::ForFiles}, {sheets, Refusal::ScaleOnSheet}}),
       stock(QStringLiteral("template"),
             QCoreApplication::translate(
                 "PrintOptions",
@@ -167,81 +169,90 @@ PrintOptions::PrintOptions()
       labels(
           QStringLiteral("labels"),
           QCoreApplication::translate("PrintOptions", "Labels across and down the stock, as 3x7."),
-          QStringLiteral("CxR")),
+          QStringLiteral("CxR"), {{bitmaps, Refusal::OnlyOnSheet}}),
       pitch(QStringLiteral("pitch"),
             QCoreApplication::translate(
                 "PrintOptions",
                 "From one label's edge to the next one's, across and down, in millimetres "
                 "(default: the label size, no gap)."),
-            QStringLiteral("HxV")),
+            QStringLiteral("HxV"), {{bitmaps, Refusal::OnlyOnSheet}}),
       topMargin(QStringLiteral("top-margin"),
                 QCoreApplication::translate(
                     "PrintOptions",
                     "From the page's top edge to the first row of labels, in millimetres "
                     "(default: the labels centred)."),
-                QStringLiteral("MM")),
+                QStringLiteral("MM"), {{bitmaps, Refusal::OnlyOnSheet}}),
       leftMargin(QStringLiteral("left-margin"),
                  QCoreApplication::translate(
                      "PrintOptions",
                      "From the page's left edge to the first column of labels, in millimetres "
                      "(default: the labels centred)."),
-                 QStringLiteral("MM")),
+                 QStringLiteral("MM"), {{bitmaps, Refusal::OnlyOnSheet}}),
       noTurn(
           QStringLiteral("no-turn"),
           QCoreApplication::translate(
-              "PrintOptions", "Never turn a label to fit a tall cell; it stays upright, smaller.")),
+              "PrintOptions", "Never turn a label to fit a tall cell; it stays upright, smaller."),
+          {}, {{bitmaps, Refusal::OnlyOnSheet}}),
       first(QStringLiteral("first"),
             QCoreApplication::translate(
                 "PrintOptions",
                 "Start at place N of the first sheet, to use up a partly used one: places count "
                 "from 1 in reading order, by rows down the sheet and left to right along each, "
                 "whatever grids the stock has. The summary names the next free place."),
-            QStringLiteral("N")),
+            QStringLiteral("N"), {{bitmaps, Refusal::OnlyOnSheet}}),
       skip(QStringLiteral("skip"),
            QCoreApplication::translate(
                "PrintOptions",
                "Leave these places of the first sheet empty, as 1-4,9,12: labels already peeled "
                "off, counted as --first counts (from place 1, not from --first). The list must "
                "leave a place free."),
-           QStringLiteral("LIST")),
+           QStringLiteral("LIST"), {{bitmaps, Refusal::OnlyOnSheet}}),
       copies(QStringLiteral("copies"),
              QCoreApplication::translate(
                  "PrintOptions",
                  "Print each label N times, one after another on the sheet (1,1,2,2); a row that "
                  "fails leaves N places empty."),
-             QStringLiteral("N")),
+             QStringLiteral("N"), {{bitmaps, Refusal::OnlyOnSheet}}),
       collate(QStringLiteral("collate"),
               QCoreApplication::translate(
                   "PrintOptions",
                   "With --copies, print the whole run N times instead (1,2,1,2); the rows are "
-                  "kept in memory until the last copy.")),
+                  "kept in memory until the last copy."),
+              {}, {{bitmaps, Refusal::OnlyOnSheet}}),
       mirror(QStringLiteral("mirror"),
              QCoreApplication::translate(
                  "PrintOptions",
                  "Draw each label mirrored left to right in its own cell, for transfer paper "
-                 "and window film.")),
+                 "and window film."),
+             {}, {{bitmaps, Refusal::OnlyOnSheet}}),
       outline(QStringLiteral("outline"),
               QCoreApplication::translate(
                   "PrintOptions",
                   "Draw a thin line around each label's cell, for a test print on plain "
-                  "paper.")),
+                  "paper."),
+              {}, {{bitmaps, Refusal::OnlyOnSheet}}),
       offset(QStringLiteral("offset"),
              QCoreApplication::translate(
                  "PrintOptions",
                  "Move everything on the page X mm right and Y mm down (negative: left, up), to "
                  "make up for a printer's feed found with a test print."),
-             QStringLiteral("X,Y")),
+             QStringLiteral("X,Y"), {{bitmaps, Refusal::OnlyOnSheet}}),
       corners(QStringLiteral("corners"),
               QCoreApplication::translate(
                   "PrintOptions",
                   "Print the black corners beside each bar's rounded ends, as the picture has "
                   "them; without it the stock's own colour shows there (SHEET label always "
-                  "prints them).")) {}
+                  "prints them)."),
+              {}, {{bitmaps, Refusal::OnlyOnSheet}}) {}
+
+OptionRegistry PrintOptions::declared() const {
+    return {&sheet,         &landscape, &margin,  &gap,    &cropMarks, &scaleTo,    &scale,  &stock,
+            &listTemplates, &labelSize, &labels,  &pitch,  &topMargin, &leftMargin, &noTurn, &first,
+            &skip,          &copies,    &collate, &mirror, &outline,   &offset,     &corners};
+}
 
 QList<QCommandLineOption> PrintOptions::all() const {
-    return {sheet,         landscape, margin,  gap,    cropMarks, scaleTo,    scale,  stock,
-            listTemplates, labelSize, labels,  pitch,  topMargin, leftMargin, noTurn, first,
-            skip,          copies,    collate, mirror, outline,   offset,     corners};
+    return parserOptions(declared());
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/option_registry.h"
+
 #include "label/sheet/sheet_request.h"
 
 #include <QCommandLineOption>
@@ -18,30 +20,31 @@ namespace cli {
 struct PrintOptions {
     PrintOptions();
 
-    QCommandLineOption sheet;
-    QCommandLineOption landscape;
-    QCommandLineOption margin;
-    QCommandLineOption gap;
-    QCommandLineOption cropMarks;
-    QCommandLineOption scaleTo;
-    QCommandLineOption scale;
-    QCommandLineOption stock;
-    QCommandLineOption listTemplates;
-    QCommandLineOption labelSize;
-    QCommandLineOption labels;
-    QCommandLineOption pitch;
-    QCommandLineOption topMargin;
-    QCommandLineOption leftMargin;
-    QCommandLineOption noTurn;
-    QCommandLineOption first;
-    QCommandLineOption skip;
-    QCommandLineOption copies;
-    QCommandLineOption collate;
-    QCommandLineOption mirror;
-    QCommandLineOption outline;
-    QCommandLineOption offset;
-    QCommandLineOption corners;
+    DeclaredOption sheet;
+    DeclaredOption landscape;
+    DeclaredOption margin;
+    DeclaredOption gap;
+    DeclaredOption cropMarks;
+    DeclaredOption scaleTo;
+    DeclaredOption scale;
+    DeclaredOption stock;
+    DeclaredOption listTemplates;
+    DeclaredOption labelSize;
+    DeclaredOption labels;
+    DeclaredOption pitch;
+    DeclaredOption topMargin;
+    DeclaredOption leftMargin;
+    DeclaredOption noTurn;
+    DeclaredOption first;
+    DeclaredOption skip;
+    DeclaredOption copies;
+    DeclaredOption collate;
+    DeclaredOption mirror;
+    DeclaredOption outline;
+    DeclaredOption offset;
+    DeclaredOption corners;
 
+    OptionRegistry declared() const;
     QList<QCommandLineOption> all() const;
 };
 
