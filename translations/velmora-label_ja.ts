@@ -689,8 +689,8 @@ Reason: %2
         <translation>--first %1 は用紙の外です。用紙にはラベルが %2 枚なので、1 から %2 の位置を指定してください</translation>
     </message>
     <message>
-        <source>Print on commercial label stock: BRAND:PART from the installed template catalogue and your own templates (letter case ignored), or a template FILE (a value with a / or ending in .xml, .template or .sheet): the catalogue&apos;s XML, or a sheet file of the box&apos;s figures, one a line in the words of the options below (page = A4, label-size = 63.5x38.1, labels = 3x7, and pitch, top-margin, left-margin where the box gives them; # starts a comment line). Each label is fitted into its cell inside the template&apos;s markup margin.</source>
-        <translation>市販のラベル用紙に印刷する。インストールされたテンプレート集と自分のテンプレートから メーカー:品番（大文字小文字は区別しない）で、またはテンプレートファイル FILE（/ を含むか .xml、.template、.sheet で終わる値）で指定する。ファイルはテンプレート集の XML か、箱に書かれた寸法を下のオプションと同じ名前で 1 行に 1 つ書いた用紙ファイル（page = A4、label-size = 63.5x38.1、labels = 3x7 と、箱にあれば pitch、top-margin、left-margin。# で始まる行はコメント）。各ラベルはテンプレートのマークアップ余白の内側で枠に合わせる。</translation>
+        <source>Print on commercial label stock: BRAND:PART from the installed template catalogue and your own templates (letter case ignored), or a template FILE (a value starting with ./ or /, or one with a / or ending in .xml, .template or .sheet that is no template&apos;s name): the catalogue&apos;s XML, or a sheet file of the box&apos;s figures, one a line in the words of the options below (page = A4, label-size = 63.5x38.1, labels = 3x7, and pitch, top-margin, left-margin where the box gives them; # starts a comment line). Each label is fitted into its cell inside the template&apos;s markup margin.</source>
+        <translation>市販のラベル用紙に印刷する。インストールされたテンプレート集と自分のテンプレートから メーカー:品番（大文字小文字は区別しない）で、またはテンプレートファイル FILE（./ か / で始まる値か、テンプレートの名前ではなく / を含むか .xml、.template、.sheet で終わる値）で指定する。ファイルはテンプレート集の XML か、箱に書かれた寸法を下のオプションと同じ名前で 1 行に 1 つ書いた用紙ファイル（page = A4、label-size = 63.5x38.1、labels = 3x7 と、箱にあれば pitch、top-margin、left-margin。# で始まる行はコメント）。各ラベルはテンプレートのマークアップ余白の内側で枠に合わせる。</translation>
     </message>
 </context>
 <context>
