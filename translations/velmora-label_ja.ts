@@ -1070,6 +1070,10 @@ Reason: %2
         <source>%1 (%2) leads through more than %3 equivalents; name the template they lead to</source>
         <translation>%1（%2）は %3 を超える同等指定（equiv）をたどります。たどった先のテンプレートを指定してください</translation>
     </message>
+    <message>
+        <source>a link that leads nowhere (%1)</source>
+        <translation>行き先のないリンク（%1）</translation>
+    </message>
 </context>
 <context>
     <name>StockFile</name>

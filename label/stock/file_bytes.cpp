@@ -123,7 +123,7 @@ FileBytes readFileBytes(const QString& path, qint64 most, Pipes pipes) {
 QString notAFile(const QString& path) {
     struct stat node {};
     if (::stat(QFile::encodeName(path).constData(), &node) != 0) {
-        return systemError(errno);
+        return Stock::tr("a link that leads nowhere (%1)").arg(systemError(errno));
     }
     return S_ISREG(node.st_mode) ? QString() : nodeInWords(node.st_mode);
 }

@@ -21,7 +21,7 @@ struct FileBytes {
 FileBytes readFileBytes(const QString& path, qint64 most, Pipes pipes);
 
 // What the node at `path` is when it is not a file (following links): "a named pipe (FIFO)",
-// "a socket", ..., or why it cannot be looked at; empty for a file.
+// "a socket", ..., "a link that leads nowhere"; empty for a file.
 QString notAFile(const QString& path);
 
 } // namespace label::stock

@@ -115,8 +115,7 @@ QStringList TemplateCatalogue::passedOver(const CataloguePlaces& places) {
     QStringList passed;
     // QDir::System lists pipes, sockets and devices and links to them, and links to nothing.
     const auto look = [&passed](const QString& folder, const QStringList& patterns) {
-        for (const QString& path :
-             filesIn(folder, patterns, QDir::Files | QDir::System | QDir::Readable)) {
+        for (const QString& path : filesIn(folder, patterns, QDir::Files | QDir::System)) {
             if (const QString what = notAFile(path); !what.isEmpty()) {
                 passed << Stock::tr("'%1' is %2, not a template file; it was passed over")
                               .arg(path, what);

@@ -276,6 +276,8 @@ private slots:
         const QString link = scratch.filePath(QStringLiteral(".glabels/pipe.template"));
         QVERIFY(QFile::link(fifo, link));
         write(scratch.filePath(QStringLiteral(".glabels/mine.template")), ownTemplate);
+        const QString nowhere = scratch.filePath(QStringLiteral(".glabels/gone.xml"));
+        QVERIFY(QFile::link(scratch.filePath(QStringLiteral("gone")), nowhere));
         const QString found = answered<QString>(
             [listing] {
                 if (listing) {
@@ -292,10 +294,11 @@ private slots:
                  qPrintable(found));
         const QStringList warnings =
             cli::catalogueWarnings(listing ? QString() : QStringLiteral("Mine:A4/24/MKII"));
-        QCOMPARE(warnings.size(), 1);
-        QVERIFY2(warnings.front().contains(link) &&
-                     warnings.front().contains(QLatin1String("FIFO")),
-                 qPrintable(warnings.front()));
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY2(warnings[0].contains(nowhere) && warnings[0].contains(QLatin1String("nowhere")),
+                 qPrintable(warnings[0]));
+        QVERIFY2(warnings[1].contains(link) && warnings[1].contains(QLatin1String("FIFO")),
+                 qPrintable(warnings[1]));
         // A path is a file, whatever the catalogue holds.
         QVERIFY(cli::catalogueWarnings(QStringLiteral("./A4/24/MKII")).isEmpty());
         QVERIFY(problemOf(cli::stockFromCatalogue(QStringLiteral("./A4/24/MKII")))
