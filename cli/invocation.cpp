@@ -15,6 +15,7 @@
 
 #include <array>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace cli {
@@ -553,7 +554,10 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
                                                       QCoreApplication::applicationVersion())};
     }
     if (parser.isSet(print.listTemplates)) {
-        return templatesListed(parser.positionalArguments());
+        auto listed = templatesListed(parser.positionalArguments());
+        const QStringList warnings = catalogueWarnings({});
+        std::visit([&warnings](auto& result) { result.warnings = warnings; }, listed);
+        return listed;
     }
     if (!parser.positionalArguments().isEmpty()) {
         return UsageError{QCoreApplication::translate(
@@ -569,8 +573,11 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
     if (std::optional<QString> problem = readRules(parser, options, run)) {
         return UsageError{*problem};
     }
+    if (parser.isSet(print.stock)) {
+        run.warnings = catalogueWarnings(parser.value(print.stock));
+    }
     if (std::optional<QString> problem = readModeSettings(parser, options, print, printer, run)) {
-        return UsageError{*problem};
+        return UsageError{*problem, run.warnings};
     }
     if (run.mode != Mode::Batch && run.output == u"-" && outputIsTerminal) {
         return UsageError{QCoreApplication::translate(

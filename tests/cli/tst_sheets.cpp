@@ -27,6 +27,7 @@
 #include <optional>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -316,6 +317,72 @@ private slots:
         dir_ = QDir(folder_->path());
     }
     void cleanup() { folder_.reset(); }
+
+    // A FIFO named as the template, or linked among the user's own, is answered at once and
+    // named; a normal run takes a second, the wait allowed is far longer.
+    void templateFifosAnswered_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QStringList>("err");
+        QTest::addColumn<QString>("notErr");
+        const QString passed = "warning: '%1/.glabels/pipe.template' is a named pipe (FIFO)";
+        QTest::addRow("--list-templates") << QStringList{"--list-templates", "MKII"} << 0
+                                          << "Mine:A4/24/MKII" << QStringList{passed} << "";
+        QTest::addRow("--list-templates --quiet")
+            << QStringList{"--list-templates", "MKII", "--quiet"} << 0 << "Mine:A4/24/MKII"
+            << QStringList{} << "warning";
+        QTest::addRow("--template BRAND:PART")
+            << QStringList{"--number", "1", "--template", "Mine:A4/24/MKII", "-o", "a.pdf"} << 0
+            << "" << QStringList{passed, "1 label on 1 page"} << "";
+        QTest::addRow("--template FIFO")
+            << QStringList{"--number", "1", "--template", "./fifo.xml", "-o", "a.pdf"} << 2 << ""
+            << QStringList{"--template ./fifo.xml: nothing was written to the pipe './fifo.xml'"}
+            << "warning";
+    }
+    void templateFifosAnswered() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QStringList, err);
+        QFETCH(QString, notErr);
+        const QString home = dir_.absolutePath();
+        QVERIFY(dir_.mkpath(".glabels"));
+        for (const char* fifo : {"fifo", "fifo.xml"}) {
+            QVERIFY(::mkfifo(QFile::encodeName(dir_.filePath(fifo)).constData(), 0600) == 0);
+        }
+        QVERIFY(QFile::link(dir_.filePath("fifo"), dir_.filePath(".glabels/pipe.template")));
+        writeFile(dir_.filePath(".glabels/mine.template"), R"(<?xml version="1.0"?>
+<Glabels-templates>
+  <Template brand="Mine" part="A4/24/MKII" size="A4">
+    <Label-rectangle id="0" width="63.5mm" height="33.9mm" round="0">
+      <Layout nx="3" ny="8" x0="9.75mm" y0="12.9mm" dx="66mm" dy="33.9mm"/>
+    </Label-rectangle>
+  </Template>
+</Glabels-templates>
+)");
+        QProcess process;
+        process.setWorkingDirectory(home);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        environment.remove("XDG_CONFIG_HOME");
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VELMORA_LABEL_PROGRAM), arguments);
+        if (!process.waitForFinished(60'000)) {
+            process.kill();
+            process.waitForFinished();
+            QFAIL("no answer within 60 s: velmora-label waited on a FIFO");
+        }
+        const QString said = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), exitCode);
+        QVERIFY2(QString::fromUtf8(process.readAllStandardOutput()).contains(out),
+                 qPrintable(said));
+        for (const QString& words : err) {
+            QVERIFY2(said.contains(words.contains("%1") ? words.arg(home) : words),
+                     qPrintable(said));
+        }
+        QVERIFY2(notErr.isEmpty() || !said.contains(notErr), qPrintable(said));
+    }
 
     // A4 with the default 10 mm margins and 2 mm gaps holds 2 columns and 16 rows:
     // (190 + 2) / (75.14 + 2) and (277 + 2) / (15.35 + 2).
