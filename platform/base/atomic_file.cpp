@@ -71,12 +71,47 @@ bool procIsThere() {
     return there;
 }
 
-bool isFolder(int folder, const QByteArray& name) {
-    struct stat there {};
-    return ::fstatat(folder, name.constData(), &there, 0) == 0 && S_ISDIR(there.st_mode);
+// Above the largest error number the system has, and apart from the file types' bits.
+constexpr int notAFileBase = 1 << 24;
+
+// Why a node that is there, as a link leads to it, is not replaced; 0 for a file.
+int refusalOf(int folder, const QByteArray& name, const struct stat& there) {
+    if (S_ISREG(there.st_mode)) {
+        return 0;
+    }
+    if (S_ISDIR(there.st_mode)) {
+        return EISDIR;
+    }
+    struct stat own {};
+    const bool link =
+        ::fstatat(folder, name.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+    return notAFileError({there.st_mode & S_IFMT, link});
 }
 
 } // namespace
+
+int notAFileError(NotAFile node) {
+    return notAFileBase + static_cast<int>(node.type & S_IFMT) + (node.link ? 1 : 0);
+}
+
+std::optional<NotAFile> notAFile(int error) {
+    const int bits = error - notAFileBase;
+    if (bits < 0 || (bits & ~static_cast<int>(S_IFMT | 1)) != 0 || (bits & S_IFMT) == 0) {
+        return std::nullopt;
+    }
+    return NotAFile{static_cast<mode_t>(bits & S_IFMT), (bits & 1) != 0};
+}
+
+int nameTakenBy(int folder, const QByteArray& name) {
+    struct stat there {};
+    if (::fstatat(folder, name.constData(), &there, 0) != 0) {
+        struct stat own {};
+        // A link that leads nowhere still holds the name.
+        return ::fstatat(folder, name.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : 0;
+    }
+    const int refusal = refusalOf(folder, name, there);
+    return refusal == 0 ? EEXIST : refusal;
+}
 
 int writeAll(int fd, const QByteArray& bytes) {
     const char* data = bytes.constData();
@@ -112,8 +147,10 @@ AtomicFile::AtomicFile(int folder, const QByteArray& name, Existing existing)
         fail(errno);
         return;
     }
-    if (exists && S_ISDIR(there.st_mode)) {
-        fail(EISDIR);
+    // A FIFO or a device would lose its node, and standard output through a link its
+    // output: only a file is replaced, the check made where a link leads.
+    if (const int refusal = exists ? refusalOf(folder_, name_, there) : 0; refusal != 0) {
+        fail(refusal);
         return;
     }
     if (exists && existing_ == Existing::Keep) {
@@ -146,7 +183,7 @@ AtomicFile::AtomicFile(int folder, const QByteArray& name, Existing existing)
         fail(EEXIST);
         return;
     }
-    if (exists && ::fchmod(fd_, there.st_mode & 07777) != 0) {
+    if (exists && S_ISREG(there.st_mode) && ::fchmod(fd_, there.st_mode & 07777) != 0) {
         fail(errno);
     }
 }
@@ -273,8 +310,11 @@ int AtomicFile::commit(Flush flush) {
             error = moveScratchToName();
         }
     }
-    if (error == EEXIST && isFolder(folder_, name_)) {
-        error = EISDIR;
+    if (error == EEXIST) {
+        // The name itself says why: a folder or a special file is named in the message.
+        if (const int taken = nameTakenBy(folder_, name_); taken != 0) {
+            error = taken;
+        }
     }
     if (error != 0) {
         fail(error);

@@ -2,7 +2,26 @@
 
 #include <QByteArray>
 
+#include <optional>
+#include <sys/types.h>
+
 namespace platform {
+
+// Something other than a file or a folder under a name: a FIFO, a socket, a device. The writer
+// neither replaces it nor writes into it, and answers with its error number (notAFileError()),
+// which lies above every error number of the system and keeps what the node is for the message.
+struct NotAFile {
+    mode_t type = 0;   // S_IFIFO, S_IFSOCK, S_IFCHR or S_IFBLK
+    bool link = false; // the name is a symbolic link to it
+};
+int notAFileError(NotAFile node);
+// What the error number says, when it is one of notAFileError()'s.
+std::optional<NotAFile> notAFile(int error);
+
+// What holds the name in the folder (AT_FDCWD for a path), a link followed: 0 when nothing
+// does, EEXIST for a file or a link that leads nowhere, EISDIR for a folder, else
+// notAFileError().
+int nameTakenBy(int folder, const QByteArray& name);
 
 // When the contents go to the disk.
 enum class Flush {
@@ -19,6 +38,8 @@ enum class Existing {
     // written.
     Keep,
     // It is replaced; it keeps its permissions, and one the user may not write is not replaced.
+    // Only a file is, or a link to one (the link itself is): a folder, a FIFO, a socket or a
+    // device, or a link to one, is left as it is and the write fails.
     Replace,
 };
 
