@@ -6,6 +6,7 @@
 //   VELMORA_SHIM_FOLDER=PATH       the folder the next three act in (files directly in it)
 //   VELMORA_SHIM_CREATE_ERROR=N    creating a file there fails with errno N (EROFS, say)
 //   VELMORA_SHIM_WRITE_ERROR=N     writing to a file there fails with errno N (EDQUOT, say)
+//   VELMORA_SHIM_FAILED_MARK=PATH  the file PATH is made at the first write that fails so
 //   VELMORA_SHIM_ON_WRITE=kill     the process is killed by SIGKILL after its first write there
 //   VELMORA_SHIM_ON_WRITE=hang     the first write there is made, then the thread sleeps for good
 //   VELMORA_SHIM_ON_WRITE=wait     after the first write there, the file VELMORA_SHIM_RELEASE
@@ -157,6 +158,11 @@ ssize_t write(int fd, const void* data, size_t size) {
         return real(fd, data, size);
     }
     if (const int error = errorFrom("VELMORA_SHIM_WRITE_ERROR"); error != 0) {
+        static std::atomic<bool> marked{false};
+        const char* mark = std::getenv("VELMORA_SHIM_FAILED_MARK");
+        if (mark != nullptr && !marked.exchange(true)) {
+            close(next<int (*)(const char*, int, ...)>("open")(mark, O_WRONLY | O_CREAT, 0644));
+        }
         errno = error;
         return -1;
     }
