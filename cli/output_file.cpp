@@ -177,6 +177,8 @@ FolderSync::~FolderSync() {
 std::size_t FolderSync::add(const QString& path) {
     Folder folder{path};
     const QByteArray name = QFile::encodeName(path);
+    // Before this run's first label in the folder: what killed runs left there goes now.
+    platform::removeKilledScratch(name);
     struct stat status {};
     if (::stat(name.constData(), &status) != 0) {
         folder.openError = errno;

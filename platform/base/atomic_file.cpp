@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -55,6 +58,50 @@ void freeSlot(int& slot) {
 QByteArray randomScratchName() {
     const quint64 random = QRandomGenerator::system()->generate64();
     return ".velmora-" + QByteArray::number(random, 16).rightJustified(16, '0') + ".part";
+}
+
+bool isScratchName(const char* name) {
+    constexpr std::string_view start = ".velmora-";
+    constexpr std::string_view end = ".part";
+    const std::string_view whole(name);
+    if (whole.size() != scratchNameLength || !whole.starts_with(start) || !whole.ends_with(end)) {
+        return false;
+    }
+    const std::string_view digits = whole.substr(start.size(), 16);
+    return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// Long enough for any writer to have locked the scratch file it has just created.
+constexpr time_t unchangedSeconds = 60;
+
+// A write lock on the whole file, or the question whether another holds one.
+struct flock wholeFile(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return lock;
+}
+
+// The scratch file under the name is a killed run's: of this user, unchanged for a while, and
+// locked by nobody. A filesystem without locks answers nothing, and nothing is taken.
+bool leftByAKilledRun(int folder, const char* name, time_t now) {
+    struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::geteuid() || now - named.st_mtim.tv_sec < unchangedSeconds) {
+        return false;
+    }
+    const int fd =
+        ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat opened {};
+    struct flock lock = wholeFile(F_WRLCK);
+    const bool free = ::fstat(fd, &opened) == 0 && opened.st_ino == named.st_ino &&
+                      opened.st_dev == named.st_dev && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 &&
+                      lock.l_type == F_UNLCK;
+    ::close(fd);
+    return free;
 }
 
 // Another program may have the name; a fresh one is drawn, a bounded number of times.
@@ -174,6 +221,7 @@ AtomicFile::AtomicFile(int folder, const QByteArray& name, Existing existing)
         if (fd_ >= 0) {
             scratch_ = std::move(scratch);
             slot_ = claimSlot(folder_, scratch_);
+            holdLock();
         } else if (errno != EEXIST) {
             fail(errno);
             return;
@@ -192,6 +240,16 @@ AtomicFile::~AtomicFile() {
     abandon();
 }
 
+// On a descriptor of its own, so that the lock outlives the close of the one written through,
+// whose answer is wanted before the rename. Without locks (ENOLCK) nothing is held, and the
+// file is only kept from the cleaning by being fresh.
+void AtomicFile::holdLock() {
+    struct flock lock = wholeFile(F_WRLCK);
+    if (held_ < 0 && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0) {
+        held_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    }
+}
+
 bool AtomicFile::fail(int error) {
     error_ = error;
     abandon();
@@ -208,6 +266,10 @@ void AtomicFile::abandon() {
         scratch_.clear();
     }
     freeSlot(slot_);
+    if (held_ >= 0) {
+        ::close(held_); // only now that the scratch file has no name
+        held_ = -1;
+    }
     if (folder_ >= 0) {
         ::close(folder_);
         folder_ = -1;
@@ -301,6 +363,7 @@ int AtomicFile::commit(Flush flush) {
         }
     } else {
         if (unnamed_) {
+            holdLock();
             error = nameScratch();
         }
         if (error == 0 && ::close(std::exchange(fd_, -1)) != 0) {
@@ -350,6 +413,32 @@ int writeAtomically(const QByteArray& path, const QByteArray& bytes, Existing ex
     const int error = writeAtomically(folder, name, bytes, existing, flush);
     ::close(folder);
     return error;
+}
+
+void removeKilledScratch(int folder) {
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const entries = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (entries == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return;
+    }
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(entries)) {
+        if (isScratchName(entry->d_name) && leftByAKilledRun(fd, entry->d_name, now)) {
+            ::unlinkat(fd, entry->d_name, 0);
+        }
+    }
+    ::closedir(entries);
+}
+
+void removeKilledScratch(const QByteArray& folderPath) {
+    const int folder = ::open(folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        removeKilledScratch(folder);
+        ::close(folder);
+    }
 }
 
 void removeScratchFiles() noexcept {

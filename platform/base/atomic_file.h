@@ -45,12 +45,15 @@ enum class Existing {
 
 // A file that appears under its name whole or not at all, so no reader ever sees part of it.
 // It is written into an unnamed file in the target's folder where the filesystem has them
-// (O_TMPFILE), so that even a killed process leaves nothing behind; elsewhere into a scratch
+// (O_TMPFILE), so that a killed process leaves nothing behind; elsewhere into a scratch
 // file `.velmora-<16 hex digits>.part` beside the target, under a fresh random name created
 // exclusively, so nothing planted at any name (a link, a FIFO) is followed or written through,
-// and whose length does not depend on the target's. Every step is taken relative to the
-// folder's descriptor, never by a path, so a folder swapped for a link meanwhile cannot take
-// the file elsewhere.
+// and whose length does not depend on the target's. A finished unnamed file that replaces one
+// is given such a name for the instant before the rename (linking cannot replace a name), so
+// a process killed in that instant leaves it: while a scratch file has a name, its writer
+// holds a lock on it, and removeKilledScratch() removes those that no one holds. Every step is
+// taken relative to the folder's descriptor, never by a path, so a folder swapped for a link
+// meanwhile cannot take the file elsewhere.
 //
 // Errors are the system's error numbers, 0 for success. Once one step has failed, the later
 // ones fail with the same number and nothing is left behind.
@@ -85,10 +88,13 @@ private:
     int nameScratch();
     int moveScratchToName();
 
+    void holdLock();
+
     int folder_ = -1; // our own copy of the caller's descriptor
     QByteArray name_;
     Existing existing_;
     int fd_ = -1;
+    int held_ = -1; // the scratch file's lock, kept past fd_'s close until its name is gone
     bool unnamed_ = false;
     int slot_ = -1;      // in the list of scratch names removed on a fatal signal
     QByteArray scratch_; // the scratch file's name in the folder, while it has one
@@ -105,6 +111,14 @@ int writeAtomically(const QByteArray& path, const QByteArray& bytes, Existing ex
 // Writes all of the bytes, going on after a signal or a short write. The answer is the
 // system's error number, or 0.
 int writeAll(int fd, const QByteArray& bytes);
+
+// Removes from the folder the scratch files that killed runs left: those in this writer's
+// form, the user's own, unchanged for a minute and locked by no process, so that a
+// scratch file being written (here, in another run, on another host of a network folder) is
+// never taken. Once for a folder, before the first file of a run goes into it.
+void removeKilledScratch(int folder);
+// The same for the folder at the path; nothing when it is not there.
+void removeKilledScratch(const QByteArray& folderPath);
 
 // Removes the scratch files that have a name at this moment. Async-signal-safe, for a handler
 // of a fatal signal: an unnamed file needs no removal, the system drops it with the process.

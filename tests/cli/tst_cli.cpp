@@ -476,9 +476,9 @@ private slots:
     // afresh, so the rows after it, plain ASCII or Japanese, are written.
     void aBadCp932RowFailsOnlyItself() {
         QStringEncoder toCp932("cp932");
-        const QByteArray japanese = toCp932.encode(QStringLiteral("c.bmp,機関室\n"));
+        const QByteArray kanjiRow = toCp932.encode(QStringLiteral("c.bmp,機関室\n"));
         writeFile(dir_.filePath("bad.csv"),
-                  "output,line1\na.bmp,\xff\xff\nb.bmp,OK\n" + japanese + "d.bmp,\x81\ne.bmp,E\n");
+                  "output,line1\na.bmp,\xff\xff\nb.bmp,OK\n" + kanjiRow + "d.bmp,\x81\ne.bmp,E\n");
         const Run run = runProgram(
             {"--batch", "bad.csv", "--encoding", "cp932", "--out-dir", "out"}, dir_.path());
         QCOMPARE(run.exitCode, 1);

@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -24,7 +27,13 @@ struct Run {
     QString err;
 };
 
-Run velmoraLabel(const QStringList& arguments, const QString& folder) {
+QByteArray local(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// With `variables`, under the shim that stops or fails system calls as they say.
+Run velmoraLabel(const QStringList& arguments, const QString& folder,
+                 const QStringList& variables = {}) {
     QProcess process;
     process.setWorkingDirectory(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -33,16 +42,31 @@ Run velmoraLabel(const QStringList& arguments, const QString& folder) {
     }
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VELMORA_LABEL_PROGRAM), arguments);
+    if (variables.isEmpty()) {
+        process.start(QStringLiteral(VELMORA_LABEL_PROGRAM), arguments);
+    } else {
+        process.start("env", QStringList{QStringLiteral("LD_PRELOAD=") + VELMORA_FAILING_CALLS,
+                                         "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"} +
+                                 variables + QStringList{VELMORA_LABEL_PROGRAM} + arguments);
+    }
     process.closeWriteChannel();
-    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit) {
+    if (!process.waitForFinished(120'000)) {
         qFatal("velmora-label did not finish: %s", qPrintable(process.errorString()));
     }
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    const bool killed = process.exitStatus() == QProcess::CrashExit;
+    return {killed ? -1 : process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
 }
 
-QByteArray local(const QString& path) {
-    return QFile::encodeName(path);
+bool isScratch(const QString& name) {
+    static const QRegularExpression form(QStringLiteral("^\\.velmora-[0-9a-f]{16}\\.part$"));
+    return form.match(name).hasMatch();
+}
+
+// As if the file had last been changed that many seconds ago.
+void age(const QString& path, int seconds) {
+    const timespec then{std::time(nullptr) - seconds, 0};
+    const std::array<timespec, 2> times{then, then};
+    QVERIFY(::utimensat(AT_FDCWD, local(path).constData(), times.data(), AT_SYMLINK_NOFOLLOW) == 0);
 }
 
 // The node itself, not what a link leads to: what must stay as it was.
@@ -159,6 +183,94 @@ private slots:
         }
         // The batch's other row was written; nothing else was left.
         QCOMPARE(entries(dir.path()), QStringList(there + QStringList{"plain.bmp", "rows.csv"}));
+    }
+
+    // A run killed in the instant between naming the finished label and renaming it over the
+    // old file leaves the old file as it was and one scratch file beside it, which the next
+    // run into that folder removes once it has been left unchanged for a minute; a younger
+    // one, another user's and a name not of the writer's form are left alone. With unnamed
+    // files and without them (the shim refuses them, as on FAT or NFS).
+    void aKilledReplaceLeavesOneScratchFileTheNextRunRemoves_data() {
+        QTest::addColumn<bool>("unnamed");
+        QTest::newRow("unnamed files") << true;
+        QTest::newRow("named scratch files") << false;
+    }
+    void aKilledReplaceLeavesOneScratchFileTheNextRunRemoves() {
+        QFETCH(bool, unnamed);
+        const QTemporaryDir dir;
+        const QByteArray old = "an older label that must survive";
+        writeFile(dir.filePath("label.bmp"), old);
+        QStringList shim{"VELMORA_SHIM_FOLDER=" + dir.path(), "VELMORA_SHIM_ON_RENAME=kill"};
+        if (!unnamed) {
+            shim << "VELMORA_SHIM_NO_TMPFILE=1";
+        }
+        const Run killed =
+            velmoraLabel({"--number", "1", "-o", "label.bmp", "--force"}, dir.path(), shim);
+        QVERIFY2(killed.exitCode == -1, qPrintable(killed.err));
+        QCOMPARE(contents(dir.filePath("label.bmp")), old);
+        const QStringList left = entries(dir.path());
+        QCOMPARE(left.size(), 2);
+        QVERIFY2(isScratch(left.front()) && left.back() == "label.bmp", qPrintable(left.join(' ')));
+        const QString& scratch = left.front();
+        QVERIFY(contents(dir.filePath(scratch)).startsWith("BM")); // the new label, whole
+
+        // Others that look alike, left unchanged as long.
+        const QString otherForm = ".velmora-0123.part";
+        writeFile(dir.filePath(otherForm), "not the writer's");
+        age(dir.filePath(otherForm), 3600);
+        const QString otherUser = ".velmora-00000000000000aa.part";
+        const bool asRoot = ::geteuid() == 0;
+        if (asRoot) {
+            writeFile(dir.filePath(otherUser), "another user's");
+            QVERIFY(::chown(local(dir.filePath(otherUser)).constData(), 65534, 65534) == 0);
+            age(dir.filePath(otherUser), 3600);
+        }
+        const QStringList others =
+            asRoot ? QStringList{otherForm, otherUser} : QStringList{otherForm};
+
+        // Too fresh to be taken for a killed run's: it could be one being written.
+        Run next = velmoraLabel({"--number", "2", "-o", "next.bmp"}, dir.path());
+        QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+        QVERIFY(QFile::exists(dir.filePath(scratch)));
+
+        age(dir.filePath(scratch), 61);
+        next = velmoraLabel({"--number", "3", "-o", "label.bmp", "--force"}, dir.path());
+        QVERIFY2(next.exitCode == 0, qPrintable(next.err));
+        QStringList expected = QStringList{"label.bmp", "next.bmp"} + others;
+        expected.sort();
+        QCOMPARE(entries(dir.path()), expected);
+        QVERIFY(contents(dir.filePath("label.bmp")) != old);
+    }
+
+    // The scratch file of a run that is still at work, however long unchanged, is locked by
+    // it and kept: the run then puts it under its name.
+    void aRunningReplacesScratchFileIsNotTaken() {
+        const QTemporaryDir dir;
+        writeFile(dir.filePath("label.bmp"), "old");
+        const QString release = dir.filePath("../release-" + QFileInfo(dir.path()).fileName());
+        QProcess held;
+        held.setWorkingDirectory(dir.path());
+        held.start("env", {QStringLiteral("LD_PRELOAD=") + VELMORA_FAILING_CALLS,
+                           "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0",
+                           "VELMORA_SHIM_FOLDER=" + dir.path(), "VELMORA_SHIM_ON_RENAME=wait",
+                           "VELMORA_SHIM_RELEASE=" + release, VELMORA_LABEL_PROGRAM, "--number",
+                           "1", "-o", "label.bmp", "--force"});
+        QVERIFY(held.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(release + ".held"), 60'000);
+        const QStringList scratch = entries(dir.path()).filter(QRegularExpression("^\\.velmora-"));
+        QCOMPARE(scratch.size(), 1);
+        age(dir.filePath(scratch.front()), 3600);
+
+        const Run other = velmoraLabel({"--number", "2", "-o", "other.bmp"}, dir.path());
+        QVERIFY2(other.exitCode == 0, qPrintable(other.err));
+        QVERIFY(QFile::exists(dir.filePath(scratch.front())));
+        writeFile(release, "");
+        QVERIFY(held.waitForFinished(60'000));
+        QCOMPARE(held.exitCode(), 0);
+        QCOMPARE(entries(dir.path()), QStringList({"label.bmp", "other.bmp"}));
+        QVERIFY(contents(dir.filePath("label.bmp")).startsWith("BM"));
+        QFile::remove(release);
+        QFile::remove(release + ".held");
     }
 
     // A link to a file is still replaced by the file, as before: the check is made on what it

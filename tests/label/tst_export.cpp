@@ -19,9 +19,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -519,6 +522,26 @@ private slots:
             dir_.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
                 .size(),
             kind.startsWith("link") ? 2 : 1);
+    }
+
+    // A save cleans its folder of what a killed run left: a scratch file of the writer's form,
+    // this user's, unchanged for a minute and held by no one; a fresh one is kept, as a run at
+    // work may be writing it.
+    void aSaveRemovesTheScratchAKilledRunLeft() {
+        const QString stale = dir_.filePath(".velmora-0123456789abcdef.part");
+        const QString fresh = dir_.filePath(".velmora-fedcba9876543210.part");
+        for (const QString& scratch : {stale, fresh}) {
+            QFile file(scratch);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("BM half") == 7);
+        }
+        const timespec then{std::time(nullptr) - 120, 0};
+        const std::array<timespec, 2> times{then, then};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(stale).constData(), times.data(), 0) == 0);
+        answerSaveWith(dir_.filePath("label.bmp"));
+        save();
+        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
+        QCOMPARE(dir_.entryList(QDir::Files | QDir::Hidden),
+                 QStringList({".velmora-fedcba9876543210.part", "label.bmp"}));
     }
 
     // A save killed while it writes leaves nothing beside the target: the new label has no
