@@ -476,6 +476,42 @@ Reason: %2
 理由: %2
 %3</translation>
     </message>
+    <message>
+        <source>a FIFO (named pipe)</source>
+        <translation>FIFO（名前付きパイプ）</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ソケット</translation>
+    </message>
+    <message>
+        <source>a character device</source>
+        <translation>キャラクターデバイス</translation>
+    </message>
+    <message>
+        <source>a block device</source>
+        <translation>ブロックデバイス</translation>
+    </message>
+    <message>
+        <source>a special file</source>
+        <translation>特殊なファイル</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link to %1, not to a file; only a file is replaced, so it was left as it is.</source>
+        <translation>%1へのシンボリックリンクで、ファイルではありません。置き換えるのはファイルだけなので、そのままにしました。</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file; only a file is replaced, so it was left as it is.</source>
+        <translation>%1で、ファイルではありません。置き換えるのはファイルだけなので、そのままにしました。</translation>
+    </message>
+    <message>
+        <source>Give the name of a file.</source>
+        <translation>ファイルの名前を指定してください。</translation>
+    </message>
+    <message>
+        <source>To write into it, give -o - and redirect the standard output to it: -o - &gt; %1</source>
+        <translation>そこへ書き込むには、-o - を指定して標準出力をリダイレクトしてください: -o - &gt; %1</translation>
+    </message>
 </context>
 <context>
     <name>Print</name>

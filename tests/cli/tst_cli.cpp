@@ -472,6 +472,26 @@ private slots:
         QVERIFY(dir_.exists("unnamed/a.bmp"));
     }
 
+    // A row that is not CP932 is refused with its line, and only it: every field is decoded
+    // afresh, so the rows after it, plain ASCII or Japanese, are written.
+    void aBadCp932RowFailsOnlyItself() {
+        QStringEncoder toCp932("cp932");
+        const QByteArray kanjiRow = toCp932.encode(QStringLiteral("c.bmp,機関室\n"));
+        writeFile(dir_.filePath("bad.csv"),
+                  "output,line1\na.bmp,\xff\xff\nb.bmp,OK\n" + kanjiRow + "d.bmp,\x81\ne.bmp,E\n");
+        const Run run = runProgram(
+            {"--batch", "bad.csv", "--encoding", "cp932", "--out-dir", "out"}, dir_.path());
+        QCOMPARE(run.exitCode, 1);
+        const QStringList refused = linesOf(run.err).filter(QStringLiteral("not Shift_JIS"));
+        QCOMPARE(refused.size(), 2);
+        QVERIFY2(refused[0].startsWith(u"velmora-label: bad.csv:2: "), qPrintable(run.err));
+        QVERIFY2(refused[1].startsWith(u"velmora-label: bad.csv:5: "), qPrintable(run.err));
+        QVERIFY(!dir_.exists("out/a.bmp") && !dir_.exists("out/d.bmp"));
+        for (const char* written : {"out/b.bmp", "out/c.bmp", "out/e.bmp"}) {
+            QVERIFY2(dir_.exists(written), written);
+        }
+    }
+
     void encodingIsForACsvFileAndMustBeKnown_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("said");

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cmath>
 #include <optional>
 
@@ -815,6 +816,59 @@ private slots:
         QCOMPARE(full.exitCode(), 1);
         const QString said = QString::fromUtf8(full.readAllStandardError());
         QVERIFY2(said.contains("could not write to standard output"), qPrintable(said));
+    }
+
+    // A sheet whose output can no longer be written ends at once, says so and exits 1, though
+    // its rows come down a pipe that stays open and silent: nothing waits for rows that would
+    // go nowhere. The rows come a page at a time until the first write has failed, then no
+    // more; the bound is a hang check, far above a normal run's time.
+    void aDeadOutputEndsTheRunWhileItsInputWaits_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("standard output full") << "-"
+                                              << "could not write to standard output";
+        QTest::newRow("disk full") << "out/sheets.pdf"
+                                   << "could not save";
+    }
+    void aDeadOutputEndsTheRunWhileItsInputWaits() {
+        QFETCH(QString, output);
+        QFETCH(QString, said);
+        QVERIFY(dir_.mkpath("out"));
+        const QString failed = dir_.filePath("write failed");
+        QProcess process;
+        process.setWorkingDirectory(dir_.path());
+        if (output == "-") {
+            // A file the disk refuses, as /dev/full would: the shim says when it first did.
+            process.setStandardOutputFile(dir_.filePath("out/standard output"));
+        }
+        process.start("env", {QStringLiteral("LD_PRELOAD=") + VELMORA_FAILING_CALLS,
+                              "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0",
+                              "VELMORA_SHIM_FOLDER=" + dir_.filePath("out"),
+                              QString("VELMORA_SHIM_WRITE_ERROR=%1").arg(ENOSPC),
+                              "VELMORA_SHIM_FAILED_MARK=" + failed, VELMORA_LABEL_PROGRAM,
+                              "--batch", "-", "--sheet", "A4", "-o", output});
+        QVERIFY(process.waitForStarted());
+        const QList<QByteArray> rows = csvRows(3200).split('\n');
+        process.write(rows.front() + '\n');
+        constexpr int page = 32;
+        for (qsizetype row = 1; row + page < rows.size() && !QFile::exists(failed); row += page) {
+            process.write(rows.mid(row, page).join('\n') + '\n');
+            process.waitForBytesWritten(1000);
+            QTest::qWait(100);
+        }
+        QVERIFY2(QFile::exists(failed), "the output never failed");
+        const bool ended =
+            process.state() == QProcess::NotRunning || process.waitForFinished(10'000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        QVERIFY2(ended, "the run waited for its input after its output had failed");
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains(said), qPrintable(err));
+        QCOMPARE(QDir(dir_.filePath("out")).entryList(QDir::Files | QDir::Hidden),
+                 output == "-" ? QStringList{"standard output"} : QStringList{});
     }
 
     // The page drawn at 96 dpi, where a label 1 inch from the corner lies on whole pixels; with
