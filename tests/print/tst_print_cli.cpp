@@ -344,7 +344,7 @@ private slots:
         QTest::addColumn<QString>("message");
         const QList<QStringList> none;
         QTest::newRow("no printer at all")
-            << QList<QStringList>{remove} << QList<QStringList>{add, makeDefault}
+            << private_cups::removeEveryQueue() << private_cups::addEveryQueue()
             << QStringList{"--print"} << QString() << 1
             << "there is no printer on the print server";
         QTest::newRow("no default printer")
