@@ -491,6 +491,44 @@ private slots:
         QVERIFY(!dir_.exists("x.bmp"));
     }
 
+    // Named CP932, bytes that are not CP932 text are not read as something else: the row is
+    // refused with its line (past an empty line), and the rows before it are written. The bad
+    // row is the file's last, so only its own refusal is looked at.
+    void bytesThatAreNotCp932AreRefused_data() {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::newRow("a byte no character begins with, 0x80") << QByteArray("\x80");
+        QTest::newRow("a byte no character begins with, 0xA0") << QByteArray("\xA0");
+        QTest::newRow("a byte no character begins with, 0xFD") << QByteArray("\xFD");
+        QTest::newRow("a byte no character begins with, 0xFF") << QByteArray("\xFF");
+        QTest::newRow("a lead byte before a space") << QByteArray("\x82 ");
+        QTest::newRow("a lead byte before DEL") << QByteArray("\x81\x7F");
+        QTest::newRow("a lead byte at the value's end") << QByteArray("\x82");
+        QTest::newRow("a pair no character has") << QByteArray("\x85\x40");
+        QTest::newRow("a pair no character has, in the middle") << QByteArray("\x82\x43"
+                                                                              "CD");
+    }
+    void bytesThatAreNotCp932AreRefused() {
+        QFETCH(const QByteArray, bad);
+        QStringEncoder toCp932("cp932");
+        const QByteArray good =
+            toCp932.encode(QStringLiteral("number,line1,output\n1,機関室,one.bmp\n\n"
+                                          "2,医務室,two.bmp\n"));
+        QVERIFY(!toCp932.hasError());
+        writeFile(dir_.filePath("rows.csv"), good + "3,AB" + bad + ",three.bmp\n");
+        const Run run = runProgram(
+            {"--batch", "rows.csv", "--encoding", "cp932", "--out-dir", "out"}, dir_.path());
+        QCOMPARE(run.exitCode, 1);
+        const QStringList named = linesOf(run.err).filter(QStringLiteral("rows.csv:"));
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().startsWith(
+                     QStringLiteral("velmora-label: rows.csv:5: parts of the row are not ")),
+                 qPrintable(run.err));
+        QVERIFY2(named.first().contains(QStringLiteral("--encoding")), qPrintable(run.err));
+        QVERIFY(dir_.exists("out/one.bmp"));
+        QVERIFY(dir_.exists("out/two.bmp"));
+        QVERIFY(!dir_.exists("out/three.bmp"));
+    }
+
     // Many threads at once must draw each label exactly as the editor does.
     void batchOnManyThreadsGivesTheEditorsFiles() {
         QByteArray csv = "line3,output,number,background,line2,line1\n";
