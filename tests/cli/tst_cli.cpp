@@ -1207,6 +1207,17 @@ private slots:
         QTest::newRow("sheet from the current folder despite --out-dir")
             << QStringList{"--sheet", "A4", "--out-dir", "d", "-o", "oz/x.pdf", "-p"}
             << QByteArray() << 0 << QString() << QStringList{"d", "oz", "oz/x.pdf"};
+        // labels.csv stands for a file where a folder is asked for.
+        QTest::newRow("-o below a file")
+            << QStringList{"-o", "labels.csv/x.bmp"} << QByteArray("output\n") << 1
+            << "labels.csv' is a file, not a folder" << QStringList{};
+        QTest::newRow("-o below a file with --parents")
+            << QStringList{"-o", "labels.csv/deep/x.bmp", "-p"} << QByteArray("output\n") << 1
+            << "could not create the folder '" << QStringList{};
+        QTest::newRow("a row below a file")
+            << QStringList{"--batch", "labels.csv", "--out-dir", "."}
+            << QByteArray("output\nlabels.csv/x.bmp\nb.bmp\n") << 1
+            << "labels.csv:2: could not open or create the folder '" << QStringList{"b.bmp"};
         QTest::newRow("rows below --out-dir, folders made")
             << QStringList{"--batch", "labels.csv", "--out-dir", "d"}
             << QByteArray("output\nsub/deep/r.bmp\n") << 0 << QString()
@@ -1540,6 +1551,12 @@ private slots:
         QTest::newRow("absolute, allowed") << "<here>/escape.bmp" << true << "escape.bmp";
         QTest::newRow("climbing out into new folders, allowed")
             << "../made/here.bmp" << true << "made/here.bmp";
+        // Beside the folder, under names that begin with its own.
+        QTest::newRow("a file named like the folder") << "../outer.bmp" << false << "";
+        QTest::newRow("into a folder named like it") << "../out-b/x.bmp" << false << "";
+        QTest::newRow("absolute, into a folder named like it")
+            << "<here>/out.d/x.bmp" << false << "";
+        QTest::newRow("a name that ends in the folder's") << "../xout/y.bmp" << false << "";
     }
     void outputsStayBelowTheOutputFolder() {
         QFETCH(QString, output);
@@ -1558,6 +1575,17 @@ private slots:
             const QString resolved =
                 QDir::cleanPath(QDir(dir_.filePath("out")).absoluteFilePath(output));
             QVERIFY2(run.err.contains(resolved), qPrintable(run.err));
+            // Refused by the rule, before any folder is opened on the way there.
+            QVERIFY2(run.err.contains("lies outside the output folder '" + dir_.filePath("out")),
+                     qPrintable(run.err));
+            QVERIFY(!QFileInfo::exists(resolved));
+            // Without openat2 the folders are walked one by one, and ".." would lead out.
+            const Run old = runProgram(arguments, dir_.path(),
+                                       {.prefix = {"env", "LD_PRELOAD=" VELMORA_FAILING_CALLS,
+                                                   "ASAN_OPTIONS=detect_leaks=0:verify_asan_"
+                                                   "link_order=0",
+                                                   "VELMORA_SHIM_NO_OPENAT2=1"}});
+            QCOMPARE(old.exitCode, 1);
             QVERIFY(!QFileInfo::exists(resolved));
             return;
         }
