@@ -981,6 +981,38 @@ private slots:
         }
     }
 
+    // The filter grows in slices as the batch goes on; a row naming a file written tens of
+    // thousands of rows before is still found. Names alike in different folders, one there and
+    // one not made yet, are different files.
+    void outputsAreKnownAfterManyRowsAndByTheirFolder() {
+        QVERIFY(dir_.mkdir("real"));
+        cli::SeenOutputs seen;
+        const auto claimed = [&](const QString& name, qint64 line) {
+            return seen.claim(QDir::cleanPath(dir_.filePath(name)), line);
+        };
+        constexpr int rows = 40'000;
+        for (int i = 0; i < rows; ++i) {
+            const auto claim = claimed(QStringLiteral("real/%1.bmp").arg(i), i + 2);
+            QVERIFY2(!claim.duplicate, qPrintable(QString::number(i)));
+            seen.release(claim.key);
+        }
+        for (const int i : {0, 16'383, 16'384, 30'000, rows - 1}) {
+            const QString name = QStringLiteral("real/%1.bmp").arg(i);
+            writeFile(dir_.filePath(name), "written by the batch");
+            QVERIFY2(claimed(name, rows + 2).duplicate, qPrintable(name));
+        }
+
+        const cli::SeenOutputs::Claim there = claimed("real/same.bmp", 2);
+        const cli::SeenOutputs::Claim notMade = claimed("made/same.bmp", 3);
+        const cli::SeenOutputs::Claim again = claimed("real/same.bmp", 4);
+        const cli::SeenOutputs::Claim notMadeAgain = claimed("made/same.bmp", 5);
+        QVERIFY(!there.duplicate);
+        QVERIFY(!notMade.duplicate);
+        QVERIFY(there.key != notMade.key);
+        QCOMPARE(again.earlierOn, std::optional<qint64>(2));
+        QCOMPARE(notMadeAgain.earlierOn, std::optional<qint64>(3));
+    }
+
     void commandLineAnswers_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
