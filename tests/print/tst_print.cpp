@@ -200,7 +200,7 @@ private slots:
         QTest::addColumn<QList<QStringList>>("repairServer");
         QTest::addColumn<QStringList>("messageParts");
         QTest::newRow("no queue at all")
-            << QList<QStringList>{remove} << QList<QStringList>{add, makeDefault}
+            << private_cups::removeEveryQueue() << private_cups::addEveryQueue()
             << QStringList{"使用できるプリンターが見つかりません", "「印刷」"};
         // A queue added again is not the default until it is made so.
         QTest::newRow("a queue but no default")

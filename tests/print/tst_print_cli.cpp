@@ -23,6 +23,7 @@ namespace {
 using private_cups::admin;
 using private_cups::environment;
 using private_cups::jobFiles;
+using private_cups::Queue;
 
 constexpr int jobArrivalLimitMs = 30000;
 constexpr double labelWidthPoints = 213;
@@ -110,6 +111,15 @@ QString writeCsv(const QTemporaryDir& dir, const QString& name, const QString& r
     }
     file.write(rows.toUtf8());
     return path;
+}
+
+// The mode's arguments with its CSV file's name made a path in the folder.
+QStringList inFolder(const QTemporaryDir& dir, QStringList arguments) {
+    const qsizetype batch = arguments.indexOf("--batch");
+    if (batch >= 0) {
+        arguments[batch + 1] = dir.filePath(arguments[batch + 1]);
+    }
+    return arguments;
 }
 
 const QString threeRows = "background,number,line1,line2\n"
@@ -312,6 +322,58 @@ private slots:
                  QString("velmora-label"));
     }
 
+    // Each mode that prints: a label, a batch, a sheet, a sheet batch.
+    void everyPrintMode_data() {
+        QTest::addColumn<QStringList>("mode");
+        QTest::addColumn<int>("labels");
+        QTest::newRow("a label") << QStringList() << 1;
+        QTest::newRow("a batch") << QStringList{"--batch", "three.csv"} << 3;
+        QTest::newRow("a sheet") << QStringList{"--sheet", "A4"} << 1;
+        QTest::newRow("a sheet batch") << QStringList{"--batch", "three.csv", "--sheet", "A4"} << 3;
+    }
+
+    // A queue named is the one that prints, whichever the server's default.
+    void namedQueueTakesTheJob_data() { everyPrintMode_data(); }
+    void namedQueueTakesTheJob() {
+        QFETCH(const QStringList, mode);
+        QFETCH(const int, labels);
+        const QTemporaryDir dir;
+        writeCsv(dir, "three.csv", threeRows);
+        const QString second = private_cups::queueName(Queue::Second);
+        const Ran sent = velmora(QStringList{"--print=" + second} + inFolder(dir, mode));
+        QCOMPARE(sent.status, 0);
+        QVERIFY2(sent.errors.contains(QString("%1 label").arg(labels)) &&
+                     sent.errors.contains(" sent to " + second + " as job "),
+                 qPrintable(sent.errors));
+        const QString printer = attribute(jobAttributes(jobNumber(sent.errors)), "job-printer-uri");
+        QVERIFY2(printer.endsWith("/printers/" + second), qPrintable(printer));
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles(Queue::Second).size(), 1, jobArrivalLimitMs);
+        QCOMPARE(unfinishedJobs(), QString());
+        QCOMPARE(jobFiles(Queue::Default), QStringList());
+        QCOMPARE(jobFiles(Queue::Letter), QStringList());
+    }
+
+    // What --print-option asks reaches the job beside what the mode asks for itself.
+    void printOptionsReachTheJob_data() { everyPrintMode_data(); }
+    void printOptionsReachTheJob() {
+        QFETCH(const QStringList, mode);
+        const QTemporaryDir dir;
+        writeCsv(dir, "three.csv", threeRows);
+        const Ran sent =
+            velmora(QStringList{"--print", "--print-option", "sides=two-sided-short-edge",
+                                "--print-option", "job-priority=71"} +
+                    inFolder(dir, mode));
+        QCOMPARE(sent.status, 0);
+        const QString attributes = jobAttributes(jobNumber(sent.errors));
+        QCOMPARE(attribute(attributes, "sides"), QString("two-sided-short-edge"));
+        QCOMPARE(attribute(attributes, "job-priority"), QString("71"));
+        if (mode.contains("--sheet")) {
+            QCOMPARE(attribute(attributes, "media"), QString("A4"));
+            QCOMPARE(attribute(attributes, "print-scaling"), QString("none"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
+    }
+
     // Without a queue the job goes where lp would send it.
     void defaultDestinationAsLpChoosesIt_data() {
         QTest::addColumn<QString>("variable");
@@ -378,7 +440,7 @@ private slots:
         QTest::addColumn<QString>("message");
         const QList<QStringList> none;
         QTest::newRow("no printer at all")
-            << QList<QStringList>{remove} << QList<QStringList>{add, makeDefault}
+            << private_cups::removeEveryQueue() << private_cups::addEveryQueue()
             << QStringList{"--print"} << QString() << 1
             << "there is no printer on the print server";
         QTest::newRow("no default printer")
