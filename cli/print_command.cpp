@@ -9,6 +9,7 @@
 #include "label/render/label_renderer.h"
 #include "label/render/text_room.h"
 #include "label/sheet/named_sheets.h"
+#include "label/sheet/sheet_layout.h"
 #include "platform/draw/canvas.h"
 #include "platform/print/module_loader.h"
 #include "platform/print/print_jobs.h"
@@ -416,6 +417,24 @@ std::vector<std::pair<QByteArray, QByteArray>> sheetOptions(const label::SheetRe
     return {{"media", mediaOf(sheet.page)}, {"print-scaling", "none"}};
 }
 
+// A page of one label is the queue's own paper, asked for by name and unscaled, so that the
+// server does not fit a page of another paper onto it and shrink the label.
+std::vector<std::pair<QByteArray, QByteArray>> labelOptions(const Queue& queue) {
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    if (!queue.pageMedia.isEmpty()) {
+        options.emplace_back("media", queue.pageMedia);
+    }
+    options.emplace_back("print-scaling", "none");
+    return options;
+}
+
+// Whether a label at natural size fits in the queue's printable area from its corner.
+bool labelFits(const Queue& queue) {
+    const QRectF printable = queue.pageLayout.paintRect(QPageLayout::Millimeter);
+    return printable.width() >= label::naturalWidthMm &&
+           printable.height() >= label::naturalHeightMm;
+}
+
 } // namespace
 
 PrintCommandOptions::PrintCommandOptions()
@@ -584,7 +603,23 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
             tally = {outcome.labels, outcome.sheets, outcome.failed};
             voice.summary(summaryOf(tally, queue.name, job->id()));
         } else {
-            request.options = run.print.options;
+            if (!labelFits(queue)) {
+                const QRectF printable = queue.pageLayout.paintRect(QPageLayout::Millimeter);
+                voice.warning(QCoreApplication::translate(
+                                  "Print",
+                                  "printer '%1' prints on %2, whose printable area (%3 x %4 mm) "
+                                  "is smaller than a label (%5 x %6 mm): the labels will be cut "
+                                  "off")
+                                  .arg(queue.name, queue.defaultMedia)
+                                  .arg(printable.width(), 0, 'f', 2)
+                                  .arg(printable.height(), 0, 'f', 2)
+                                  .arg(label::naturalWidthMm, 0, 'f', 2)
+                                  .arg(label::naturalHeightMm, 0, 'f', 2));
+            }
+            request.options = labelOptions(queue);
+            for (const auto& option : run.print.options) {
+                request.options.push_back(option);
+            }
             const std::unique_ptr<Job> job = jobs->create(queue, request);
             tally = printLabels(rows, run, queue, *job, voice);
             if (tally.labels == 0) {

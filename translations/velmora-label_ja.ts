@@ -537,6 +537,10 @@ Reason: %2
         <source>there is no label to print, so nothing was sent</source>
         <translation>印刷するラベルがないので、何も送りませんでした</translation>
     </message>
+    <message>
+        <source>printer &apos;%1&apos; prints on %2, whose printable area (%3 x %4 mm) is smaller than a label (%5 x %6 mm): the labels will be cut off</source>
+        <translation>プリンター「%1」の紙 %2 は印刷できる範囲（%3 × %4 mm）がラベル（%5 × %6 mm）より小さいため、ラベルが切れます</translation>
+    </message>
 </context>
 <context>
     <name>PrintOptions</name>

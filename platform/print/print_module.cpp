@@ -44,4 +44,8 @@ void PrintModule::endDoc() {
     }
 }
 
+QString PrintModule::notice() const {
+    return printer_ ? printer_->notice() : QString();
+}
+
 } // namespace platform

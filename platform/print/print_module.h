@@ -22,6 +22,7 @@ public:
 
     void paintPicture(const QImage& picture, float xTwips, float yTwips) override;
     void endDoc() override;
+    QString notice() const override;
 
 private:
     Printer& loaded();

@@ -114,4 +114,29 @@ inline std::vector<QRectF> placements(const QString& pdf, double pageHeight) {
     return found;
 }
 
+// The dark pixels' bounding box on the first page as a printer puts it on paper, in
+// millimetres from the paper's top-left corner (rasterised at 300 dpi: allow about 0.3 mm).
+inline QRectF inkMm(const QString& pdf) {
+    constexpr int dpi = 300;
+    const QTemporaryDir work;
+    const QString prefix = work.filePath("page");
+    run("pdftoppm", {"-r", QString::number(dpi), "-gray", "-singlefile", pdf, prefix});
+    const QImage grey = QImage(prefix + ".pgm").convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull()) {
+        qFatal("pdftoppm wrote no readable page for %s", qPrintable(pdf));
+    }
+    QRect ink;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            if (line[x] < 128) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    const double mmPerPixel = 25.4 / dpi;
+    return {ink.x() * mmPerPixel, ink.y() * mmPerPixel, ink.width() * mmPerPixel,
+            ink.height() * mmPerPixel};
+}
+
 } // namespace printed_pdf

@@ -11,11 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +105,60 @@ QString describe(const QRectF& mm) {
         .arg(mm.y(), 0, 'f', 2);
 }
 
+// The attributes the server keeps for job N, as "name (type) = value" lines, and one of them.
+QString jobAttribute(const QString& jobFile, const QString& name) {
+    const QString job = QFileInfo(jobFile).baseName().section('-', 1);
+    const QString socket =
+        QString::fromUtf8(QUrl::toPercentEncoding(environment("CUPS_SERVER"), QByteArray(), "/"));
+    const QString attributes =
+        QString::fromUtf8(run("ipptool", {"-tv", QString("ipp://%1/jobs/%2").arg(socket, job),
+                                          "get-job-attributes.test"}));
+    return QRegularExpression(QString(R"(^\s*%1 \([^)]*\) = (.*)$)").arg(name),
+                              QRegularExpression::MultilineOption)
+        .match(attributes)
+        .captured(1)
+        .trimmed();
+}
+
+// A default printer on the PDF printer's description that cups-filters ships, Letter unless
+// told, for one case: the harness's when it offers one, else made here on the default queue's
+// backend; the raw queue is the default again when the case ends.
+class LetterDefault {
+public:
+    LetterDefault() : made_(environment("VELMORA_CUPS_LETTER_QUEUE").isEmpty()) {
+        if (made_) {
+            admin({"lpadmin", "-p", name(), "-E", "-v", environment("VELMORA_CUPS_DEVICE"), "-P",
+                   "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"});
+        }
+        admin({"lpadmin", "-d", name()});
+    }
+    ~LetterDefault() {
+        admin({"lpadmin", "-d", environment("VELMORA_CUPS_QUEUE")});
+        if (made_) {
+            admin({"lpadmin", "-x", name()});
+        }
+    }
+    LetterDefault(const LetterDefault&) = delete;
+    LetterDefault& operator=(const LetterDefault&) = delete;
+
+    static QString name() {
+        const QString offered = environment("VELMORA_CUPS_LETTER_QUEUE");
+        return offered.isEmpty() ? QString("velmora-letter") : offered;
+    }
+    static QStringList jobFiles() {
+        const QString offered = environment("VELMORA_CUPS_LETTER_OUT");
+        const QDir out(offered.isEmpty() ? environment("VELMORA_CUPS_OUT") : offered);
+        QStringList files;
+        for (const QString& file : out.entryList({"job-*.bin"}, QDir::Files, QDir::Name)) {
+            files.append(out.filePath(file));
+        }
+        return files;
+    }
+
+private:
+    bool made_;
+};
+
 } // namespace
 
 class PrintTest : public QObject {
@@ -113,11 +169,14 @@ private slots:
         QVERIFY2(!environment("VELMORA_CUPS_QUEUE").isEmpty() &&
                      !environment("VELMORA_CUPS_OUT").isEmpty(),
                  "run this test under tests/print/with_private_cups.sh");
-        for (const char* tool : {"pdfinfo", "pdftoppm", "lpadmin", "cupsreject", "cupsaccept"}) {
-            QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
-                     qPrintable(QString("%1 is missing; install the Debian packages: apt-get "
-                                        "install cups cups-client cups-filters poppler-utils")
-                                    .arg(tool)));
+        for (const char* tool : {"pdfinfo", "pdftoppm", "lpadmin", "cupsreject", "cupsaccept",
+                                 "cupsdisable", "ipptool"}) {
+            QVERIFY2(
+                !QStandardPaths::findExecutable(tool).isEmpty(),
+                qPrintable(
+                    QString("%1 is missing; install the Debian packages: apt-get "
+                            "install cups cups-client cups-filters cups-ipp-utils poppler-utils")
+                        .arg(tool)));
         }
         platform::Runtime::instance().setMessageBox(std::make_unique<RecordingMessageBox>(shown_));
         platform::Runtime::instance().setPrinter(
@@ -177,6 +236,46 @@ private slots:
         QVERIFY2(std::abs(at.x() - marginPoints) <= devicePixelPoints &&
                      std::abs(at.y() - marginPoints) <= devicePixelPoints,
                  qPrintable(where));
+    }
+
+    // On a default printer whose paper is Letter the page is Letter, asked for by name and
+    // unscaled, so that the server's filters leave the label its natural size, at the printable
+    // corner of that paper (18 x 36 pt in); the job is named after the window.
+    void printsAtNaturalSizeOnTheDefaultPrintersPaper() {
+        const LetterDefault letter;
+        for (const QString& file : LetterDefault::jobFiles()) {
+            QFile::remove(file);
+        }
+        print_->click();
+        QCOMPARE(shown_, QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(LetterDefault::jobFiles().size(), 1, jobArrivalLimitMs);
+        const QString file = LetterDefault::jobFiles().first();
+        const PrintedJob job = inspect(file);
+        QCOMPARE(job.pages, 1);
+        QCOMPARE(job.pagePoints, QSizeF(612, 792));
+        const QString measured = describe(job.inkMm);
+        qInfo("printed label: %s", qPrintable(measured));
+        QVERIFY2(near(job.inkMm.width(), labelWidthMm) && near(job.inkMm.height(), labelHeightMm),
+                 qPrintable(measured));
+        QVERIFY2(near(job.inkMm.x(), 18 * mmPerPoint) && near(job.inkMm.y(), 36 * mmPerPoint),
+                 qPrintable(measured));
+        QCOMPARE(jobAttribute(file, "media"), QString("na_letter_8.5x11in"));
+        QCOMPARE(jobAttribute(file, "print-scaling"), QString("none"));
+        QCOMPARE(jobAttribute(file, "document-name-supplied"), form_->windowTitle());
+        QCOMPARE(jobAttribute(file, "job-name"), form_->windowTitle());
+    }
+
+    // A stopped printer takes the job and holds it: the user is told that it waits.
+    void stoppedPrinterIsToldAndHoldsTheJob() {
+        const QString queue = environment("VELMORA_CUPS_QUEUE");
+        admin({"cupsdisable", queue});
+        print_->click();
+        admin({"cupsenable", queue});
+        QCOMPARE(shown_.size(), 1);
+        for (const QString& part : {"「" + queue + "」", QString("停止"), QString("再開")}) {
+            QVERIFY2(shown_.first().contains(part), qPrintable(shown_.first()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
     }
 
     void eachClickIsOneJobOfOnePage() {

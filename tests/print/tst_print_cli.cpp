@@ -112,6 +112,72 @@ QString writeCsv(const QTemporaryDir& dir, const QString& name, const QString& r
     return path;
 }
 
+// The queue on the PDF printer's description that cups-filters ships, Letter unless told, and
+// the folder its backend writes to: the harness's when it offers one, else made here on the
+// default queue's backend.
+constexpr char letterPpd[] = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+
+QString letterQueue() {
+    const QString offered = environment("VELMORA_CUPS_LETTER_QUEUE");
+    return offered.isEmpty() ? QString("velmora-letter") : offered;
+}
+
+QStringList letterJobFiles() {
+    const QString offered = environment("VELMORA_CUPS_LETTER_OUT");
+    const QDir out(offered.isEmpty() ? environment("VELMORA_CUPS_OUT") : offered);
+    QStringList files;
+    for (const QString& name : out.entryList({"job-*.bin"}, QDir::Files, QDir::Name)) {
+        files.append(out.filePath(name));
+    }
+    return files;
+}
+
+// The Letter queue for one case: made here, and removed when the case ends, unless the harness
+// offers one.
+class LetterQueue {
+public:
+    LetterQueue() : made_(environment("VELMORA_CUPS_LETTER_QUEUE").isEmpty()) {
+        if (made_) {
+            admin({"lpadmin", "-p", letterQueue(), "-E", "-v", environment("VELMORA_CUPS_DEVICE"),
+                   "-P", letterPpd});
+        }
+    }
+    ~LetterQueue() {
+        if (made_) {
+            admin({"lpadmin", "-x", letterQueue()});
+        }
+    }
+    LetterQueue(const LetterQueue&) = delete;
+    LetterQueue& operator=(const LetterQueue&) = delete;
+
+private:
+    bool made_;
+};
+
+void removeLetterJobFiles() {
+    for (const QString& file : letterJobFiles()) {
+        QFile::remove(file);
+    }
+}
+
+// The label at natural size, 284 x 58 pixels at 96 dpi, on paper.
+constexpr double labelWidthMm = 284 * 25.4 / 96;
+constexpr double labelHeightMm = 58 * 25.4 / 96;
+constexpr double inkToleranceMm = 0.3;
+
+// A user's saved options (lpoptions) in a home folder of their own.
+QProcessEnvironment withLpoptions(const QTemporaryDir& home, const QString& lpoptions) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QDir(home.path()).mkpath(".cups");
+    QFile file(home.filePath(".cups/lpoptions"));
+    if (!file.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    }
+    file.write(lpoptions.toUtf8());
+    env.insert("HOME", home.path());
+    return env;
+}
+
 const QString threeRows = "background,number,line1,line2\n"
                           "0,1,ALPHA,white on the bar\n"
                           "2,22,BETA,second\n"
@@ -132,9 +198,13 @@ private slots:
                                         "install cups cups-client cups-ipp-utils poppler-utils")
                                     .arg(tool)));
         }
+        QVERIFY2(QFile::exists(letterPpd), "cups-filters is missing: apt-get install cups-filters");
     }
 
-    void init() { private_cups::removeJobFiles(); }
+    void init() {
+        private_cups::removeJobFiles();
+        removeLetterJobFiles();
+    }
 
     void cleanup() { QCOMPARE(unfinishedJobs(), QString()); }
 
@@ -225,6 +295,90 @@ private slots:
                          std::abs(at.y() - marginPoints) <= devicePixelPoints,
                      qPrintable(where));
         }
+    }
+
+    // On a printer whose paper is Letter a page of one label is Letter, asked for by name and
+    // unscaled, so that the server's filters leave the label its natural size, at the printable
+    // corner of that paper (18 x 36 pt in).
+    void labelKeepsItsSizeOnTheQueuesPaper_data() {
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<int>("pageCount");
+        QTest::newRow("one label") << false << 1;
+        QTest::newRow("a batch of labels") << true << 3;
+    }
+
+    void labelKeepsItsSizeOnTheQueuesPaper() {
+        QFETCH(const bool, batch);
+        QFETCH(const int, pageCount);
+        const LetterQueue letter;
+        const QTemporaryDir dir;
+        const QStringList what = batch
+                                     ? QStringList{"--batch", writeCsv(dir, "three.csv", threeRows)}
+                                     : QStringList{"--number", "7"};
+        const Ran sent = velmora(what + QStringList{"--print=" + letterQueue()});
+        QCOMPARE(sent.status, 0);
+        QVERIFY2(!sent.errors.contains("warning"), qPrintable(sent.errors));
+        const QString attributes = jobAttributes(jobNumber(sent.errors));
+        QCOMPARE(attribute(attributes, "media"), QString("na_letter_8.5x11in"));
+        QCOMPARE(attribute(attributes, "print-scaling"), QString("none"));
+        QTRY_COMPARE_WITH_TIMEOUT(letterJobFiles().size(), 1, jobArrivalLimitMs);
+        const QString job = letterJobFiles().first();
+        QCOMPARE(pages(job), pageCount);
+        QVERIFY2(pageSize(job).startsWith("612 x 792"), qPrintable(pageSize(job)));
+        const QRectF ink = printed_pdf::inkMm(job);
+        const QString measured = QString("%1 x %2 mm at (%3, %4) mm")
+                                     .arg(ink.width())
+                                     .arg(ink.height())
+                                     .arg(ink.x())
+                                     .arg(ink.y());
+        qInfo("printed label: %s", qPrintable(measured));
+        QVERIFY2(std::abs(ink.width() - labelWidthMm) <= inkToleranceMm &&
+                     std::abs(ink.height() - labelHeightMm) <= inkToleranceMm,
+                 qPrintable(measured));
+        constexpr double mmPerPoint = 25.4 / 72;
+        QVERIFY2(std::abs(ink.x() - 18 * mmPerPoint) <= inkToleranceMm &&
+                     std::abs(ink.y() - 36 * mmPerPoint) <= inkToleranceMm,
+                 qPrintable(measured));
+    }
+
+    // A queue that describes no paper of its own (a raw queue) prints on the paper the user
+    // saved for it, else on A4; a paper too small for the label is warned about.
+    void labelPageIsTheSavedPaper_data() {
+        QTest::addColumn<QString>("lpoptions");
+        QTest::addColumn<QString>("media");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("nothing saved")
+            << QString() << "iso_a4_210x297mm" << QSizeF(595.28, 841.89) << false;
+        QTest::newRow("Letter saved") << "Dest " + queue() + " media=Letter\n"
+                                      << "na_letter_8.5x11in" << QSizeF(612, 792) << false;
+        QTest::newRow("a paper smaller than the label")
+            << "Dest " + queue() + " media=Custom.50x10mm\n"
+            << "custom_50x10mm_50x10mm" << QSizeF(141.73, 28.35) << true;
+    }
+
+    void labelPageIsTheSavedPaper() {
+        QFETCH(const QString, lpoptions);
+        QFETCH(const QString, media);
+        QFETCH(const QSizeF, size);
+        QFETCH(const bool, warned);
+        const QTemporaryDir home;
+        const Ran sent = velmora({"--number", "7", "--print"}, withLpoptions(home, lpoptions));
+        QCOMPARE(sent.status, 0);
+        QCOMPARE(
+            sent.errors.contains(QString("warning: printer '%1' prints on %2, whose printable area")
+                                     .arg(queue(), media)),
+            warned);
+        QCOMPARE(sent.errors.contains("is smaller than a label (75.14 x 15.35 mm)"), warned);
+        const QString attributes = jobAttributes(jobNumber(sent.errors));
+        QCOMPARE(attribute(attributes, "media"), media);
+        QCOMPARE(attribute(attributes, "print-scaling"), QString("none"));
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
+        const QString printedSize = pageSize(jobFiles().first());
+        const QStringList sides = printedSize.split(" x ");
+        QVERIFY2(sides.size() == 2 && std::abs(sides[0].toDouble() - size.width()) < 0.5 &&
+                     std::abs(sides[1].toDouble() - size.height()) < 0.5,
+                 qPrintable(printedSize));
     }
 
     // A text off its room is a warning, and with --strict a failed row that is not printed;
