@@ -491,7 +491,7 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
         return UsageError{parseProblem(parser, known)};
     }
     if (parser.isSet(options.help)) {
-        return Printout{fitToColumns(parser.helpText(), 80)};
+        return Printout{fitToColumns(withOptionalPrintValueShown(parser.helpText()), 80)};
     }
     if (parser.isSet(options.version)) {
         return Printout{QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
@@ -499,6 +499,10 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
     }
     if (parser.isSet(print.listTemplates)) {
         return templatesListed(parser.positionalArguments());
+    }
+    if (std::optional<QString> misplaced =
+            queueAsSeparateWord(arguments, known, parser.positionalArguments())) {
+        return UsageError{*misplaced};
     }
     if (!parser.positionalArguments().isEmpty()) {
         return UsageError{QCoreApplication::translate(

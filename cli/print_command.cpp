@@ -20,6 +20,7 @@
 #include <QIODevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -413,6 +414,39 @@ QByteArray mediaOf(QSizeF page) {
     return customMedia(page);
 }
 
+// The paper the user's options ask for, the last one given winning as it does in the job.
+std::optional<QByteArray>
+askedMedia(const std::vector<std::pair<QByteArray, QByteArray>>& options) {
+    std::optional<QByteArray> media;
+    for (const auto& [name, value] : options) {
+        if (name == "media") {
+            media = value.split(',').first();
+        }
+    }
+    return media;
+}
+
+// The size a media name gives, where it says one: a sheet's name, a PWG name that ends in its
+// size ("na_letter_8.5x11in") or a custom size ("Custom.100x50mm").
+std::optional<QSizeF> mediaSize(const QByteArray& media) {
+    if (std::optional<QSizeF> named = label::namedSheetSize(QString::fromUtf8(media))) {
+        return named;
+    }
+    static const QRegularExpression sized(
+        QStringLiteral(R"([._](\d+(?:\.\d+)?)x(\d+(?:\.\d+)?)(mm|in)$)"));
+    const QRegularExpressionMatch match = sized.match(QString::fromUtf8(media));
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const double unit = match.captured(3) == u"in" ? 25.4 : 1.0;
+    return QSizeF(match.captured(1).toDouble() * unit, match.captured(2).toDouble() * unit);
+}
+
+bool sameMedia(const QByteArray& media, QSizeF page) {
+    const std::optional<QSizeF> size = mediaSize(media);
+    return size ? sameSize(*size, page) : media.compare(mediaOf(page), Qt::CaseInsensitive) == 0;
+}
+
 std::vector<std::pair<QByteArray, QByteArray>> sheetOptions(const label::SheetRequest& sheet) {
     return {{"media", mediaOf(sheet.page)}, {"print-scaling", "none"}};
 }
@@ -482,6 +516,29 @@ QStringList withOptionalPrintValue(const QStringList& arguments,
         }
     }
     return result;
+}
+
+std::optional<QString> queueAsSeparateWord(const QStringList& arguments,
+                                           const QList<QCommandLineOption>& options,
+                                           const QStringList& positional) {
+    const QStringList given = withOptionalPrintValue(arguments, options);
+    for (qsizetype i = 1; i + 1 < given.size(); ++i) {
+        if (given[i] == u"--") {
+            break;
+        }
+        if (arguments[i] == u"--print" && given[i] == u"--print=" &&
+            positional.contains(given[i + 1])) {
+            return QCoreApplication::translate(
+                       "Print", "unexpected argument '%1'; to name the printer, write --print=%1")
+                .arg(given[i + 1]);
+        }
+    }
+    return std::nullopt;
+}
+
+QString withOptionalPrintValueShown(QString help) {
+    // The toolkit shows every value as required; the same width keeps the columns.
+    return help.replace(QStringLiteral("--print <QUEUE>"), QStringLiteral("--print[=QUEUE]"));
 }
 
 std::variant<PrintSettings, QString> printSettings(const QCommandLineParser& parser,
@@ -560,7 +617,19 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
         if (run.sheet) {
             request.options = sheetOptions(*run.sheet);
             const QSizeF paper = run.sheet->page;
-            if (!queue.defaultMediaMm.isEmpty() && !sameSize(queue.defaultMediaMm, paper)) {
+            const std::optional<QByteArray> asked = askedMedia(run.print.options);
+            if (asked && !sameMedia(*asked, paper)) {
+                voice.warning(QCoreApplication::translate(
+                                  "Print",
+                                  "--print-option media=%1 asks for other paper than the "
+                                  "sheets are laid out on, %2 (%3 x %4 mm): the labels will be "
+                                  "misplaced on %1")
+                                  .arg(QString::fromUtf8(*asked),
+                                       QString::fromLatin1(request.options.front().second))
+                                  .arg(paper.width())
+                                  .arg(paper.height()));
+            } else if (!asked && !queue.defaultMediaMm.isEmpty() &&
+                       !sameSize(queue.defaultMediaMm, paper)) {
                 voice.warning(QCoreApplication::translate(
                                   "Print",
                                   "printer '%1' prints on %2 (%3 x %4 mm) unless told; this job "

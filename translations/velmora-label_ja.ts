@@ -541,6 +541,14 @@ Reason: %2
         <source>printer &apos;%1&apos; prints on %2, whose printable area (%3 x %4 mm) is smaller than a label (%5 x %6 mm): the labels will be cut off</source>
         <translation>プリンター「%1」の紙 %2 は印刷できる範囲（%3 × %4 mm）がラベル（%5 × %6 mm）より小さいため、ラベルが切れます</translation>
     </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;; to name the printer, write --print=%1</source>
+        <translation>余分な引数「%1」があります。プリンターを指定するには --print=%1 と書いてください</translation>
+    </message>
+    <message>
+        <source>--print-option media=%1 asks for other paper than the sheets are laid out on, %2 (%3 x %4 mm): the labels will be misplaced on %1</source>
+        <translation>--print-option media=%1 はシートを割り付けた紙 %2（%3 × %4 mm）とは別の紙を指定しています。%1 ではラベルの位置がずれます</translation>
+    </message>
 </context>
 <context>
     <name>PrintOptions</name>

@@ -485,6 +485,34 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 2, jobArrivalLimitMs);
     }
 
+    // The paper asked for with --print-option wins over the sheet's: the warning says what
+    // that does to the labels, and nothing when it is the sheet's own paper by another name.
+    void mediaOptionOverTheSheetsPaper_data() {
+        QTest::addColumn<QString>("media");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("another paper")
+            << "Letter"
+            << "warning: --print-option media=Letter asks for other paper than the sheets are "
+               "laid out on, A4 (210 x 297 mm): the labels will be misplaced on Letter";
+        QTest::newRow("the sheet's paper") << "A4" << QString();
+        QTest::newRow("the sheet's paper by its PWG name") << "iso_a4_210x297mm" << QString();
+    }
+
+    void mediaOptionOverTheSheetsPaper() {
+        QFETCH(const QString, media);
+        QFETCH(const QString, warning);
+        const Ran sent = velmora({"--print", "--sheet", "A4", "--print-option", "media=" + media});
+        QCOMPARE(sent.status, 0);
+        if (warning.isEmpty()) {
+            QVERIFY2(!sent.errors.contains("warning"), qPrintable(sent.errors));
+        } else {
+            QVERIFY2(sent.errors.contains(warning), qPrintable(sent.errors));
+            QVERIFY2(!sent.errors.contains("asks for its sheet's paper"), qPrintable(sent.errors));
+        }
+        QCOMPARE(attribute(jobAttributes(jobNumber(sent.errors)), "media"), media);
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
+    }
+
     void failuresSendNothing_data() {
         const QStringList remove{"lpadmin", "-x", queue()};
         const QStringList add{"lpadmin", "-p", queue(),
@@ -532,7 +560,8 @@ private slots:
             << "--print-option takes NAME=VALUE";
         QTest::newRow("a queue given as a separate word")
             << none << none << QStringList{"--print", queue()} << QString() << 2
-            << "unexpected argument";
+            << "unexpected argument '" + queue() +
+                   "'; to name the printer, write --print=" + queue();
         QTest::newRow("a title without --print") << none << none << QStringList{"--title", "x"}
                                                  << QString() << 2 << "--title goes with --print";
     }
