@@ -469,6 +469,68 @@ bool labelFits(const Queue& queue) {
            printable.height() >= label::naturalHeightMm;
 }
 
+// The print server keeps a job's name as IPP's name(MAX): at most 255 bytes of UTF-8 and no
+// control character; a longer one or one with control characters it replaces with "Untitled",
+// and one past the protocol's 32 kB it cannot be sent at all.
+constexpr qsizetype maxJobNameBytes = 255;
+
+QString withoutControls(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control) {
+            kept.append(c);
+        }
+    }
+    return kept;
+}
+
+// The job's name as the server will keep it, with a warning when control characters were
+// dropped; the message of a usage error when it is too long. `what` says where it was given.
+std::variant<QByteArray, QString> jobName(const QString& given, const QString& what,
+                                          const PrintVoice& voice) {
+    const QString kept = withoutControls(given);
+    const QByteArray name = kept.toUtf8();
+    if (name.size() > maxJobNameBytes) {
+        return QCoreApplication::translate(
+                   "Print", "%1 is %2 bytes long in UTF-8, and the print server (CUPS) keeps a "
+                            "job's name of at most %3 bytes; shorten it")
+            .arg(what)
+            .arg(name.size())
+            .arg(maxJobNameBytes);
+    }
+    if (kept.size() != given.size()) {
+        voice.warning(QCoreApplication::translate(
+                          "Print", "%1 has control characters, which a job's name cannot hold; "
+                                   "the job is named '%2' without them")
+                          .arg(what, kept));
+    }
+    return name;
+}
+
+// The settings with the job's name as the server keeps it, or why it cannot be sent. A
+// job-name option names the job in place of the title (the last one given wins), since the job
+// would otherwise carry two names.
+std::variant<PrintSettings, QString> withJobName(PrintSettings settings, const PrintVoice& voice) {
+    QString what = QCoreApplication::translate("Print", "the job's title");
+    std::vector<std::pair<QByteArray, QByteArray>> others;
+    for (auto& option : settings.options) {
+        if (option.first == "job-name") {
+            settings.title = QString::fromUtf8(option.second);
+            what = QStringLiteral("--print-option job-name");
+        } else {
+            others.push_back(std::move(option));
+        }
+    }
+    settings.options = std::move(others);
+    std::variant<QByteArray, QString> name = jobName(settings.title, what, voice);
+    if (const auto* problem = std::get_if<QString>(&name)) {
+        return *problem;
+    }
+    settings.title = QString::fromUtf8(std::get<QByteArray>(name));
+    return settings;
+}
+
 } // namespace
 
 PrintCommandOptions::PrintCommandOptions()
@@ -583,7 +645,13 @@ PrintRun printRunOf(const Invocation& invocation) {
     return run;
 }
 
-std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voice) {
+std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& voice) {
+    std::variant<PrintSettings, QString> settings = withJobName(given.print, voice);
+    if (const auto* problem = std::get_if<QString>(&settings)) {
+        return *problem;
+    }
+    PrintRun run = given;
+    run.print = std::get<PrintSettings>(std::move(settings));
     const InterruptWatch watch;
     std::variant<RowSource, QString> opened = openRows(run);
     if (InterruptWatch::interrupted()) {

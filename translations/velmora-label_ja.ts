@@ -549,6 +549,18 @@ Reason: %2
         <source>--print-option media=%1 asks for other paper than the sheets are laid out on, %2 (%3 x %4 mm): the labels will be misplaced on %1</source>
         <translation>--print-option media=%1 はシートを割り付けた紙 %2（%3 × %4 mm）とは別の紙を指定しています。%1 ではラベルの位置がずれます</translation>
     </message>
+    <message>
+        <source>%1 is %2 bytes long in UTF-8, and the print server (CUPS) keeps a job&apos;s name of at most %3 bytes; shorten it</source>
+        <translation>%1 は UTF-8 で %2 バイトありますが、印刷サーバー（CUPS）が保てるジョブ名は %3 バイトまでです。短くしてください</translation>
+    </message>
+    <message>
+        <source>%1 has control characters, which a job&apos;s name cannot hold; the job is named &apos;%2&apos; without them</source>
+        <translation>%1 にはジョブ名に使えない制御文字があるため、それを除いた「%2」をジョブ名にします</translation>
+    </message>
+    <message>
+        <source>the job&apos;s title</source>
+        <translation>ジョブの名前</translation>
+    </message>
 </context>
 <context>
     <name>PrintOptions</name>

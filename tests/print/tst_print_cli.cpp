@@ -432,6 +432,40 @@ private slots:
                  QString("velmora-label"));
     }
 
+    // A job's name is kept as given up to the server's 255 bytes; control characters, which
+    // the server would answer by naming the job "Untitled", are dropped with a warning.
+    void titleReachesTheJobAsTheServerKeepsIt_data() {
+        QTest::addColumn<QStringList>("naming");
+        QTest::addColumn<QString>("jobName");
+        QTest::addColumn<QString>("warning");
+        const QString longest = QString(127, QChar(0xe9)) + "a";
+        QTest::newRow("255 bytes") << QStringList{"--title", longest} << longest << QString();
+        QTest::newRow("control characters in the title")
+            << QStringList{"--title", "Dock\t4\x1b run\n"} << "Dock4 run"
+            << "warning: the job's title has control characters, which a job's name cannot "
+               "hold; the job is named 'Dock4 run' without them";
+        QTest::newRow("control characters in job-name")
+            << QStringList{"--print-option", "job-name=a\u0085b"} << "ab"
+            << "warning: --print-option job-name has control characters";
+    }
+
+    void titleReachesTheJobAsTheServerKeepsIt() {
+        QFETCH(const QStringList, naming);
+        QFETCH(const QString, jobName);
+        QFETCH(const QString, warning);
+        const Ran sent = velmora(QStringList{"--print"} + naming);
+        QCOMPARE(sent.status, 0);
+        if (warning.isEmpty()) {
+            QVERIFY2(!sent.errors.contains("warning"), qPrintable(sent.errors));
+        } else {
+            QVERIFY2(sent.errors.contains(warning), qPrintable(sent.errors));
+        }
+        const QString attributes = jobAttributes(jobNumber(sent.errors));
+        QCOMPARE(attribute(attributes, "job-name"), jobName);
+        QVERIFY2(!attributes.contains("Untitled"), qPrintable(attributes));
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
+    }
+
     // Without a queue the job goes where lp would send it.
     void defaultDestinationAsLpChoosesIt_data() {
         QTest::addColumn<QString>("variable");
@@ -562,6 +596,15 @@ private slots:
             << none << none << QStringList{"--print", queue()} << QString() << 2
             << "unexpected argument '" + queue() +
                    "'; to name the printer, write --print=" + queue();
+        QTest::newRow("a title too long for the server")
+            << none << none << QStringList{"--print", "--title", QString(100000, 'T')} << QString()
+            << 2
+            << "the job's title is 100000 bytes long in UTF-8, and the print server (CUPS) "
+               "keeps a job's name of at most 255 bytes; shorten it";
+        QTest::newRow("a job-name too long for the server")
+            << none << none
+            << QStringList{"--print", "--print-option", "job-name=" + QString(128, QChar(0xe9))}
+            << QString() << 2 << "--print-option job-name is 256 bytes long in UTF-8";
         QTest::newRow("a title without --print") << none << none << QStringList{"--title", "x"}
                                                  << QString() << 2 << "--title goes with --print";
     }
