@@ -207,14 +207,72 @@ private:
     std::optional<JobError> failure_;
 };
 
-void writeAll(Job& job, const QByteArray& pdf, const QString& queue) {
-    for (qint64 at = 0; at < pdf.size(); at += chunk) {
-        if (InterruptWatch::interrupted()) {
-            stopInterrupted(queue);
-        }
-        job.write(pdf.constData() + at, std::min(chunk, pdf.size() - at));
+// A sheet run's document as a device that streams into its job as the PDF is written, in
+// chunks, as -o streams into its file. The job is created when the first byte comes, so that a
+// run that draws nothing creates none; a job not finished is cancelled as the device goes. A
+// failure of the server, or an interruption, is kept for the caller; the writer only hears
+// that the write failed.
+class SheetJob final : public QIODevice {
+public:
+    SheetJob(platform::print::PrintJobs& jobs, Queue queue, platform::print::JobRequest request)
+        : jobs_(jobs), queue_(std::move(queue)), request_(std::move(request)) {
+        open(QIODevice::WriteOnly);
     }
-}
+    bool isSequential() const override { return true; }
+    const std::optional<JobError>& failure() const { return failure_; }
+
+    // Sends what is held and ends the document; returns the job's number. Throws JobError.
+    int finish() {
+        if (failure_) {
+            throw *failure_;
+        }
+        if (job_ == nullptr) {
+            start();
+        }
+        job_->write(held_.constData(), held_.size());
+        held_.clear();
+        job_->finish();
+        return job_->id();
+    }
+
+protected:
+    qint64 readData(char* /*data*/, qint64 /*size*/) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (failure_) {
+            return -1;
+        }
+        try {
+            if (InterruptWatch::interrupted()) {
+                stopInterrupted(queue_.name);
+            }
+            if (job_ == nullptr) {
+                start();
+            }
+            held_.append(data, size);
+            if (held_.size() >= chunk) {
+                job_->write(held_.constData(), held_.size());
+                held_.clear();
+            }
+        } catch (const JobError& error) {
+            failure_ = error;
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    void start() {
+        job_ = jobs_.create(queue_, request_);
+        held_.reserve(2 * chunk);
+    }
+
+    platform::print::PrintJobs& jobs_;
+    Queue queue_;
+    platform::print::JobRequest request_;
+    std::unique_ptr<Job> job_;
+    QByteArray held_;
+    std::optional<JobError> failure_;
+};
 
 QByteArray customMedia(QSizeF mm) {
     const auto side = [](double value) { return QByteArray::number(value, 'f', 2); };
@@ -707,8 +765,12 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
                                   .arg(queue.defaultMediaMm.height())
                                   .arg(QString::fromLatin1(request.options.front().second)));
             }
-            // The whole PDF first: the job is created only once there is something to send.
-            QByteArray pdf;
+            for (const auto& option : run.print.options) {
+                request.options.push_back(option);
+            }
+            // Streamed into the job page by page, as -o streams into its file: only the PDF's
+            // end is held.
+            SheetJob job(*jobs, queue, request);
             SheetOutcome outcome;
             {
                 RowReport report(rows.shownName, !voice.progress, voice.error);
@@ -721,24 +783,22 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
                         }
                         return rows.next();
                     },
-                    *run.sheet, rules, run.print.title, report, rows.whereItIs, pdf);
+                    *run.sheet, rules, run.print.title, report, rows.whereItIs, job);
                 report.end();
             }
             if (InterruptWatch::interrupted()) {
                 stopInterrupted(queue.name);
             }
+            if (job.failure()) {
+                throw *job.failure();
+            }
             if (!outcome.failure.isEmpty()) {
                 voice.error(outcome.failure);
-                return false;
+                return false; // a job already begun goes unfinished, and so is cancelled
             }
-            for (const auto& option : run.print.options) {
-                request.options.push_back(option);
-            }
-            const std::unique_ptr<Job> job = jobs->create(queue, request);
-            writeAll(*job, pdf, queue.name);
-            job->finish();
+            const int id = job.finish();
             tally = {outcome.labels, outcome.sheets, outcome.failed};
-            voice.summary(summaryOf(tally, queue.name, job->id()));
+            voice.summary(summaryOf(tally, queue.name, id));
         } else {
             if (!labelFits(queue)) {
                 const QRectF printable = queue.pageLayout.paintRect(QPageLayout::Millimeter);

@@ -652,11 +652,25 @@ private slots:
 
     // Interrupted while the job is being sent (here: while the rows still come in), the job is
     // cancelled on the server and the run fails.
+    // A sheet run streams its PDF into the job as it is written, so its job is there while
+    // the rows still come in, as a run of labels' is.
+    void interruptionCancelsTheJob_data() {
+        QTest::addColumn<QStringList>("sheet");
+        QTest::newRow("labels") << QStringList();
+        QTest::newRow("a sheet") << QStringList{"--sheet", "A4"};
+    }
+
     void interruptionCancelsTheJob() {
+        QFETCH(const QStringList, sheet);
         QProcess process;
-        process.start(VELMORA_LABEL_PROGRAM, {"--batch", "-", "--print"});
+        process.start(VELMORA_LABEL_PROGRAM, QStringList{"--batch", "-", "--print"} + sheet);
         QVERIFY(process.waitForStarted());
-        process.write(threeRows.toUtf8());
+        // Rows enough for a sheet's rows read ahead to reach its page.
+        QString rows = threeRows;
+        for (int i = 0; i < 64; ++i) {
+            rows += QString("1,%1,MORE,rows\n").arg(i);
+        }
+        process.write(rows.toUtf8());
         QTRY_VERIFY_WITH_TIMEOUT(!unfinishedJobs().isEmpty(), jobArrivalLimitMs);
         const QString job = unfinishedJobs().section(' ', 0, 0).section('-', -1);
         ::kill(static_cast<pid_t>(process.processId()), SIGINT);
