@@ -9,6 +9,7 @@
 #include "label/render/label_renderer.h"
 #include "label/render/text_room.h"
 #include "label/sheet/named_sheets.h"
+#include "label/sheet/pdf_tail_filter.h"
 #include "label/sheet/sheet_layout.h"
 #include "platform/draw/canvas.h"
 #include "platform/print/module_loader.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -370,7 +372,13 @@ QString summaryOf(const Tally& tally, const QString& queue, int job) {
 Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue, Job& job,
                   const PrintVoice& voice) {
     JobDevice device(job);
-    QPdfWriter writer(&device);
+    // Through the filter that gives each page's box its exact size.
+    label::PdfTailFilter filter(device);
+    filter.open(QIODevice::WriteOnly);
+    constexpr double pointsPerMm = 72 / 25.4;
+    filter.exactPage(queue.pageLayout.pageSize().size(QPageSize::Millimeter) * pointsPerMm);
+    filter.passOn();
+    QPdfWriter writer(&filter);
     writer.setPageLayout(queue.pageLayout);
     constexpr int resolution = 1200;
     writer.setResolution(resolution);
@@ -449,7 +457,9 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
         report->progress(end);
         report->end();
     }
+    filter.holdTail();
     painter.end();
+    filter.finish();
     if (device.failure()) {
         throw *device.failure();
     }

@@ -1,6 +1,7 @@
 #include "platform/print/qt_printer.h"
 
 #include "platform/base/failure.h"
+#include "platform/draw/pdf_page_box.h"
 #include "platform/draw/twips.h"
 #include "platform/print/cups_jobs.h"
 
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QWindow>
@@ -161,6 +163,9 @@ void QtPrinter::endDoc() {
              retry());
     }
     const Queue& queue = document->queue;
+    constexpr double pointsPerMm = 72 / 25.4;
+    exactPageBoxes(document->pdf,
+                   queue.pageLayout.pageSize().size(QPageSize::Millimeter) * pointsPerMm);
     print::JobRequest request{document->title, {{"print-scaling", "none"}}};
     if (!queue.pageMedia.isEmpty()) {
         request.options.emplace_back("media", queue.pageMedia);

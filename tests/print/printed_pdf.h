@@ -74,15 +74,30 @@ inline QList<QByteArray> streams(const QByteArray& pdf) {
     return found;
 }
 
+// The top of the first page's box, where its user space has the page's top edge; `otherwise`
+// when the file gives none.
+inline double pageTop(const QByteArray& pdf, double otherwise) {
+    const qsizetype at = pdf.indexOf("/MediaBox [");
+    const qsizetype end = pdf.indexOf(']', at);
+    if (at < 0 || end < 0) {
+        return otherwise;
+    }
+    const QList<QByteArray> box = pdf.mid(at + 11, end - at - 11).simplified().split(' ');
+    return box.size() == 4 ? box[3].toDouble() : otherwise;
+}
+
 // Where each picture is drawn, in points from the page's top-left corner, in page order: the
-// unit square under the transformation in force at each Do, over a page `pageHeight` high.
+// unit square under the transformation in force at each Do, on a page whose box's top is
+// `pageHeight` unless the file says otherwise.
 inline std::vector<QRectF> placements(const QString& pdf, double pageHeight) {
     QFile file(pdf);
     if (!file.open(QIODevice::ReadOnly)) {
         qFatal("cannot read %s", qPrintable(pdf));
     }
+    const QByteArray bytes = file.readAll();
+    pageHeight = pageTop(bytes, pageHeight);
     std::vector<QRectF> found;
-    for (const QByteArray& content : streams(file.readAll())) {
+    for (const QByteArray& content : streams(bytes)) {
         if (!content.contains(" Do")) {
             continue;
         }

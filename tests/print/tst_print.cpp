@@ -204,6 +204,9 @@ private slots:
         QVERIFY2(std::abs(job.pagePoints.width() - a4Points.width()) < 0.5 &&
                      std::abs(job.pagePoints.height() - a4Points.height()) < 0.5,
                  "the page is not A4, so the expected printable corner does not apply");
+        QVERIFY2(std::abs(job.pagePoints.width() - a4Points.width()) < 0.01 &&
+                     std::abs(job.pagePoints.height() - a4Points.height()) < 0.01,
+                 "the page is not A4's exact size");
         const QString measured = describe(job.inkMm);
         qInfo("printed label: %s", qPrintable(measured));
         QVERIFY2(near(job.inkMm.x(), marginMm) && near(job.inkMm.y(), marginMm),

@@ -349,12 +349,12 @@ private slots:
         QTest::addColumn<QSizeF>("size");
         QTest::addColumn<bool>("warned");
         QTest::newRow("nothing saved")
-            << QString() << "iso_a4_210x297mm" << QSizeF(595.28, 841.89) << false;
+            << QString() << "iso_a4_210x297mm" << QSizeF(595.276, 841.89) << false;
         QTest::newRow("Letter saved") << "Dest " + queue() + " media=Letter\n"
                                       << "na_letter_8.5x11in" << QSizeF(612, 792) << false;
         QTest::newRow("a paper smaller than the label")
             << "Dest " + queue() + " media=Custom.50x10mm\n"
-            << "custom_50x10mm_50x10mm" << QSizeF(141.73, 28.35) << true;
+            << "custom_50x10mm_50x10mm" << QSizeF(141.732, 28.3465) << true;
     }
 
     void labelPageIsTheSavedPaper() {
@@ -376,8 +376,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
         const QString printedSize = pageSize(jobFiles().first());
         const QStringList sides = printedSize.split(" x ");
-        QVERIFY2(sides.size() == 2 && std::abs(sides[0].toDouble() - size.width()) < 0.5 &&
-                     std::abs(sides[1].toDouble() - size.height()) < 0.5,
+        // Exact, where the toolkit's writer gives whole points.
+        QVERIFY2(sides.size() == 2 && std::abs(sides[0].toDouble() - size.width()) < 0.01 &&
+                     std::abs(sides[1].toDouble() - size.height()) < 0.01,
                  qPrintable(printedSize));
     }
 
