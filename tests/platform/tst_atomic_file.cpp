@@ -164,6 +164,45 @@ private slots:
         QCOMPARE(contents(path), QByteArray("new"));
     }
 
+    // Whichever scratch file it is written through, a new file has the mode the umask leaves
+    // of 0666, and a replaced one keeps its own whatever the umask, as if written in place.
+    void modesAreThoseOfAFileWrittenInPlace_data() {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("before"); // -1: no file there
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<int>("after");
+        QTest::newRow("new, umask 022") << 022 << -1 << false << 0644;
+        QTest::newRow("new, umask 002") << 002 << -1 << false << 0664;
+        QTest::newRow("new, umask 027") << 027 << -1 << false << 0640;
+        QTest::newRow("new, allowed to replace") << 002 << -1 << true << 0664;
+        QTest::newRow("replaced 0666 under umask 077") << 077 << 0666 << true << 0666;
+        QTest::newRow("replaced 0604 under umask 022") << 022 << 0604 << true << 0604;
+        QTest::newRow("replaced 0755 under umask 022") << 022 << 0755 << true << 0755;
+        QTest::newRow("replaced 0620 under umask 000") << 000 << 0620 << true << 0620;
+    }
+    void modesAreThoseOfAFileWrittenInPlace() {
+        QFETCH(const int, umask);
+        QFETCH(const int, before);
+        QFETCH(const bool, replace);
+        QFETCH(const int, after);
+        const QByteArray path = QFile::encodeName(dir_.filePath("label.bmp"));
+        if (before >= 0) {
+            put(dir_.filePath("label.bmp"), "old");
+            QVERIFY(::chmod(path.constData(), static_cast<mode_t>(before)) == 0);
+        }
+        const mode_t was = ::umask(static_cast<mode_t>(umask));
+        const int error = platform::writeAtomically(
+            path, "new", replace ? platform::Existing::Replace : platform::Existing::Keep,
+            platform::Flush::Now);
+        ::umask(was);
+        QCOMPARE(error, 0);
+        struct stat status {};
+        QVERIFY(::stat(path.constData(), &status) == 0);
+        QCOMPARE(QString::number(status.st_mode & 07777, 8), QString::number(after, 8));
+        QCOMPARE(contents(dir_.filePath("label.bmp")), QByteArray("new"));
+        QCOMPARE(entries(dir_.path()), QStringList{"label.bmp"});
+    }
+
     // Every step is taken from the folder's descriptor: a folder moved away and replaced by a
     // link while the file is written still gets it, and the link's target does not.
     void theFileGoesWhereTheFolderIsNotWhereItsPathLeads() {

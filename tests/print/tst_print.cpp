@@ -28,6 +28,7 @@ namespace {
 using private_cups::admin;
 using private_cups::environment;
 using private_cups::jobFiles;
+using private_cups::Queue;
 using private_cups::removeJobFiles;
 
 constexpr double mmPerInch = 25.4;
@@ -120,43 +121,14 @@ QString jobAttribute(const QString& jobFile, const QString& name) {
         .trimmed();
 }
 
-// A default printer on the PDF printer's description that cups-filters ships, Letter unless
-// told, for one case: the harness's when it offers one, else made here on the default queue's
-// backend; the raw queue is the default again when the case ends.
+// The harness's Letter queue as the default printer for one case; the raw queue is the default
+// again when the case ends.
 class LetterDefault {
 public:
-    LetterDefault() : made_(environment("VELMORA_CUPS_LETTER_QUEUE").isEmpty()) {
-        if (made_) {
-            admin({"lpadmin", "-p", name(), "-E", "-v", environment("VELMORA_CUPS_DEVICE"), "-P",
-                   "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"});
-        }
-        admin({"lpadmin", "-d", name()});
-    }
-    ~LetterDefault() {
-        admin({"lpadmin", "-d", environment("VELMORA_CUPS_QUEUE")});
-        if (made_) {
-            admin({"lpadmin", "-x", name()});
-        }
-    }
+    LetterDefault() { admin({"lpadmin", "-d", private_cups::queueName(Queue::Letter)}); }
+    ~LetterDefault() { admin({"lpadmin", "-d", private_cups::queueName()}); }
     LetterDefault(const LetterDefault&) = delete;
     LetterDefault& operator=(const LetterDefault&) = delete;
-
-    static QString name() {
-        const QString offered = environment("VELMORA_CUPS_LETTER_QUEUE");
-        return offered.isEmpty() ? QString("velmora-letter") : offered;
-    }
-    static QStringList jobFiles() {
-        const QString offered = environment("VELMORA_CUPS_LETTER_OUT");
-        const QDir out(offered.isEmpty() ? environment("VELMORA_CUPS_OUT") : offered);
-        QStringList files;
-        for (const QString& file : out.entryList({"job-*.bin"}, QDir::Files, QDir::Name)) {
-            files.append(out.filePath(file));
-        }
-        return files;
-    }
-
-private:
-    bool made_;
 };
 
 } // namespace
@@ -246,13 +218,10 @@ private slots:
     // corner of that paper (18 x 36 pt in); the job is named after the window.
     void printsAtNaturalSizeOnTheDefaultPrintersPaper() {
         const LetterDefault letter;
-        for (const QString& file : LetterDefault::jobFiles()) {
-            QFile::remove(file);
-        }
         print_->click();
         QCOMPARE(shown_, QStringList());
-        QTRY_COMPARE_WITH_TIMEOUT(LetterDefault::jobFiles().size(), 1, jobArrivalLimitMs);
-        const QString file = LetterDefault::jobFiles().first();
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles(Queue::Letter).size(), 1, jobArrivalLimitMs);
+        const QString file = jobFiles(Queue::Letter).first();
         const PrintedJob job = inspect(file);
         QCOMPARE(job.pages, 1);
         QCOMPARE(job.pagePoints, QSizeF(612, 792));
@@ -302,7 +271,7 @@ private slots:
         QTest::addColumn<QList<QStringList>>("repairServer");
         QTest::addColumn<QStringList>("messageParts");
         QTest::newRow("no queue at all")
-            << QList<QStringList>{remove} << QList<QStringList>{add, makeDefault}
+            << private_cups::removeEveryQueue() << private_cups::addEveryQueue()
             << QStringList{"使用できるプリンターが見つかりません", "「印刷」"};
         // A queue added again is not the default until it is made so.
         QTest::newRow("a queue but no default")

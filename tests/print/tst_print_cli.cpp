@@ -23,6 +23,7 @@ namespace {
 using private_cups::admin;
 using private_cups::environment;
 using private_cups::jobFiles;
+using private_cups::Queue;
 
 constexpr int jobArrivalLimitMs = 30000;
 constexpr double labelWidthPoints = 213;
@@ -112,54 +113,6 @@ QString writeCsv(const QTemporaryDir& dir, const QString& name, const QString& r
     return path;
 }
 
-// The queue on the PDF printer's description that cups-filters ships, Letter unless told, and
-// the folder its backend writes to: the harness's when it offers one, else made here on the
-// default queue's backend.
-constexpr char letterPpd[] = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
-
-QString letterQueue() {
-    const QString offered = environment("VELMORA_CUPS_LETTER_QUEUE");
-    return offered.isEmpty() ? QString("velmora-letter") : offered;
-}
-
-QStringList letterJobFiles() {
-    const QString offered = environment("VELMORA_CUPS_LETTER_OUT");
-    const QDir out(offered.isEmpty() ? environment("VELMORA_CUPS_OUT") : offered);
-    QStringList files;
-    for (const QString& name : out.entryList({"job-*.bin"}, QDir::Files, QDir::Name)) {
-        files.append(out.filePath(name));
-    }
-    return files;
-}
-
-// The Letter queue for one case: made here, and removed when the case ends, unless the harness
-// offers one.
-class LetterQueue {
-public:
-    LetterQueue() : made_(environment("VELMORA_CUPS_LETTER_QUEUE").isEmpty()) {
-        if (made_) {
-            admin({"lpadmin", "-p", letterQueue(), "-E", "-v", environment("VELMORA_CUPS_DEVICE"),
-                   "-P", letterPpd});
-        }
-    }
-    ~LetterQueue() {
-        if (made_) {
-            admin({"lpadmin", "-x", letterQueue()});
-        }
-    }
-    LetterQueue(const LetterQueue&) = delete;
-    LetterQueue& operator=(const LetterQueue&) = delete;
-
-private:
-    bool made_;
-};
-
-void removeLetterJobFiles() {
-    for (const QString& file : letterJobFiles()) {
-        QFile::remove(file);
-    }
-}
-
 // The label at natural size, 284 x 58 pixels at 96 dpi, on paper.
 constexpr double labelWidthMm = 284 * 25.4 / 96;
 constexpr double labelHeightMm = 58 * 25.4 / 96;
@@ -176,6 +129,15 @@ QProcessEnvironment withLpoptions(const QTemporaryDir& home, const QString& lpop
     file.write(lpoptions.toUtf8());
     env.insert("HOME", home.path());
     return env;
+}
+
+// The mode's arguments with its CSV file's name made a path in the folder.
+QStringList inFolder(const QTemporaryDir& dir, QStringList arguments) {
+    const qsizetype batch = arguments.indexOf("--batch");
+    if (batch >= 0) {
+        arguments[batch + 1] = dir.filePath(arguments[batch + 1]);
+    }
+    return arguments;
 }
 
 const QString threeRows = "background,number,line1,line2\n"
@@ -198,13 +160,9 @@ private slots:
                                         "install cups cups-client cups-ipp-utils poppler-utils")
                                     .arg(tool)));
         }
-        QVERIFY2(QFile::exists(letterPpd), "cups-filters is missing: apt-get install cups-filters");
     }
 
-    void init() {
-        private_cups::removeJobFiles();
-        removeLetterJobFiles();
-    }
+    void init() { private_cups::removeJobFiles(); }
 
     void cleanup() { QCOMPARE(unfinishedJobs(), QString()); }
 
@@ -310,19 +268,19 @@ private slots:
     void labelKeepsItsSizeOnTheQueuesPaper() {
         QFETCH(const bool, batch);
         QFETCH(const int, pageCount);
-        const LetterQueue letter;
         const QTemporaryDir dir;
         const QStringList what = batch
                                      ? QStringList{"--batch", writeCsv(dir, "three.csv", threeRows)}
                                      : QStringList{"--number", "7"};
-        const Ran sent = velmora(what + QStringList{"--print=" + letterQueue()});
+        const Ran sent =
+            velmora(what + QStringList{"--print=" + private_cups::queueName(Queue::Letter)});
         QCOMPARE(sent.status, 0);
         QVERIFY2(!sent.errors.contains("warning"), qPrintable(sent.errors));
         const QString attributes = jobAttributes(jobNumber(sent.errors));
         QCOMPARE(attribute(attributes, "media"), QString("na_letter_8.5x11in"));
         QCOMPARE(attribute(attributes, "print-scaling"), QString("none"));
-        QTRY_COMPARE_WITH_TIMEOUT(letterJobFiles().size(), 1, jobArrivalLimitMs);
-        const QString job = letterJobFiles().first();
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles(Queue::Letter).size(), 1, jobArrivalLimitMs);
+        const QString job = jobFiles(Queue::Letter).first();
         QCOMPARE(pages(job), pageCount);
         QVERIFY2(pageSize(job).startsWith("612 x 792"), qPrintable(pageSize(job)));
         const QRectF ink = printed_pdf::inkMm(job);
@@ -467,6 +425,58 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
     }
 
+    // Each mode that prints: a label, a batch, a sheet, a sheet batch.
+    void everyPrintMode_data() {
+        QTest::addColumn<QStringList>("mode");
+        QTest::addColumn<int>("labels");
+        QTest::newRow("a label") << QStringList() << 1;
+        QTest::newRow("a batch") << QStringList{"--batch", "three.csv"} << 3;
+        QTest::newRow("a sheet") << QStringList{"--sheet", "A4"} << 1;
+        QTest::newRow("a sheet batch") << QStringList{"--batch", "three.csv", "--sheet", "A4"} << 3;
+    }
+
+    // A queue named is the one that prints, whichever the server's default.
+    void namedQueueTakesTheJob_data() { everyPrintMode_data(); }
+    void namedQueueTakesTheJob() {
+        QFETCH(const QStringList, mode);
+        QFETCH(const int, labels);
+        const QTemporaryDir dir;
+        writeCsv(dir, "three.csv", threeRows);
+        const QString second = private_cups::queueName(Queue::Second);
+        const Ran sent = velmora(QStringList{"--print=" + second} + inFolder(dir, mode));
+        QCOMPARE(sent.status, 0);
+        QVERIFY2(sent.errors.contains(QString("%1 label").arg(labels)) &&
+                     sent.errors.contains(" sent to " + second + " as job "),
+                 qPrintable(sent.errors));
+        const QString printer = attribute(jobAttributes(jobNumber(sent.errors)), "job-printer-uri");
+        QVERIFY2(printer.endsWith("/printers/" + second), qPrintable(printer));
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles(Queue::Second).size(), 1, jobArrivalLimitMs);
+        QCOMPARE(unfinishedJobs(), QString());
+        QCOMPARE(jobFiles(Queue::Default), QStringList());
+        QCOMPARE(jobFiles(Queue::Letter), QStringList());
+    }
+
+    // What --print-option asks reaches the job beside what the mode asks for itself.
+    void printOptionsReachTheJob_data() { everyPrintMode_data(); }
+    void printOptionsReachTheJob() {
+        QFETCH(const QStringList, mode);
+        const QTemporaryDir dir;
+        writeCsv(dir, "three.csv", threeRows);
+        const Ran sent =
+            velmora(QStringList{"--print", "--print-option", "sides=two-sided-short-edge",
+                                "--print-option", "job-priority=71"} +
+                    inFolder(dir, mode));
+        QCOMPARE(sent.status, 0);
+        const QString attributes = jobAttributes(jobNumber(sent.errors));
+        QCOMPARE(attribute(attributes, "sides"), QString("two-sided-short-edge"));
+        QCOMPARE(attribute(attributes, "job-priority"), QString("71"));
+        if (mode.contains("--sheet")) {
+            QCOMPARE(attribute(attributes, "media"), QString("A4"));
+            QCOMPARE(attribute(attributes, "print-scaling"), QString("none"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
+    }
+
     // Without a queue the job goes where lp would send it.
     void defaultDestinationAsLpChoosesIt_data() {
         QTest::addColumn<QString>("variable");
@@ -561,7 +571,7 @@ private slots:
         QTest::addColumn<QString>("message");
         const QList<QStringList> none;
         QTest::newRow("no printer at all")
-            << QList<QStringList>{remove} << QList<QStringList>{add, makeDefault}
+            << private_cups::removeEveryQueue() << private_cups::addEveryQueue()
             << QStringList{"--print"} << QString() << 1
             << "there is no printer on the print server";
         QTest::newRow("no default printer")
