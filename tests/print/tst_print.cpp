@@ -250,6 +250,26 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
     }
 
+    // A paper smaller than the label (here the one the user saved for the printer) is told:
+    // part of the label will not be printed.
+    void paperSmallerThanTheLabelIsTold() {
+        const QDir home(QDir::homePath());
+        QVERIFY(home.mkpath(".cups"));
+        QFile lpoptions(home.filePath(".cups/lpoptions"));
+        QVERIFY(lpoptions.open(QIODevice::WriteOnly));
+        lpoptions.write("Dest " + environment("VELMORA_CUPS_QUEUE").toUtf8() +
+                        " media=Custom.50x10mm\n");
+        lpoptions.close();
+        print_->click();
+        lpoptions.remove();
+        QCOMPARE(shown_.size(), 1);
+        for (const QString& part : {QString("ラベルより小さい"), QString("custom_50x10mm")}) {
+            QVERIFY2(shown_.first().contains(part), qPrintable(shown_.first()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
+        QCOMPARE(jobAttribute(jobFiles().first(), "media"), QString("custom_50x10mm_50x10mm"));
+    }
+
     void eachClickIsOneJobOfOnePage() {
         print_->click();
         print_->click();

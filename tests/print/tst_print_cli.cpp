@@ -299,44 +299,58 @@ private slots:
                  qPrintable(measured));
     }
 
-    // A queue that describes no paper of its own (a raw queue) prints on the paper the user
-    // saved for it, else on A4; a paper too small for the label is warned about.
+    // A page of one label is the paper the user saved for the queue, else the queue's default,
+    // else, for a queue that describes no paper of its own (a raw queue), A4; a paper too small
+    // for the label is warned about.
     void labelPageIsTheSavedPaper_data() {
+        QTest::addColumn<bool>("letter"); // the Letter queue, else the raw default one
         QTest::addColumn<QString>("lpoptions");
         QTest::addColumn<QString>("media");
         QTest::addColumn<QSizeF>("size");
         QTest::addColumn<bool>("warned");
+        const QString letter = private_cups::queueName(Queue::Letter);
         QTest::newRow("nothing saved")
-            << QString() << "iso_a4_210x297mm" << QSizeF(595.276, 841.89) << false;
-        QTest::newRow("Letter saved") << "Dest " + queue() + " media=Letter\n"
+            << false << QString() << "iso_a4_210x297mm" << QSizeF(595.276, 841.89) << false;
+        QTest::newRow("Letter saved") << false << "Dest " + queue() + " media=Letter\n"
                                       << "na_letter_8.5x11in" << QSizeF(612, 792) << false;
+        QTest::newRow("the queue's paper")
+            << true << QString() << "na_letter_8.5x11in" << QSizeF(612, 792) << false;
+        QTest::newRow("A4 saved for a Letter queue")
+            << true << "Dest " + letter + " media=A4\n"
+            << "iso_a4_210x297mm" << QSizeF(595.276, 841.89) << false;
         QTest::newRow("a paper smaller than the label")
-            << "Dest " + queue() + " media=Custom.50x10mm\n"
+            << false << "Dest " + queue() + " media=Custom.50x10mm\n"
             << "custom_50x10mm_50x10mm" << QSizeF(141.732, 28.3465) << true;
     }
 
     void labelPageIsTheSavedPaper() {
+        QFETCH(const bool, letter);
         QFETCH(const QString, lpoptions);
         QFETCH(const QString, media);
         QFETCH(const QSizeF, size);
         QFETCH(const bool, warned);
+        const Queue printer = letter ? Queue::Letter : Queue::Default;
+        const QString name = private_cups::queueName(printer);
         const QTemporaryDir home;
-        const Ran sent = velmora({"--number", "7", "--print"}, withLpoptions(home, lpoptions));
+        const Ran sent =
+            velmora({"--number", "7", "--print=" + name}, withLpoptions(home, lpoptions));
         QCOMPARE(sent.status, 0);
         QCOMPARE(
             sent.errors.contains(QString("warning: printer '%1' prints on %2, whose printable area")
-                                     .arg(queue(), media)),
+                                     .arg(name, media)),
             warned);
         QCOMPARE(sent.errors.contains("is smaller than a label (75.14 x 15.35 mm)"), warned);
         const QString attributes = jobAttributes(jobNumber(sent.errors));
         QCOMPARE(attribute(attributes, "media"), media);
         QCOMPARE(attribute(attributes, "print-scaling"), QString("none"));
-        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
-        const QString printedSize = pageSize(jobFiles().first());
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles(printer).size(), 1, jobArrivalLimitMs);
+        const QString printedSize = pageSize(jobFiles(printer).first());
         const QStringList sides = printedSize.split(" x ");
-        // Exact, where the toolkit's writer gives whole points.
-        QVERIFY2(sides.size() == 2 && std::abs(sides[0].toDouble() - size.width()) < 0.01 &&
-                     std::abs(sides[1].toDouble() - size.height()) < 0.01,
+        // Exact from a raw queue, where the toolkit's writer gives whole points; a filtering
+        // queue gives the page its printer description's size, in whole points.
+        const double slack = letter ? 0.5 : 0.01;
+        QVERIFY2(sides.size() == 2 && std::abs(sides[0].toDouble() - size.width()) < slack &&
+                     std::abs(sides[1].toDouble() - size.height()) < slack,
                  qPrintable(printedSize));
     }
 
