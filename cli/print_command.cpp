@@ -530,6 +530,21 @@ std::vector<std::pair<QByteArray, QByteArray>> labelOptions(const Queue& queue) 
     return options;
 }
 
+// The queue as a page of labels is printed on it: on the paper a --print-option media= asks
+// for, where its name gives its size, in place of the queue's own, with the queue's margins.
+Queue withAskedPaper(Queue queue, const std::vector<std::pair<QByteArray, QByteArray>>& options) {
+    const std::optional<QByteArray> asked = askedMedia(options);
+    const std::optional<QSizeF> size = asked ? mediaSize(*asked) : std::nullopt;
+    if (!size) {
+        return queue;
+    }
+    queue.pageLayout.setPageSize(
+        QPageSize(*size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    queue.defaultMedia = QString::fromUtf8(*asked);
+    queue.pageMedia = *asked;
+    return queue;
+}
+
 // Whether a label at natural size fits in the queue's printable area from its corner.
 bool labelFits(const Queue& queue) {
     const QRectF printable = queue.pageLayout.paintRect(QPageLayout::Millimeter);
@@ -810,25 +825,26 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
             tally = {outcome.labels, outcome.sheets, outcome.failed};
             voice.summary(summaryOf(tally, queue.name, id));
         } else {
-            if (!labelFits(queue)) {
-                const QRectF printable = queue.pageLayout.paintRect(QPageLayout::Millimeter);
+            const Queue page = withAskedPaper(queue, run.print.options);
+            if (!labelFits(page)) {
+                const QRectF printable = page.pageLayout.paintRect(QPageLayout::Millimeter);
                 voice.warning(QCoreApplication::translate(
                                   "Print",
                                   "printer '%1' prints on %2, whose printable area (%3 x %4 mm) "
                                   "is smaller than a label (%5 x %6 mm): the labels will be cut "
                                   "off")
-                                  .arg(queue.name, queue.defaultMedia)
+                                  .arg(page.name, page.defaultMedia)
                                   .arg(printable.width(), 0, 'f', 2)
                                   .arg(printable.height(), 0, 'f', 2)
                                   .arg(label::naturalWidthMm, 0, 'f', 2)
                                   .arg(label::naturalHeightMm, 0, 'f', 2));
             }
-            request.options = labelOptions(queue);
+            request.options = labelOptions(page);
             for (const auto& option : run.print.options) {
                 request.options.push_back(option);
             }
-            const std::unique_ptr<Job> job = jobs->create(queue, request);
-            tally = printLabels(rows, run, queue, *job, voice);
+            const std::unique_ptr<Job> job = jobs->create(page, request);
+            tally = printLabels(rows, run, page, *job, voice);
             if (tally.labels == 0) {
                 voice.error(QCoreApplication::translate(
                     "Print", "there is no label to print, so nothing was sent"));

@@ -299,32 +299,42 @@ private slots:
                  qPrintable(measured));
     }
 
-    // A page of one label is the paper the user saved for the queue, else the queue's default,
+    // A page of one label is the paper the job asks for, else the one the user saved for the
+    // queue, else the queue's default,
     // else, for a queue that describes no paper of its own (a raw queue), A4; a paper too small
     // for the label is warned about.
     void labelPageIsTheSavedPaper_data() {
         QTest::addColumn<bool>("letter"); // the Letter queue, else the raw default one
+        QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("lpoptions");
         QTest::addColumn<QString>("media");
         QTest::addColumn<QSizeF>("size");
         QTest::addColumn<bool>("warned");
         const QString letter = private_cups::queueName(Queue::Letter);
-        QTest::newRow("nothing saved")
-            << false << QString() << "iso_a4_210x297mm" << QSizeF(595.276, 841.89) << false;
-        QTest::newRow("Letter saved") << false << "Dest " + queue() + " media=Letter\n"
-                                      << "na_letter_8.5x11in" << QSizeF(612, 792) << false;
-        QTest::newRow("the queue's paper")
-            << true << QString() << "na_letter_8.5x11in" << QSizeF(612, 792) << false;
+        QTest::newRow("nothing saved") << false << QStringList() << QString() << "iso_a4_210x297mm"
+                                       << QSizeF(595.276, 841.89) << false;
+        QTest::newRow("Letter saved")
+            << false << QStringList() << "Dest " + queue() + " media=Letter\n"
+            << "na_letter_8.5x11in" << QSizeF(612, 792) << false;
+        QTest::newRow("the queue's paper") << true << QStringList() << QString()
+                                           << "na_letter_8.5x11in" << QSizeF(612, 792) << false;
         QTest::newRow("A4 saved for a Letter queue")
-            << true << "Dest " + letter + " media=A4\n"
+            << true << QStringList() << "Dest " + letter + " media=A4\n"
             << "iso_a4_210x297mm" << QSizeF(595.276, 841.89) << false;
         QTest::newRow("a paper smaller than the label")
-            << false << "Dest " + queue() + " media=Custom.50x10mm\n"
+            << false << QStringList() << "Dest " + queue() + " media=Custom.50x10mm\n"
             << "custom_50x10mm_50x10mm" << QSizeF(141.732, 28.3465) << true;
+        // A paper asked for with --print-option is the page's, its name as given.
+        QTest::newRow("Letter asked") << false << QStringList{"--print-option", "media=Letter"}
+                                      << QString() << "Letter" << QSizeF(612, 792) << false;
+        QTest::newRow("a paper smaller than the label asked")
+            << false << QStringList{"--print-option", "media=Custom.50x10mm"} << QString()
+            << "Custom.50x10mm" << QSizeF(141.732, 28.3465) << true;
     }
 
     void labelPageIsTheSavedPaper() {
         QFETCH(const bool, letter);
+        QFETCH(const QStringList, options);
         QFETCH(const QString, lpoptions);
         QFETCH(const QString, media);
         QFETCH(const QSizeF, size);
@@ -332,8 +342,8 @@ private slots:
         const Queue printer = letter ? Queue::Letter : Queue::Default;
         const QString name = private_cups::queueName(printer);
         const QTemporaryDir home;
-        const Ran sent =
-            velmora({"--number", "7", "--print=" + name}, withLpoptions(home, lpoptions));
+        const Ran sent = velmora(QStringList{"--number", "7", "--print=" + name} + options,
+                                 withLpoptions(home, lpoptions));
         QCOMPARE(sent.status, 0);
         QCOMPARE(
             sent.errors.contains(QString("warning: printer '%1' prints on %2, whose printable area")
