@@ -44,8 +44,8 @@ void PrintModule::endDoc() {
     }
 }
 
-QString PrintModule::notice() const {
-    return printer_ ? printer_->notice() : QString();
+QString PrintModule::takeNotice() {
+    return printer_ ? printer_->takeNotice() : QString();
 }
 
 } // namespace platform

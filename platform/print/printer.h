@@ -15,10 +15,10 @@ public:
     // coordinates in twips.
     virtual void paintPicture(const QImage& picture, float xTwips, float yTwips) = 0;
     virtual void endDoc() = 0;
-    // What the user is to know of the document endDoc() last sent, though it was sent (the job
-    // waits on a stopped printer, the paper is smaller than the picture), in Japanese; empty
-    // when there is nothing to say.
-    virtual QString notice() const { return {}; }
+    // What the user is to know of the document now, though it is printed (the paper is smaller
+    // than the picture, before the page is sent; the job waits on a stopped printer, once it is
+    // sent), in Japanese, told once; empty when there is nothing to say.
+    virtual QString takeNotice() { return {}; }
 };
 
 // The print module's one entry point: a new printer for the system's default printer, owned by

@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -148,11 +149,16 @@ void QtPrinter::paintPicture(const QImage& picture, float xTwips, float yTwips) 
     const QRectF target(twips::toPixels(xTwips) * perPixel, twips::toPixels(yTwips) * perPixelY,
                         picture.width() * perPixel, picture.height() * perPixelY);
     painter.drawImage(target, picture);
-    document_->cutOff = document_->cutOff || !labelFits(document_->queue, picture);
+    if (!document_->cutOff && !labelFits(document_->queue, picture)) {
+        document_->cutOff = true;
+        notices_ << QStringLiteral(
+                        "プリンター「%1」の用紙（%2）はラベルより小さいため、ラベルの一部"
+                        "が印刷されません。")
+                        .arg(document_->queue.name, document_->queue.defaultMedia);
+    }
 }
 
 void QtPrinter::endDoc() {
-    notice_.clear();
     if (!document_) {
         return;
     }
@@ -177,22 +183,15 @@ void QtPrinter::endDoc() {
     } catch (const JobError& error) {
         fail(describe(error));
     }
-    QStringList notices;
-    if (document->cutOff) {
-        notices << QStringLiteral("プリンター「%1」の用紙（%2）はラベルより小さいため、ラベルの一部"
-                                  "が印刷されません。")
-                       .arg(queue.name, queue.defaultMedia);
-    }
     if (queue.state == Queue::State::Stopped) {
-        notices << QStringLiteral("プリンター「%1」は停止しています%2。印刷ジョブはプリンターが再開"
-                                  "されるまで待機します。")
-                       .arg(queue.name, inBrackets(queue.reasons));
+        notices_ << QStringLiteral("プリンター「%1」は停止しています%2。印刷ジョブはプリンターが"
+                                   "再開されるまで待機します。")
+                        .arg(queue.name, inBrackets(queue.reasons));
     }
-    notice_ = notices.join(u'\n');
 }
 
-QString QtPrinter::notice() const {
-    return notice_;
+QString QtPrinter::takeNotice() {
+    return std::exchange(notices_, {}).join(u'\n');
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/print/printer.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -16,13 +17,13 @@ public:
     ~QtPrinter() override;
     void paintPicture(const QImage& picture, float xTwips, float yTwips) override;
     void endDoc() override;
-    QString notice() const override;
+    QString takeNotice() override;
 
 private:
     struct Document;
     std::unique_ptr<print::PrintJobs> jobs_;
     std::unique_ptr<Document> document_;
-    QString notice_;
+    QStringList notices_; // not yet told
 };
 
 } // namespace platform

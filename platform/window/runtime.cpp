@@ -41,8 +41,9 @@ QString describe(const std::exception_ptr& failure) {
     }
 }
 
-// The printer windows print on: what the print module has to tell of a document it sent is
-// shown to the user at once, in a message box over the window that printed it.
+// The printer windows print on: what the print module has to tell of a document (before its
+// page is sent, or once it is) is shown to the user at once, in a message box over the window
+// that printed it.
 class TellingPrinter final : public Printer {
 public:
     TellingPrinter(Runtime& runtime, const std::unique_ptr<Printer>& printer)
@@ -50,17 +51,22 @@ public:
 
     void paintPicture(const QImage& picture, float xTwips, float yTwips) override {
         printer_->paintPicture(picture, xTwips, yTwips);
+        tell();
     }
     void endDoc() override {
         printer_->endDoc();
-        const QString told = notice();
+        tell();
+    }
+    QString takeNotice() override { return printer_->takeNotice(); }
+
+private:
+    void tell() {
+        const QString told = takeNotice();
         if (!told.isEmpty()) {
             runtime_.messageBox().show(told, QApplication::activeWindow());
         }
     }
-    QString notice() const override { return printer_->notice(); }
 
-private:
     Runtime& runtime_;
     const std::unique_ptr<Printer>& printer_; // the one the tests may replace
 };

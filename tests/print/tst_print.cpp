@@ -121,6 +121,27 @@ QString jobAttribute(const QString& jobFile, const QString& name) {
         .trimmed();
 }
 
+// How many jobs the server knows of, finished or not.
+int serverJobs() {
+    return QString::fromUtf8(run("lpstat", {"-W", "all", "-o"}))
+        .split('\n', Qt::SkipEmptyParts)
+        .size();
+}
+
+// A message box that notes, with each message, how many jobs the server knew of then.
+class JobCountingBox final : public platform::MessageBox {
+public:
+    JobCountingBox(QStringList& shown, QList<int>& jobs) : shown_(shown), jobs_(jobs) {}
+    void show(const QString& text, QWidget* /*parent*/) override {
+        shown_.append(text);
+        jobs_.append(serverJobs());
+    }
+
+private:
+    QStringList& shown_;
+    QList<int>& jobs_;
+};
+
 // The harness's Letter queue as the default printer for one case; the raw queue is the default
 // again when the case ends.
 class LetterDefault {
@@ -250,8 +271,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
     }
 
-    // A paper smaller than the label (here the one the user saved for the printer) is told:
-    // part of the label will not be printed.
+    // A paper smaller than the label (here the one the user saved for the printer) is told
+    // before the page is sent: part of the label will not be printed.
     void paperSmallerThanTheLabelIsTold() {
         const QDir home(QDir::homePath());
         QVERIFY(home.mkpath(".cups"));
@@ -260,8 +281,14 @@ private slots:
         lpoptions.write("Dest " + environment("VELMORA_CUPS_QUEUE").toUtf8() +
                         " media=Custom.50x10mm\n");
         lpoptions.close();
+        QList<int> jobsWhenShown;
+        const int jobsBefore = serverJobs();
+        platform::Runtime::instance().setMessageBox(
+            std::make_unique<JobCountingBox>(shown_, jobsWhenShown));
         print_->click();
+        platform::Runtime::instance().setMessageBox(std::make_unique<RecordingMessageBox>(shown_));
         lpoptions.remove();
+        QCOMPARE(jobsWhenShown, QList<int>{jobsBefore});
         QCOMPARE(shown_.size(), 1);
         for (const QString& part : {QString("ラベルより小さい"), QString("custom_50x10mm")}) {
             QVERIFY2(shown_.first().contains(part), qPrintable(shown_.first()));
