@@ -66,7 +66,7 @@ for suite in $suites; do
 done
 
 missed=0
-printf '%-36s %-20s %s\n' FAULT SUITE RESULT
+printf '%-42s %-20s %s\n' FAULT SUITE RESULT
 for patch in "$@"; do
     name=$(basename "$patch" .patch)
     suite=$(suite_of "$patch")
@@ -86,7 +86,7 @@ for patch in "$@"; do
         fi
         (cd "$tree" && git apply -R "$patch")
     fi
-    printf '%-36s %-20s %s\n' "$name" "$suite" "$result"
+    printf '%-42s %-20s %s\n' "$name" "$suite" "$result"
 done
 build_tree
 exit "$missed"

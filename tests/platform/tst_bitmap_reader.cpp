@@ -110,7 +110,7 @@ QByteArray bitmapFile(QSize size, const Layout& layout) {
                 continue;
             }
             const QRgb colour = directColour(x, y);
-            char* pixel = out + x * (layout.bits / 8);
+            char* pixel = out + qsizetype{x} * (layout.bits / 8);
             pixel[0] = static_cast<char>(qBlue(colour));
             pixel[1] = static_cast<char>(qGreen(colour));
             pixel[2] = static_cast<char>(qRed(colour));
