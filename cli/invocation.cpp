@@ -547,7 +547,7 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
         return UsageError{parseProblem(parser, known)};
     }
     if (parser.isSet(options.help)) {
-        return Printout{fitToColumns(parser.helpText(), 80)};
+        return Printout{fitToColumns(withOptionalPrintValueShown(parser.helpText()), 80)};
     }
     if (parser.isSet(options.version)) {
         return Printout{QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
@@ -558,6 +558,10 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
         const QStringList warnings = catalogueWarnings({});
         std::visit([&warnings](auto& result) { result.warnings = warnings; }, listed);
         return listed;
+    }
+    if (std::optional<QString> misplaced =
+            queueAsSeparateWord(arguments, known, parser.positionalArguments())) {
+        return UsageError{*misplaced};
     }
     if (!parser.positionalArguments().isEmpty()) {
         return UsageError{QCoreApplication::translate(

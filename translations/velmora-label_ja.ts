@@ -635,6 +635,30 @@ Reason: %2
         <source>there is no label to print, so nothing was sent</source>
         <translation>印刷するラベルがないので、何も送りませんでした</translation>
     </message>
+    <message>
+        <source>printer &apos;%1&apos; prints on %2, whose printable area (%3 x %4 mm) is smaller than a label (%5 x %6 mm): the labels will be cut off</source>
+        <translation>プリンター「%1」の紙 %2 は印刷できる範囲（%3 × %4 mm）がラベル（%5 × %6 mm）より小さいため、ラベルが切れます</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;; to name the printer, write --print=%1</source>
+        <translation>余分な引数「%1」があります。プリンターを指定するには --print=%1 と書いてください</translation>
+    </message>
+    <message>
+        <source>--print-option media=%1 asks for other paper than the sheets are laid out on, %2 (%3 x %4 mm): the labels will be misplaced on %1</source>
+        <translation>--print-option media=%1 はシートを割り付けた紙 %2（%3 × %4 mm）とは別の紙を指定しています。%1 ではラベルの位置がずれます</translation>
+    </message>
+    <message>
+        <source>%1 is %2 bytes long in UTF-8, and the print server (CUPS) keeps a job&apos;s name of at most %3 bytes; shorten it</source>
+        <translation>%1 は UTF-8 で %2 バイトありますが、印刷サーバー（CUPS）が保てるジョブ名は %3 バイトまでです。短くしてください</translation>
+    </message>
+    <message>
+        <source>%1 has control characters, which a job&apos;s name cannot hold; the job is named &apos;%2&apos; without them</source>
+        <translation>%1 にはジョブ名に使えない制御文字があるため、それを除いた「%2」をジョブ名にします</translation>
+    </message>
+    <message>
+        <source>the job&apos;s title</source>
+        <translation>ジョブの名前</translation>
+    </message>
 </context>
 <context>
     <name>PrintOptions</name>

@@ -1042,6 +1042,11 @@ private slots:
         QTest::addColumn<QString>("said"); // on standard output for 0, else on standard error
         QTest::newRow("version") << QStringList{"--version"} << 0 << "velmora-label 1.0.1\n";
         QTest::newRow("help") << QStringList{"--help"} << 0 << "Exit status: 0";
+        QTest::newRow("help of a value that may be left out")
+            << QStringList{"--help"} << 0 << "  --print[=QUEUE]  ";
+        QTest::newRow("a printer as the word after --print")
+            << QStringList{"--number", "7", "--print", "pdfq"} << 2
+            << "unexpected argument 'pdfq'; to name the printer, write --print=pdfq";
         QTest::newRow("over-long number")
             << QStringList{"--number", "1234", "-o", "x.bmp"} << 2 << "number has 4 characters";
         QTest::newRow("unknown background")

@@ -555,6 +555,76 @@ private slots:
         QVERIFY(!dark(margin - 0.2, margin)); // the gap between the corner and its mark
     }
 
+    // Every page has its exact size, which the toolkit's writer rounds to whole points, in a
+    // file a PDF checker finds sound; the labels stay where they were on the page, measured
+    // from its top-left corner.
+    void pagesHaveTheirExactSize_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QSizeF>("points");
+        QTest::addColumn<double>("margin");
+        QTest::newRow("A4") << QStringList{"--sheet", "A4"} << QSizeF(595.276, 841.89) << 10.0;
+        QTest::newRow("a size in millimetres")
+            << QStringList{"--sheet", "100x50"} << QSizeF(283.465, 141.732) << 10.0;
+        // A roll's page is its label rounded up to the hundredth of a millimetre a custom
+        // paper size is given in: 75.15 x 15.35 mm.
+        QTest::newRow("a label roll")
+            << QStringList{"--sheet", "label"} << QSizeF(213.024, 43.5118) << 0.0;
+        QTest::newRow("Letter across, whole points already")
+            << QStringList{"--sheet", "Letter", "--landscape"} << QSizeF(792, 612) << 10.0;
+    }
+    void pagesHaveTheirExactSize() {
+        QFETCH(QStringList, options);
+        QFETCH(QSizeF, points);
+        QFETCH(double, margin);
+        writeFile(dir_.filePath("labels.csv"), csvRows(65));
+        const Run run = velmoraLabel(
+            QStringList{"--batch", "labels.csv", "-o", "sheets.pdf"} + options, dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString pdf = dir_.filePath("sheets.pdf");
+        const int pages = pageCount(pdf);
+        QVERIFY(pages >= 2);
+
+        const Run check = runTool("qpdf", {"--check", pdf}, dir_.path());
+        QVERIFY2(check.exitCode == 0 && !check.out.contains("WARNING"), check.out.constData());
+        const QString sizes = QString::fromUtf8(
+            runTool("pdfinfo", {"-f", "1", "-l", QString::number(pages), pdf}, dir_.path()).out);
+        static const QRegularExpression pageSize(
+            QStringLiteral(R"(^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"),
+            QRegularExpression::MultilineOption);
+        int measured = 0;
+        for (const QRegularExpressionMatch& size : pageSize.globalMatch(sizes)) {
+            ++measured;
+            QVERIFY2(std::abs(size.captured(1).toDouble() - points.width()) < 0.01 &&
+                         std::abs(size.captured(2).toDouble() - points.height()) < 0.01,
+                     qPrintable(size.captured(0)));
+        }
+        QCOMPARE(measured, pages);
+
+        constexpr int dpi = 600;
+        constexpr double perMm = dpi / 25.4;
+        const QRectF area(std::max(0.0, margin - 1), std::max(0.0, margin - 1), labelWidth + 2,
+                          labelHeight + 2);
+        for (const int page : {1, pages}) {
+            const QImage image = rendered(pdf, page, dpi, area);
+            const QPointF origin(std::lround(area.x() * perMm) / perMm,
+                                 std::lround(area.y() * perMm) / perMm);
+            const std::optional<QRectF> found = barExtent(image, origin, perMm, barColours[0]);
+            QVERIFY2(found, qPrintable(QStringLiteral("no label on page %1").arg(page)));
+            const QString where = QStringLiteral("page %1: label at %2, %3 mm, %4 x %5 mm")
+                                      .arg(page)
+                                      .arg(found->x())
+                                      .arg(found->y())
+                                      .arg(found->width())
+                                      .arg(found->height());
+            constexpr double tolerance = 0.1;
+            QVERIFY2(std::abs(found->x() - margin) <= tolerance &&
+                         std::abs(found->y() - margin) <= tolerance &&
+                         std::abs(found->width() - labelWidth) <= tolerance &&
+                         std::abs(found->height() - labelHeight) <= tolerance,
+                     qPrintable(where));
+        }
+    }
+
     // On stock the bar of each label lies where its cell puts it: fitted inside the markup
     // margin, centred, turned in a tall cell; found on the page rendered at 600 dpi.
     void stockLabelsSitInTheirCells_data() {
