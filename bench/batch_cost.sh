@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# What a batch costs beyond writing its files: --jobs 1 beside the file floor (bench_sync's "no
-# sync": as many files of a label's size, written the same way, on the same core), the CPU a
-# PNG label takes beside a bitmap label's, and the default --jobs beside fixed counts.
+# What a batch costs beyond writing its files: --jobs 1 beside the two file floors of bench_sync
+# (as many files of a label's size on the same core, no sync: written the renderer's way, an
+# unnamed file linked under its name, and the plain way, open, write, close), the CPU a PNG
+# label takes beside a bitmap label's, the default --jobs beside fixed counts, and --jobs 2
+# pinned to two CPUs beside --jobs 1 on the first of them.
 # usage: batch_cost.sh BUILD_DIR [ROWS]
 #   BENCH_OUT=DIR  the folder written to (default: a new folder under /dev/shm, tmpfs)
 #   BASELINE=DIR   another build folder (an earlier commit's), timed in the same rounds
-#   CORE=N         the CPU for --jobs 1 and the floor (default 0)
+#   CORE=N         the CPU for --jobs 1 and the floors (default 0)
+#   CORES=N,M      the two CPUs for --jobs 2 (default CORE and the next one)
 #   ROUNDS=N       rounds, interleaved (default 5); medians are given
 set -euo pipefail
 build=$(cd "$1" && pwd)
 rows=${2:-10000}
 rounds=${ROUNDS:-5}
 core=${CORE:-0}
+cores=${CORES:-$core,$((core + 1))}
 baseline=${BASELINE:-}
 out=${BENCH_OUT:-$(mktemp -d /dev/shm/batch_cost-XXXXXX)}
 mkdir -p "$out"
 trap '[ -z "${BENCH_OUT:-}" ] && rm -rf "$out"' EXIT
 export XDG_RUNTIME_DIR="$out" XDG_CACHE_HOME="$out/cache"
+# Medians of any count of rounds; an even count gives a fraction, so every sum is left to awk.
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
 line1="AUXILIARY SYSTEMS 32-2398"
 line2="CAUTION: OBJECTS IN MIRROR ARE CLOSER THAN THEY APPEAR TO BE. A STITCH IN"
@@ -46,23 +52,25 @@ batch() { # PROGRAM FORMAT JOBS [PIN...]
     /usr/bin/time -f '%U %S' -o "$out/cpu" "$@" "$renderer" --batch "$out/$format.csv" \
         --out-dir "$out/batch" "${jobs_option[@]}" -q
     end=$(date +%s%N)
-    echo "$(((end - start) / rows / 1000)) $(awk -v n="$rows" '{printf "%.0f", ($1 + $2) * 1e6 / n}' "$out/cpu")"
+    awk -v ns=$((end - start)) -v n="$rows" '{printf "%.1f %.1f\n", ns / n / 1000, ($1 + $2) * 1e6 / n}' "$out/cpu"
 }
-floor() {
+floors() { # -> "LINKED PLAIN", microseconds a file
     mkdir -p "$out/floor"
     taskset -c "$core" "$build/bench/bench_sync" "$out/floor" "$rows" 1 |
-        awk '/no sync/ {print $(NF - 1)}'
+        awk '/\(floor\)/ {linked = $(NF - 1)} /\(plain floor\)/ {plain = $(NF - 1)}
+            END {print linked, plain}'
     rm -rf "$out/floor"
 }
 
 echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
 echo "written to: $out ($(df -T "$out" | awk 'NR == 2 {print $2}')), $rows rows, $rounds rounds interleaved, medians"
 for _ in $(seq "$rounds"); do
-    floor >>"$out/r-floor"
+    floors >>"$out/r-floor"
     for p in "${programs[@]}"; do
         for format in bmp png; do
             batch "$p" "$format" 1 taskset -c "$core" >>"$out/r-$p-$format-1"
         done
+        batch "$p" bmp 2 taskset -c "$cores" >>"$out/r-$p-bmp-2"
         batch "$p" bmp default >>"$out/r-$p-bmp-default"
         for jobs in 4 8 "$(nproc)"; do
             batch "$p" bmp "$jobs" >>"$out/r-$p-bmp-$jobs"
@@ -71,14 +79,18 @@ for _ in $(seq "$rounds"); do
 done
 wall() { cut -d' ' -f1 <"$out/r-$1" | median; }
 cpu() { cut -d' ' -f2 <"$out/r-$1" | median; }
-f=$(median <"$out/r-floor")
-echo "file floor (bench_sync, no sync, core $core): $f us a file"
+f=$(cut -d' ' -f1 <"$out/r-floor" | median)
+plain=$(cut -d' ' -f2 <"$out/r-floor" | median)
+echo "file floors (bench_sync, no sync, core $core): unnamed file + link $f us a file," \
+    "open, write, close $plain us"
 for p in "${programs[@]}"; do
     one=$(wall "$p-bmp-1")
-    printf '%-6s --jobs 1, bitmap: %s us a label (%s labels/s); floor / label %.2f (target >= 0.5)\n' \
-        "$p" "$one" "$((1000000 / one))" "$(echo "$f / $one" | bc -l)"
-    printf '%-6s CPU a label, --jobs 1: PNG %s us, bitmap %s us: %.2f x (target <= 2)\n' \
-        "$p" "$(cpu "$p-png-1")" "$(cpu "$p-bmp-1")" "$(echo "$(cpu "$p-png-1") / $(cpu "$p-bmp-1")" | bc -l)"
+    printf '%-6s --jobs 1, bitmap: %s us a label (%.0f labels/s); floor / label %s, plain floor / label %s (target >= 0.65)\n' \
+        "$p" "$one" "$(ratio 1000000 "$one")" "$(ratio "$f" "$one")" "$(ratio "$plain" "$one")"
+    printf '%-6s --jobs 2 on CPUs %s: %s us a label, %s x --jobs 1 (target >= 1.9)\n' \
+        "$p" "$cores" "$(wall "$p-bmp-2")" "$(ratio "$one" "$(wall "$p-bmp-2")")"
+    printf '%-6s CPU a label, --jobs 1: PNG %s us, bitmap %s us: %s x (target <= 2)\n' \
+        "$p" "$(cpu "$p-png-1")" "$(cpu "$p-bmp-1")" "$(ratio "$(cpu "$p-png-1")" "$(cpu "$p-bmp-1")")"
     printf '%-6s default --jobs %s us a label; --jobs 4 %s, --jobs 8 %s, --jobs %s %s\n' \
         "$p" "$(wall "$p-bmp-default")" "$(wall "$p-bmp-4")" "$(wall "$p-bmp-8")" "$(nproc)" "$(wall "$p-bmp-$(nproc)")"
 done

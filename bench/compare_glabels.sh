@@ -4,7 +4,9 @@
 # pages, labels on the first page, every row's text extractable in order, fonts embedded, size.
 # usage: compare_glabels.sh BUILD_DIR [ROWS ...]   (default: 1000 10000)
 #   BENCH_OUT=DIR  keep the CSVs and PDFs there (default: a new folder under /tmp, removed)
-#   BASELINE=DIR   also time another build's velmora-label, in the same rounds (best of 3)
+#   BASELINE=DIR   also time another build's velmora-label, in the same rounds
+#   ROUNDS=N       rounds of the renderer (default 3), PEER_ROUNDS=N of the peer (default 1: it
+#                  takes minutes at 10,000 rows); each program's median is given, never its best
 set -euo pipefail
 
 build=$1
@@ -60,36 +62,41 @@ check_pdf() { # PDF ROWS
         "$pages" "$first" "$in_order" "$rows" "$fonts" "$(stat -c %s "$pdf")"
 }
 
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+
 echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
 echo "glabels-3-batch $(dpkg-query -W -f='${Version}' glabels 2>/dev/null || echo '?')"
 for rows in "${sizes[@]}"; do
     write_csv "$rows" "$out/labels.csv"
     echo
     echo "== $rows labels, A4, 2 x 16 a sheet =="
-    # Best of three for the renderer; the peer once, it takes minutes at this size.
-    best= base_best=
-    for _ in 1 2 3; do
-        read -r seconds memory < <(timed "$out/v.time" "$renderer" --force --batch "$out/labels.csv" \
-            --sheet A4 -o "$out/velmora-$rows.pdf")
-        if [ -z "$best" ] || [ "$(echo "$seconds < $best" | bc)" = 1 ]; then
-            best=$seconds best_memory=$memory
+    # Interleaved rounds, the peer's among the renderer's; medians of time and memory alike.
+    rm -f "$out"/r-*
+    for ((round = 0; round < ${ROUNDS:-3} || round < ${PEER_ROUNDS:-1}; ++round)); do
+        if ((round < ${ROUNDS:-3})); then
+            timed "$out/v.time" "$renderer" --force --batch "$out/labels.csv" \
+                --sheet A4 -o "$out/velmora-$rows.pdf" >>"$out/r-velmora"
+            [ -z "$baseline" ] || timed "$out/b.time" "$baseline" --force --batch "$out/labels.csv" \
+                --sheet A4 -o "$out/baseline-$rows.pdf" >>"$out/r-baseline"
         fi
-        [ -n "$baseline" ] || continue
-        read -r seconds memory < <(timed "$out/b.time" "$baseline" --force --batch "$out/labels.csv" \
-            --sheet A4 -o "$out/baseline-$rows.pdf")
-        if [ -z "$base_best" ] || [ "$(echo "$seconds < $base_best" | bc)" = 1 ]; then
-            base_best=$seconds base_memory=$memory
+        if ((round < ${PEER_ROUNDS:-1})); then
+            (cd "$out" && timed "$out/g.time" glabels-3-batch -o "$out/glabels-$rows.pdf" labels.glabels) \
+                >>"$out/r-peer"
         fi
     done
-    read -r peer peer_memory < <(cd "$out" && timed "$out/g.time" glabels-3-batch \
-        -o "$out/glabels-$rows.pdf" labels.glabels)
-    printf '%-16s %8.2f s %8d kB  %s\n' "velmora-label" "$best" "$best_memory" \
+    best=$(cut -d' ' -f1 <"$out/r-velmora" | median) best_memory=$(cut -d' ' -f2 <"$out/r-velmora" | median)
+    peer=$(cut -d' ' -f1 <"$out/r-peer" | median) peer_memory=$(cut -d' ' -f2 <"$out/r-peer" | median)
+    if [ -n "$baseline" ]; then
+        base_best=$(cut -d' ' -f1 <"$out/r-baseline" | median)
+        base_memory=$(cut -d' ' -f2 <"$out/r-baseline" | median)
+    fi
+    printf '%-16s %8.2f s %8.0f kB  %s\n' "velmora-label" "$best" "$best_memory" \
         "$(check_pdf "$out/velmora-$rows.pdf" "$rows")"
     if [ -n "$baseline" ]; then
-        printf '%-16s %8.2f s %8d kB  %s\n' "baseline" "$base_best" "$base_memory" \
+        printf '%-16s %8.2f s %8.0f kB  %s\n' "baseline" "$base_best" "$base_memory" \
             "$(check_pdf "$out/baseline-$rows.pdf" "$rows")"
     fi
-    printf '%-16s %8.2f s %8d kB  %s\n' "glabels-3-batch" "$peer" "$peer_memory" \
+    printf '%-16s %8.2f s %8.0f kB  %s\n' "glabels-3-batch" "$peer" "$peer_memory" \
         "$(check_pdf "$out/glabels-$rows.pdf" "$rows")"
     velmora_bytes=$(stat -c %s "$out/velmora-$rows.pdf")
     peer_bytes=$(stat -c %s "$out/glabels-$rows.pdf")

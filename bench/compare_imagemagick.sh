@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The default label made by velmora-label and by ImageMagick, one process per label, side by
-# side and launched the same way; then a batch of ROWS rows with --jobs 1, 4 and all CPUs.
+# side, the four texts in the same face in both (checked on the outputs), both started directly
+# and the same way, beside the toolkit's own floor (bench_qt_floor); then a batch of ROWS rows
+# with --jobs 1, 4 and all CPUs.
 # usage: compare_imagemagick.sh BUILD_DIR [ROWS]
 #   CONVERT=...    ImageMagick's convert (default: /usr/bin/convert of the imagemagick package)
 #   BENCH_OUT=DIR  where the labels go (default: a new folder under /tmp); the filesystem
@@ -13,13 +15,14 @@ rows=${2:-10000}
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$here")
 renderer="$build/cli/velmora-label"
+floor_program="$build/bench/bench_qt_floor"
 font=/usr/share/fonts/truetype/opendin/OSP-DIN.ttf
 background="$source_dir/resources/backgrounds/background0.bmp"
 convert=${CONVERT:-/usr/bin/convert}
 processes=200
 rounds=3
 
-for needed in "$renderer" "$convert" "$font" "$background"; do
+for needed in "$renderer" "$floor_program" "$convert" "$font" "$background"; do
     [ -e "$needed" ] || { echo "missing: $needed (build with cmake --build BUILD_DIR; imagemagick, fonts-opendin)" >&2; exit 1; }
 done
 command -v hyperfine >/dev/null || { echo "hyperfine is missing" >&2; exit 1; }
@@ -30,18 +33,8 @@ trap '[ -z "${BENCH_OUT:-}" ] && rm -rf "$out"' EXIT
 pin=()
 [ -n "${CORE:-}" ] && pin=(taskset -c "$CORE")
 
-# The editor's default texts at the sizes and cell origins of label/render/label_layout.h: twips / 15
-# gives pixels; NorthWest gravity puts the top of the text's cell, not its baseline, there.
-number="954"
-line1="AUXILIARY SYSTEMS 32-2398"
-line2="CAUTION: OBJECTS IN MIRROR ARE CLOSER THAN THEY APPEAR TO BE. A STITCH IN"
-line3="TIME SAVES NINE. IN SPACE, NO ONE CAN HEAR YOU SCREAM."
-# Both programs as argument vectors, the output name last; the labels' texts go in as single
-# arguments, so no shell ever splits or expands them.
-im=("$convert" "$background" -density 96 -font "$font" -fill white -gravity NorthWest
-    -pointsize 28 -annotate +12+11 "$number" -pointsize 12 -annotate +67+11 "$line1"
-    -pointsize 7 -annotate +67+27 "$line2" -pointsize 7 -annotate +67+37 "$line3")
-vl=("$renderer" --force -o)
+# shellcheck source=bench/one_label.sh
+source "$here/one_label.sh"
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 ns() { date +%s%N; }
@@ -49,33 +42,36 @@ ns() { date +%s%N; }
 echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
 echo "labels written to: $out ($(df -T "$out" | awk 'NR == 2 {print $2}'))"
 
-# hyperfine starts each command itself without a shell (-N); the texts hold spaces, so the
-# arguments travel through a file read by xargs, which starts the program directly.
-printf '%s\0' "${im[@]:1}" "BMP3:$out/imagemagick.bmp" >"$out/im.args"
-printf '%s\0' "${vl[@]:1}" "$out/renderer.bmp" >"$out/vl.args"
+# hyperfine starts each command itself without a shell (-N), splitting the line as a shell
+# would; every argument is quoted for that, so each program is exec'd directly, no xargs.
+quoted() { printf '%q ' "$@"; }
 echo "== one label, one process each (hyperfine, mean${CORE:+, core $CORE}) =="
 hyperfine -N --warmup 10 --runs 100 --export-csv "$out/one.csv" \
-    -n velmora-label "${pin[*]} xargs -0 -a $out/vl.args ${vl[0]}" \
-    -n imagemagick "${pin[*]} xargs -0 -a $out/im.args ${im[0]}" >/dev/null
-[ -s "$out/renderer.bmp" ] && [ -s "$out/imagemagick.bmp" ] ||
-    { echo "a one-label run wrote nothing" >&2; exit 1; }
+    -n velmora-label "$(quoted "${pin[@]}" "${vl_label[@]}" "$out/renderer.bmp")" \
+    -n imagemagick "$(quoted "${pin[@]}" "${im_label[@]}" "BMP3:$out/imagemagick.bmp")" \
+    -n qt-floor "$(quoted "${pin[@]}" "$floor_program")" >/dev/null
+same_label "$out/renderer.bmp" "$out/imagemagick.bmp"
 awk -F, '$1 == "velmora-label" {v = $2; vs = $3} $1 == "imagemagick" {m = $2; ms = $3}
+    $1 == "qt-floor" {q = $2; qs = $3}
     END {
         printf "velmora-label  %8.2f ms ± %.2f\n", v * 1e3, vs * 1e3
         printf "imagemagick    %8.2f ms ± %.2f\n", m * 1e3, ms * 1e3
-        printf "ratio velmora-label / imagemagick: %.2f (target <= 1.3)\n", v / m
+        printf "Qt floor       %8.2f ms ± %.2f (a QGuiApplication on the renderer'"'"'s platform, ended at once)\n", q * 1e3, qs * 1e3
+        printf "ratio velmora-label / imagemagick: %.2f (target <= 1.1); Qt floor / imagemagick %.2f\n", v / m, q / m
     }' "$out/one.csv"
 
-# $processes processes in a row, each started by xargs without a shell; rounds alternate the
-# two programs so that drift in the machine's load touches both alike.
+# $processes processes in a row, each started directly by this shell; rounds alternate the two
+# programs so that drift in the machine's load touches both alike.
 loop_rate() { # NAME -> labels per second
-    local start end
+    local start end i
     start=$(ns)
-    if [ "$1" = im ]; then
-        seq -f "$out/loop-im-%g.bmp" "$processes" | "${pin[@]}" xargs -I{} "${im[@]}" "BMP3:{}"
-    else
-        seq -f "$out/loop-vl-%g.bmp" "$processes" | "${pin[@]}" xargs -I{} "${vl[@]}" "{}"
-    fi
+    for ((i = 0; i < processes; ++i)); do
+        if [ "$1" = im ]; then
+            "${pin[@]}" "${im_label[@]}" "BMP3:$out/loop-im-$i.bmp"
+        else
+            "${pin[@]}" "${vl_label[@]}" "$out/loop-vl-$i.bmp"
+        fi
+    done
     end=$(ns)
     echo $((processes * 1000000000 / (end - start)))
 }
@@ -85,7 +81,7 @@ for _ in $(seq "$rounds"); do
 done
 vl_loop=$(median <"$out/loop-vl")
 im_loop=$(median <"$out/loop-im")
-echo "== $processes processes in a row (xargs, median of $rounds) =="
+echo "== $processes processes in a row (median of $rounds) =="
 echo "velmora-label: $vl_loop labels/s   imagemagick: $im_loop labels/s"
 
 echo "== batch of $rows rows (median of $rounds) =="
@@ -117,5 +113,6 @@ all=$(median <"$out/jobsall")
 echo "velmora-label --jobs 1:   $one labels/s (target >= 10000 on tmpfs, >= 8000 on ext4)"
 echo "velmora-label --jobs 4:   $four labels/s: $(awk -v a="$four" -v b="$one" 'BEGIN {printf "%.2f", a / b}') x --jobs 1 (target >= 3.5)"
 echo "velmora-label --jobs $(nproc):  $all labels/s"
-echo "per label vs imagemagick's processes: $((one / im_loop)) x on one core, $((all / im_loop)) x on all cores"
+echo "per label vs imagemagick's processes: $(awk -v a="$one" -v b="$im_loop" 'BEGIN {printf "%.0f", a / b}') x on one core," \
+    "$(awk -v a="$all" -v b="$im_loop" 'BEGIN {printf "%.0f", a / b}') x on all cores"
 rm -rf "$out/batch" "$out"/loop-*.bmp

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Start-up against the fonts installed, both font sets in one run: one label a process
-# (velmora-label beside ImageMagick) and the editor's start to its mapped window (beside a bare
-# Qt window, with and without one line of text), each with this machine's fonts and with an
-# ordinary desktop's (Debian's fonts-noto-core, -cjk and -extra added: about 1,970 faces).
+# (velmora-label beside ImageMagick, both drawing the four texts in the same face and started
+# alike, and beside the toolkit's floor, bench_qt_floor) and the editor's start to its mapped
+# window and to its first painted frame (beside a bare Qt window, with and without one line of
+# Japanese text), each with this machine's fonts and with an ordinary desktop's (Debian's
+# fonts-noto-core, -cjk and -extra added: about 1,970 faces).
 # Nothing is installed: the packages are unpacked into a folder and fontconfig is pointed at it
 # with FONTCONFIG_FILE; a second configuration without that folder is the baseline under the
 # same mechanism. usage: font_sets.sh BUILD_DIR [RUNS]
@@ -10,6 +12,7 @@
 #                  once with apt-get download)
 #   BASELINE=DIR   another build folder (an earlier commit's), timed in the same runs
 #   CORE=N         pin the one-label runs to this CPU
+#   EDITOR_CORES=L pin the editor's and the bare windows' runs to these CPUs (taskset's list)
 #   CONVERT=...    ImageMagick's convert (default /usr/bin/convert)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -21,7 +24,9 @@ baseline=${BASELINE:-}
 convert=${CONVERT:-/usr/bin/convert}
 font=/usr/share/fonts/truetype/opendin/OSP-DIN.ttf
 background="$source_dir/resources/backgrounds/background0.bmp"
-for needed in "$build/cli/velmora-label" "$build/app/velmora-label-editor" \
+renderer="$build/cli/velmora-label"
+floor_program="$build/bench/bench_qt_floor"
+for needed in "$renderer" "$build/app/velmora-label-editor" "$floor_program" \
     "$build/bench/startup/map_timer" "$convert" "$font"; do
     [ -e "$needed" ] || { echo "font_sets.sh: missing $needed" >&2; exit 1; }
 done
@@ -50,35 +55,35 @@ trap 'kill ${xvfb:-} 2>/dev/null; rm -rf "$scratch"' EXIT
 export XDG_RUNTIME_DIR="$scratch" XDG_CACHE_HOME="$scratch/cache" HOME="$scratch"
 pin=()
 [ -n "${CORE:-}" ] && pin=(taskset -c "$CORE")
+editor_pin=()
+[ -n "${EDITOR_CORES:-}" ] && editor_pin=(taskset -c "$EDITOR_CORES")
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
 echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
 echo "font sets: machine $(faces machine) faces, desktop $(faces desktop) faces"
 
-# The label ImageMagick draws as compare_imagemagick.sh does: the background and the four
-# default texts in OSP-DIN at the layout's sizes and cell origins.
-printf '%s\0' "$background" -density 96 -font "$font" -fill white -gravity NorthWest \
-    -pointsize 28 -annotate +12+11 "954" -pointsize 12 -annotate +67+11 "AUXILIARY SYSTEMS 32-2398" \
-    -pointsize 7 -annotate +67+27 "CAUTION: OBJECTS IN MIRROR ARE CLOSER THAN THEY APPEAR TO BE. A STITCH IN" \
-    -pointsize 7 -annotate +67+37 "TIME SAVES NINE. IN SPACE, NO ONE CAN HEAR YOU SCREAM." \
-    "BMP3:$scratch/imagemagick.bmp" >"$scratch/im.args"
-one_label() { # NAME SET: milliseconds a process, ten processes in a row
+# shellcheck source=bench/one_label.sh
+source "$here/one_label.sh"
+one_label() { # NAME SET: milliseconds a process, ten processes in a row, each started directly
     local start end i
     local run=(env "FONTCONFIG_FILE=$sets/$2.conf" "${pin[@]}")
     case $1 in
-        velmora-label) run+=("$build/cli/velmora-label" --force -o "$scratch/one.bmp") ;;
-        baseline) run+=("$baseline/cli/velmora-label" --force -o "$scratch/one.bmp") ;;
-        imagemagick) run+=(xargs -0 -a "$scratch/im.args" "$convert") ;;
+        velmora-label) run+=("${vl_label[@]}" "$scratch/velmora-label-$2.bmp") ;;
+        baseline) run+=("$baseline/cli/velmora-label" "${vl_label[@]:1}" "$scratch/baseline-$2.bmp") ;;
+        imagemagick) run+=("${im_label[@]}" "BMP3:$scratch/imagemagick-$2.bmp") ;;
+        qt-floor) run+=("$floor_program") ;;
     esac
     start=$(date +%s%N)
     for i in 1 2 3 4 5 6 7 8 9 10; do "${run[@]}" 2>/dev/null; done
     end=$(date +%s%N)
     echo "$(((end - start) / 10000))" | awk '{printf "%.2f\n", $1 / 1000}'
 }
-labellers=(velmora-label imagemagick)
+labellers=(velmora-label imagemagick qt-floor)
 [ -z "$baseline" ] || labellers+=(baseline)
 for set in machine desktop; do
     for who in "${labellers[@]}"; do one_label "$who" "$set" >/dev/null; done
+    same_label "$scratch/velmora-label-$set.bmp" "$scratch/imagemagick-$set.bmp"
+    [ -z "$baseline" ] || same_label "$scratch/baseline-$set.bmp" "$scratch/imagemagick-$set.bmp"
 done
 # Interleaved rounds, so that drift in the machine's load touches every command alike.
 for _ in $(seq "$runs"); do
@@ -91,11 +96,12 @@ echo "== one label, one process (median of $runs rounds of 10 processes${CORE:+,
 for set in machine desktop; do
     v=$(median <"$scratch/one-$set-velmora-label")
     m=$(median <"$scratch/one-$set-imagemagick")
-    printf '%-8s velmora-label %6.1f ms   imagemagick %6.1f ms   ratio %.2f (target <= 1.3)\n' \
-        "$set" "$v" "$m" "$(echo "$v / $m" | bc -l)"
+    q=$(median <"$scratch/one-$set-qt-floor")
+    printf '%-8s velmora-label %6.2f ms   imagemagick %6.2f ms   ratio %.2f (target <= 1.1)   Qt floor %6.2f ms (%.2f of imagemagick)\n' \
+        "$set" "$v" "$m" "$(echo "$v / $m" | bc -l)" "$q" "$(echo "$q / $m" | bc -l)"
     if [ -n "$baseline" ]; then
         p=$(median <"$scratch/one-$set-baseline")
-        printf '%-8s baseline      %6.1f ms   ratio to imagemagick %.2f\n' "$set" "$p" "$(echo "$p / $m" | bc -l)"
+        printf '%-8s baseline      %6.2f ms   ratio to imagemagick %.2f\n' "$set" "$p" "$(echo "$p / $m" | bc -l)"
     fi
 done
 for who in "${labellers[@]}"; do
@@ -104,17 +110,19 @@ for who in "${labellers[@]}"; do
 done
 
 echo
-echo "== editor start to mapped window (Xvfb, median of $runs, interleaved) =="
-for n in $(seq 120 199); do [ -e "/tmp/.X$n-lock" ] || break; done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -dpi 96 >/dev/null 2>&1 &
+echo "== editor start to first painted frame and to mapped window (Xvfb, median of $runs, interleaved) =="
+# The server picks a free display itself; the black root is what map_timer's painted frame is
+# told from.
+Xvfb -displayfd 3 -br -screen 0 1280x1024x24 -nolisten tcp -dpi 96 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=":$n" DBUS_SESSION_BUS_ADDRESS="disabled:"
-for _ in $(seq 400); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+for _ in $(seq 200); do [ -s "$scratch/display" ] && break; sleep 0.05; done
+[ -s "$scratch/display" ] || { echo "font_sets.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$scratch/display")" DBUS_SESSION_BUS_ADDRESS="disabled:"
 timer="$build/bench/startup/map_timer"
 programs=(editor bare text)
 [ -z "$baseline" ] || programs+=(baseline)
 start() { # SET PROGRAM RUNS
-    local run=(env "FONTCONFIG_FILE=$sets/$1.conf" "$timer" "$3")
+    local run=(env "FONTCONFIG_FILE=$sets/$1.conf" "${editor_pin[@]}" "$timer" "$3")
     case $2 in
         editor) "${run[@]}" "$build/app/velmora-label-editor" ;;
         baseline) "${run[@]}" "$baseline/app/velmora-label-editor" ;;
@@ -130,14 +138,20 @@ for _ in $(seq "$runs"); do
         for program in "${programs[@]}"; do start "$set" "$program" 1 >>"$scratch/$set-$program"; done
     done
 done
-for set in machine desktop; do
-    e=$(median <"$scratch/$set-editor")
-    b=$(median <"$scratch/$set-bare")
-    t=$(median <"$scratch/$set-text")
-    printf '%-8s editor %5.1f ms   bare window %5.1f ms (%.2f)   bare window with text %5.1f ms (%.2f, target <= 1.1)\n' \
-        "$set" "$e" "$b" "$(echo "$e / $b" | bc -l)" "$t" "$(echo "$e / $t" | bc -l)"
-    [ -z "$baseline" ] || printf '%-8s baseline editor %5.1f ms\n' "$set" "$(median <"$scratch/$set-baseline")"
-    echo "$e" >"$scratch/$set-editor-median"
+column() { cut -d' ' -f"$1" | median; } # 1 mapped, 2 painted
+for what in "2 first painted frame" "1 mapped window"; do
+    c=${what%% *}
+    echo "-- to the $(echo "$what" | cut -d' ' -f2-) --"
+    for set in machine desktop; do
+        e=$(column "$c" <"$scratch/$set-editor")
+        b=$(column "$c" <"$scratch/$set-bare")
+        t=$(column "$c" <"$scratch/$set-text")
+        printf '%-8s editor %5.1f ms   bare window %5.1f ms (%.2f)   with a Japanese line %5.1f ms (%.2f, target <= 1.0)\n' \
+            "$set" "$e" "$b" "$(echo "$e / $b" | bc -l)" "$t" "$(echo "$e / $t" | bc -l)"
+        [ -z "$baseline" ] || printf '%-8s baseline editor %5.1f ms (%.2f)\n' "$set" \
+            "$(column "$c" <"$scratch/$set-baseline")" "$(echo "$(column "$c" <"$scratch/$set-baseline") / $t" | bc -l)"
+        echo "$e" >"$scratch/$set-editor-median"
+    done
+    printf 'editor desktop / machine: %.2f (target <= 1.10)\n' \
+        "$(echo "$(cat "$scratch/desktop-editor-median") / $(cat "$scratch/machine-editor-median")" | bc -l)"
 done
-printf 'editor desktop / machine: %.2f (target <= 1.10)\n' \
-    "$(echo "$(cat "$scratch/desktop-editor-median") / $(cat "$scratch/machine-editor-median")" | bc -l)"

@@ -26,6 +26,7 @@ echo "== sheets of labels as PDF, against glabels-3-batch =="
 "$here/compare_glabels.sh" "$build"
 echo
 "$here/print_sheet.sh" "$build" 2>&1 | grep -v '^W \['
+"$here/print_memory.sh" "$build"
 echo "== what a batch costs beyond its files =="
 "$here/batch_cost.sh" "$build"
 echo

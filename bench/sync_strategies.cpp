@@ -1,6 +1,7 @@
 // What making a batch durable costs per label, strategy by strategy, interleaved in one run:
 // each round writes COUNT label-sized files into a fresh folder the way velmora-label does
-// (an unnamed file, one write, a link under its name) and then makes them durable.
+// (an unnamed file, one write, a link under its name) and then makes them durable; beside them
+// the plainest way to write a file (open by name, write, close), the floor of any writer.
 // usage: bench_sync FOLDER [COUNT] [ROUNDS]
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,7 @@ namespace {
 constexpr std::size_t labelBytes = 49'470;
 
 enum class Strategy {
+    Plain,
     None,
     Syncfs,
     FileAndFolder,
@@ -28,8 +30,10 @@ enum class Strategy {
 
 const char* nameOf(Strategy strategy) {
     switch (strategy) {
+    case Strategy::Plain:
+        return "open, write, close, no sync (plain floor)";
     case Strategy::None:
-        return "no sync (floor)";
+        return "unnamed file + link, no sync (floor)";
     case Strategy::Syncfs:
         return "syncfs at the end";
     case Strategy::FileAndFolder:
@@ -59,6 +63,15 @@ double round(const std::string& folder, int count, Strategy strategy) {
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     check(dir >= 0, "open folder");
     for (int i = 0; i < count; ++i) {
+        const std::string name = folder + "/label-" + std::to_string(i) + ".bmp";
+        if (strategy == Strategy::Plain) {
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            check(fd >= 0, "open");
+            check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
+                  "write");
+            ::close(fd);
+            continue;
+        }
         const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0644);
         check(fd >= 0, "O_TMPFILE");
         check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
@@ -72,7 +85,6 @@ double round(const std::string& folder, int count, Strategy strategy) {
             check(::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0, "sync_file_range");
         }
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        const std::string name = folder + "/label-" + std::to_string(i) + ".bmp";
         check(::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0,
               "linkat");
         if (strategy == Strategy::WritebackThenFileAndFolder ||
@@ -117,7 +129,8 @@ int main(int argc, char** argv) {
     const std::string base = argv[1];
     const int count = argc > 2 ? std::atoi(argv[2]) : 2000;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
-    const std::vector<Strategy> strategies{Strategy::None,
+    const std::vector<Strategy> strategies{Strategy::Plain,
+                                           Strategy::None,
                                            Strategy::Syncfs,
                                            Strategy::FileAndFolder,
                                            Strategy::WritebackThenFileAndFolder,
@@ -136,7 +149,10 @@ int main(int argc, char** argv) {
                 labelBytes, rounds);
     for (std::size_t s = 0; s < strategies.size(); ++s) {
         std::sort(times[s].begin(), times[s].end());
-        std::printf("  %-62s %8.1f us\n", nameOf(strategies[s]), times[s][times[s].size() / 2]);
+        const std::size_t half = times[s].size() / 2;
+        const double median =
+            times[s].size() % 2 == 1 ? times[s][half] : (times[s][half - 1] + times[s][half]) / 2;
+        std::printf("  %-62s %8.1f us\n", nameOf(strategies[s]), median);
     }
     return 0;
 }

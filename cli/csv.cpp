@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -305,10 +306,26 @@ std::vector<CsvRecord> parseCsv(QStringView text) {
 
 // Reads straight from the descriptor: a pipe or a device gives what it has, and nothing is
 // buffered twice.
-CsvReader::Source readDescriptor(int fd) {
-    return [fd](char* buffer, qint64 size, QString& error) -> qint64 {
+CsvReader::Source readDescriptor(int fd, const InputStop* stop) {
+    const int stopped = stop != nullptr ? stop->descriptor() : -1;
+    return [fd, stopped](char* buffer, qint64 size, QString& error) -> qint64 {
         while (true) {
+            if (stopped >= 0) {
+                // A pipe that stays open and silent would hold a read for good: the wait
+                // watches the stop too.
+                std::array<pollfd, 2> ready{{{fd, POLLIN, 0}, {stopped, POLLIN, 0}}};
+                if (::poll(ready.data(), ready.size(), -1) < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (ready[1].revents != 0) {
+                    error = QStringLiteral("stopped"); // the rows are no longer wanted
+                    return -1;
+                }
+            }
             const ssize_t got = ::read(fd, buffer, static_cast<std::size_t>(size));
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && stopped >= 0) {
+                continue;
+            }
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 // A pipe another program left non-blocking: wait for it as a blocking one would.
                 pollfd ready{fd, POLLIN, 0};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/input_stop.h"
+
 #include "cli/text_encoding.h"
 
 #include <QByteArray>
@@ -79,8 +81,9 @@ private:
     QString failure_;
 };
 
-// Reads an open descriptor as it comes: a file, a pipe, a device, standard input.
-CsvReader::Source readDescriptor(int fd);
+// Reads an open descriptor as it comes: a file, a pipe, a device, standard input; once `stop`
+// is stopped, no more.
+CsvReader::Source readDescriptor(int fd, const InputStop* stop = nullptr);
 
 // The records of a whole text, for callers that hold it already.
 std::vector<CsvRecord> parseCsv(QStringView text);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace cli {
@@ -425,14 +426,21 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
         return UsageError{parseProblem(parser, known)};
     }
     if (parser.isSet(options.help)) {
-        return Printout{fitToColumns(parser.helpText(), 80)};
+        return Printout{fitToColumns(withOptionalPrintValueShown(parser.helpText()), 80)};
     }
     if (parser.isSet(options.version)) {
         return Printout{QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                                       QCoreApplication::applicationVersion())};
     }
     if (parser.isSet(print.listTemplates)) {
-        return templatesListed(parser.positionalArguments());
+        auto listed = templatesListed(parser.positionalArguments());
+        const QStringList warnings = catalogueWarnings({});
+        std::visit([&warnings](auto& result) { result.warnings = warnings; }, listed);
+        return listed;
+    }
+    if (std::optional<QString> misplaced =
+            queueAsSeparateWord(arguments, known, parser.positionalArguments())) {
+        return UsageError{*misplaced};
     }
     if (!parser.positionalArguments().isEmpty()) {
         return UsageError{QCoreApplication::translate(
@@ -447,8 +455,11 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
     if (std::optional<QString> problem = readRules(parser, options, run)) {
         return UsageError{*problem};
     }
+    if (parser.isSet(print.stock)) {
+        run.warnings = catalogueWarnings(parser.value(print.stock));
+    }
     if (std::optional<QString> problem = readModeSettings(parser, options, print, printer, run)) {
-        return UsageError{*problem};
+        return UsageError{*problem, run.warnings};
     }
     if (run.mode != Mode::Batch && run.output == u"-" && outputIsTerminal) {
         return UsageError{QCoreApplication::translate(

@@ -37,17 +37,19 @@ struct Invocation {
     int jobs = 0;              // Batch
     label::SheetRequest sheet; // Sheet and SheetBatch, PrintSheet and PrintSheetBatch
     PrintSettings print;       // the print modes
-    QStringList warnings;      // said once before anything is drawn, unless quiet
+    QStringList warnings;      // about the command line as a whole, said once before any row
 };
 
 // Text to print on the standard output before a successful exit: --help, --version.
 struct Printout {
     QString text;
+    QStringList warnings = {};
 };
 
 // A usage error: the command line cannot be run as it is.
 struct UsageError {
     QString message;
+    QStringList warnings = {};
 };
 
 // Reads and checks the whole command line (arguments[0] is the program). `outputIsTerminal`

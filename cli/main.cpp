@@ -33,6 +33,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <variant>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -234,6 +235,16 @@ int sendToPrinter(const cli::Invocation& run) {
 int run(const QStringList& arguments) {
     const std::variant<cli::Invocation, cli::Printout, cli::UsageError> read =
         cli::readInvocation(arguments, ::isatty(STDOUT_FILENO) == 1);
+    // What the command line's reading passed over comes first, as it may explain what follows.
+    if (!cli::quietAsked(arguments)) {
+        std::visit(
+            [](const auto& result) {
+                for (const QString& warning : result.warnings) {
+                    say(cli::warningLine(warning));
+                }
+            },
+            read);
+    }
     if (const auto* error = std::get_if<cli::UsageError>(&read)) {
         return usage(error->message);
     }
@@ -242,11 +253,6 @@ int run(const QStringList& arguments) {
         return allWritten;
     }
     const auto& invocation = std::get<cli::Invocation>(read);
-    if (!invocation.quiet) {
-        for (const QString& warning : invocation.warnings) {
-            say(cli::warningLine(warning));
-        }
-    }
     switch (invocation.mode) {
     case cli::Mode::Label:
         return makeOne(invocation);

@@ -55,6 +55,9 @@ QStringList nearestOptions(const QString& typed, const QStringList& names) {
             continue;
         }
         const qsizetype distance = editDistance(folded, name.toLower());
+        if (distance > allowed) {
+            continue;
+        }
         if (distance < best) {
             best = distance;
             nearest = {name};

@@ -61,12 +61,61 @@ private:
 
 } // namespace
 
+namespace {
+
+QString nodeName(mode_t type) {
+    switch (type) {
+    case S_IFIFO:
+        return QCoreApplication::translate("Output", "a FIFO (named pipe)");
+    case S_IFSOCK:
+        return QCoreApplication::translate("Output", "a socket");
+    case S_IFCHR:
+        return QCoreApplication::translate("Output", "a character device");
+    case S_IFBLK:
+        return QCoreApplication::translate("Output", "a block device");
+    default:
+        return QCoreApplication::translate("Output", "a special file");
+    }
+}
+
+// The system has no error number for it, so no words of its own either.
+QString notAFileFailure(const QString& path, const platform::NotAFile& node) {
+    const QString what =
+        node.link ? QCoreApplication::translate(
+                        "Output", "it is a symbolic link to %1, not to a file; only a file is "
+                                  "replaced, so it was left as it is.")
+                        .arg(nodeName(node.type))
+                  : QCoreApplication::translate(
+                        "Output", "it is %1, not a file; only a file is replaced, so it was "
+                                  "left as it is.")
+                        .arg(nodeName(node.type));
+    // Nothing can be written into a socket by a shell's redirection.
+    const QString advice =
+        node.type == S_IFSOCK
+            ? QCoreApplication::translate("Output", "Give the name of a file.")
+            : QCoreApplication::translate("Output", "To write into it, give -o - and redirect the "
+                                                    "standard output to it: -o - > %1")
+                  .arg(path);
+    return QCoreApplication::translate("Output", "could not save '%1'.\nReason: %2\n%3")
+        .arg(path, what, advice);
+}
+
+} // namespace
+
 QString saveFailure(const QString& path, int error) {
+    if (const std::optional<platform::NotAFile> node = platform::notAFile(error)) {
+        return notAFileFailure(path, *node);
+    }
     return QCoreApplication::translate("Output", "could not save '%1'.\nReason: %2\n%3")
         .arg(path, reasonFor(error), saveExplanation(error, QFileInfo(path).absolutePath()));
 }
 
 QString alreadyThere(const QString& path) {
+    // --force would not replace a FIFO or a device, so it is not the advice for one.
+    if (const int taken = platform::nameTakenBy(AT_FDCWD, QFile::encodeName(path));
+        platform::notAFile(taken)) {
+        return saveFailure(path, taken);
+    }
     return QCoreApplication::translate("Output", "'%1' already exists; give --force to replace it")
         .arg(path);
 }
@@ -128,6 +177,8 @@ FolderSync::~FolderSync() {
 std::size_t FolderSync::add(const QString& path) {
     Folder folder{path};
     const QByteArray name = QFile::encodeName(path);
+    // Before this run's first label in the folder: what killed runs left there goes now.
+    platform::removeKilledScratch(name);
     struct stat status {};
     if (::stat(name.constData(), &status) != 0) {
         folder.openError = errno;

@@ -54,7 +54,9 @@ public:
     FolderSync(const FolderSync&) = delete;
     FolderSync& operator=(const FolderSync&) = delete;
 
-    // Before the first label goes into the folder; the number is the folder's for wrote().
+    // Before the first label goes into the folder; the number is the folder's for wrote(). The
+    // scratch files killed runs left in the folder are removed then
+    // (platform::removeKilledScratch()).
     std::size_t add(const QString& folder);
     // A label went into the folder: finish() makes it durable or names it.
     void wrote(std::size_t folder);

@@ -9,6 +9,8 @@
 #include "label/render/label_renderer.h"
 #include "label/render/text_room.h"
 #include "label/sheet/named_sheets.h"
+#include "label/sheet/pdf_tail_filter.h"
+#include "label/sheet/sheet_layout.h"
 #include "platform/draw/canvas.h"
 #include "platform/print/module_loader.h"
 #include "platform/print/print_jobs.h"
@@ -17,8 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -205,14 +209,72 @@ private:
     std::optional<JobError> failure_;
 };
 
-void writeAll(Job& job, const QByteArray& pdf, const QString& queue) {
-    for (qint64 at = 0; at < pdf.size(); at += chunk) {
-        if (InterruptWatch::interrupted()) {
-            stopInterrupted(queue);
-        }
-        job.write(pdf.constData() + at, std::min(chunk, pdf.size() - at));
+// A sheet run's document as a device that streams into its job as the PDF is written, in
+// chunks, as -o streams into its file. The job is created when the first byte comes, so that a
+// run that draws nothing creates none; a job not finished is cancelled as the device goes. A
+// failure of the server, or an interruption, is kept for the caller; the writer only hears
+// that the write failed.
+class SheetJob final : public QIODevice {
+public:
+    SheetJob(platform::print::PrintJobs& jobs, Queue queue, platform::print::JobRequest request)
+        : jobs_(jobs), queue_(std::move(queue)), request_(std::move(request)) {
+        open(QIODevice::WriteOnly);
     }
-}
+    bool isSequential() const override { return true; }
+    const std::optional<JobError>& failure() const { return failure_; }
+
+    // Sends what is held and ends the document; returns the job's number. Throws JobError.
+    int finish() {
+        if (failure_) {
+            throw *failure_;
+        }
+        if (job_ == nullptr) {
+            start();
+        }
+        job_->write(held_.constData(), held_.size());
+        held_.clear();
+        job_->finish();
+        return job_->id();
+    }
+
+protected:
+    qint64 readData(char* /*data*/, qint64 /*size*/) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (failure_) {
+            return -1;
+        }
+        try {
+            if (InterruptWatch::interrupted()) {
+                stopInterrupted(queue_.name);
+            }
+            if (job_ == nullptr) {
+                start();
+            }
+            held_.append(data, size);
+            if (held_.size() >= chunk) {
+                job_->write(held_.constData(), held_.size());
+                held_.clear();
+            }
+        } catch (const JobError& error) {
+            failure_ = error;
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    void start() {
+        job_ = jobs_.create(queue_, request_);
+        held_.reserve(2 * chunk);
+    }
+
+    platform::print::PrintJobs& jobs_;
+    Queue queue_;
+    platform::print::JobRequest request_;
+    std::unique_ptr<Job> job_;
+    QByteArray held_;
+    std::optional<JobError> failure_;
+};
 
 QByteArray customMedia(QSizeF mm) {
     const auto side = [](double value) { return QByteArray::number(value, 'f', 2); };
@@ -319,7 +381,13 @@ QString summaryOf(const Tally& tally, const QString& queue, int job) {
 Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue, Job& job,
                   const PrintVoice& voice) {
     JobDevice device(job);
-    QPdfWriter writer(&device);
+    // Through the filter that gives each page's box its exact size.
+    label::PdfTailFilter filter(device);
+    filter.open(QIODevice::WriteOnly);
+    constexpr double pointsPerMm = 72 / 25.4;
+    filter.exactPage(queue.pageLayout.pageSize().size(QPageSize::Millimeter) * pointsPerMm);
+    filter.passOn();
+    QPdfWriter writer(&filter);
     writer.setPageLayout(queue.pageLayout);
     constexpr int resolution = 1200;
     writer.setResolution(resolution);
@@ -399,7 +467,9 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
         report->progress(end);
         report->end();
     }
+    filter.holdTail();
     painter.end();
+    filter.finish();
     if (device.failure()) {
         throw *device.failure();
     }
@@ -422,8 +492,136 @@ QByteArray mediaOf(QSizeF page) {
     return customMedia(page);
 }
 
+// The paper the user's options ask for, the last one given winning as it does in the job.
+std::optional<QByteArray>
+askedMedia(const std::vector<std::pair<QByteArray, QByteArray>>& options) {
+    std::optional<QByteArray> media;
+    for (const auto& [name, value] : options) {
+        if (name == "media") {
+            media = value.split(',').first();
+        }
+    }
+    return media;
+}
+
+// The size a media name gives, where it says one: a sheet's name, a PWG name that ends in its
+// size ("na_letter_8.5x11in") or a custom size ("Custom.100x50mm").
+std::optional<QSizeF> mediaSize(const QByteArray& media) {
+    if (std::optional<QSizeF> named = label::namedSheetSize(QString::fromUtf8(media))) {
+        return named;
+    }
+    static const QRegularExpression sized(
+        QStringLiteral(R"([._](\d+(?:\.\d+)?)x(\d+(?:\.\d+)?)(mm|in)$)"));
+    const QRegularExpressionMatch match = sized.match(QString::fromUtf8(media));
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const double unit = match.captured(3) == u"in" ? 25.4 : 1.0;
+    return QSizeF(match.captured(1).toDouble() * unit, match.captured(2).toDouble() * unit);
+}
+
+bool sameMedia(const QByteArray& media, QSizeF page) {
+    const std::optional<QSizeF> size = mediaSize(media);
+    return size ? sameSize(*size, page) : media.compare(mediaOf(page), Qt::CaseInsensitive) == 0;
+}
+
 std::vector<std::pair<QByteArray, QByteArray>> sheetOptions(const label::SheetRequest& sheet) {
     return {{"media", mediaOf(sheet.page)}, {"print-scaling", "none"}};
+}
+
+// A page of one label is the queue's own paper, asked for by name and unscaled, so that the
+// server does not fit a page of another paper onto it and shrink the label.
+std::vector<std::pair<QByteArray, QByteArray>> labelOptions(const Queue& queue) {
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    if (!queue.pageMedia.isEmpty()) {
+        options.emplace_back("media", queue.pageMedia);
+    }
+    options.emplace_back("print-scaling", "none");
+    return options;
+}
+
+// The queue as a page of labels is printed on it: on the paper a --print-option media= asks
+// for, where its name gives its size, in place of the queue's own, with the queue's margins.
+Queue withAskedPaper(Queue queue, const std::vector<std::pair<QByteArray, QByteArray>>& options) {
+    const std::optional<QByteArray> asked = askedMedia(options);
+    const std::optional<QSizeF> size = asked ? mediaSize(*asked) : std::nullopt;
+    if (!size) {
+        return queue;
+    }
+    queue.pageLayout.setPageSize(
+        QPageSize(*size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    queue.defaultMedia = QString::fromUtf8(*asked);
+    queue.pageMedia = *asked;
+    return queue;
+}
+
+// Whether a label at natural size fits in the queue's printable area from its corner.
+bool labelFits(const Queue& queue) {
+    const QRectF printable = queue.pageLayout.paintRect(QPageLayout::Millimeter);
+    return printable.width() >= label::naturalWidthMm &&
+           printable.height() >= label::naturalHeightMm;
+}
+
+// The print server keeps a job's name as IPP's name(MAX): at most 255 bytes of UTF-8 and no
+// control character; a longer one or one with control characters it replaces with "Untitled",
+// and one past the protocol's 32 kB it cannot be sent at all.
+constexpr qsizetype maxJobNameBytes = 255;
+
+QString withoutControls(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control) {
+            kept.append(c);
+        }
+    }
+    return kept;
+}
+
+// The job's name as the server will keep it, with a warning when control characters were
+// dropped; the message of a usage error when it is too long. `what` says where it was given.
+std::variant<QByteArray, QString> jobName(const QString& given, const QString& what,
+                                          const PrintVoice& voice) {
+    const QString kept = withoutControls(given);
+    const QByteArray name = kept.toUtf8();
+    if (name.size() > maxJobNameBytes) {
+        return QCoreApplication::translate(
+                   "Print", "%1 is %2 bytes long in UTF-8, and the print server (CUPS) keeps a "
+                            "job's name of at most %3 bytes; shorten it")
+            .arg(what)
+            .arg(name.size())
+            .arg(maxJobNameBytes);
+    }
+    if (kept.size() != given.size()) {
+        voice.warning(QCoreApplication::translate(
+                          "Print", "%1 has control characters, which a job's name cannot hold; "
+                                   "the job is named '%2' without them")
+                          .arg(what, kept));
+    }
+    return name;
+}
+
+// The settings with the job's name as the server keeps it, or why it cannot be sent. A
+// job-name option names the job in place of the title (the last one given wins), since the job
+// would otherwise carry two names.
+std::variant<PrintSettings, QString> withJobName(PrintSettings settings, const PrintVoice& voice) {
+    QString what = QCoreApplication::translate("Print", "the job's title");
+    std::vector<std::pair<QByteArray, QByteArray>> others;
+    for (auto& option : settings.options) {
+        if (option.first == "job-name") {
+            settings.title = QString::fromUtf8(option.second);
+            what = QStringLiteral("--print-option job-name");
+        } else {
+            others.push_back(std::move(option));
+        }
+    }
+    settings.options = std::move(others);
+    std::variant<QByteArray, QString> name = jobName(settings.title, what, voice);
+    if (const auto* problem = std::get_if<QString>(&name)) {
+        return *problem;
+    }
+    settings.title = QString::fromUtf8(std::get<QByteArray>(name));
+    return settings;
 }
 
 } // namespace
@@ -479,6 +677,29 @@ QStringList withOptionalPrintValue(const QStringList& arguments,
     return result;
 }
 
+std::optional<QString> queueAsSeparateWord(const QStringList& arguments,
+                                           const QList<QCommandLineOption>& options,
+                                           const QStringList& positional) {
+    const QStringList given = withOptionalPrintValue(arguments, options);
+    for (qsizetype i = 1; i + 1 < given.size(); ++i) {
+        if (given[i] == u"--") {
+            break;
+        }
+        if (arguments[i] == u"--print" && given[i] == u"--print=" &&
+            positional.contains(given[i + 1])) {
+            return QCoreApplication::translate(
+                       "Print", "unexpected argument '%1'; to name the printer, write --print=%1")
+                .arg(given[i + 1]);
+        }
+    }
+    return std::nullopt;
+}
+
+QString withOptionalPrintValueShown(QString help) {
+    // The toolkit shows every value as required; the same width keeps the columns.
+    return help.replace(QStringLiteral("--print <QUEUE>"), QStringLiteral("--print[=QUEUE]"));
+}
+
 std::variant<PrintSettings, QString> printSettings(const QCommandLineParser& parser,
                                                    const PrintCommandOptions& options,
                                                    const std::optional<QString>& csv) {
@@ -521,7 +742,13 @@ PrintRun printRunOf(const Invocation& invocation) {
     return run;
 }
 
-std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voice) {
+std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& voice) {
+    std::variant<PrintSettings, QString> settings = withJobName(given.print, voice);
+    if (const auto* problem = std::get_if<QString>(&settings)) {
+        return *problem;
+    }
+    PrintRun run = given;
+    run.print = std::get<PrintSettings>(std::move(settings));
     const InterruptWatch watch;
     std::variant<RowSource, QString> opened = openRows(run);
     if (InterruptWatch::interrupted()) {
@@ -555,7 +782,19 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
         if (run.sheet) {
             request.options = sheetOptions(*run.sheet);
             const QSizeF paper = run.sheet->page;
-            if (!queue.defaultMediaMm.isEmpty() && !sameSize(queue.defaultMediaMm, paper)) {
+            const std::optional<QByteArray> asked = askedMedia(run.print.options);
+            if (asked && !sameMedia(*asked, paper)) {
+                voice.warning(QCoreApplication::translate(
+                                  "Print",
+                                  "--print-option media=%1 asks for other paper than the "
+                                  "sheets are laid out on, %2 (%3 x %4 mm): the labels will be "
+                                  "misplaced on %1")
+                                  .arg(QString::fromUtf8(*asked),
+                                       QString::fromLatin1(request.options.front().second))
+                                  .arg(paper.width())
+                                  .arg(paper.height()));
+            } else if (!asked && !queue.defaultMediaMm.isEmpty() &&
+                       !sameSize(queue.defaultMediaMm, paper)) {
                 voice.warning(QCoreApplication::translate(
                                   "Print",
                                   "printer '%1' prints on %2 (%3 x %4 mm) unless told; this job "
@@ -565,8 +804,12 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
                                   .arg(queue.defaultMediaMm.height())
                                   .arg(QString::fromLatin1(request.options.front().second)));
             }
-            // The whole PDF first: the job is created only once there is something to send.
-            QByteArray pdf;
+            for (const auto& option : run.print.options) {
+                request.options.push_back(option);
+            }
+            // Streamed into the job page by page, as -o streams into its file: only the PDF's
+            // end is held.
+            SheetJob job(*jobs, queue, request);
             SheetOutcome outcome;
             {
                 RowReport report(rows.shownName, !voice.progress, voice.error);
@@ -580,28 +823,43 @@ std::variant<bool, QString> runPrint(const PrintRun& run, const PrintVoice& voic
                         }
                         return rows.next();
                     },
-                    *run.sheet, rules, run.print.title, report, rows.whereItIs, pdf);
+                    *run.sheet, rules, run.print.title, report, rows.whereItIs, job);
                 report.end();
             }
             if (InterruptWatch::interrupted()) {
                 stopInterrupted(queue.name);
             }
+            if (job.failure()) {
+                throw *job.failure();
+            }
             if (!outcome.failure.isEmpty()) {
                 voice.error(outcome.failure);
-                return false;
+                return false; // a job already begun goes unfinished, and so is cancelled
             }
+            const int id = job.finish();
+            tally = {outcome.labels, outcome.sheets, outcome.failed};
+            voice.summary(summaryOf(tally, queue.name, id));
+        } else {
+            const Queue page = withAskedPaper(queue, run.print.options);
+            if (!labelFits(page)) {
+                const QRectF printable = page.pageLayout.paintRect(QPageLayout::Millimeter);
+                voice.warning(QCoreApplication::translate(
+                                  "Print",
+                                  "printer '%1' prints on %2, whose printable area (%3 x %4 mm) "
+                                  "is smaller than a label (%5 x %6 mm): the labels will be cut "
+                                  "off")
+                                  .arg(page.name, page.defaultMedia)
+                                  .arg(printable.width(), 0, 'f', 2)
+                                  .arg(printable.height(), 0, 'f', 2)
+                                  .arg(label::naturalWidthMm, 0, 'f', 2)
+                                  .arg(label::naturalHeightMm, 0, 'f', 2));
+            }
+            request.options = labelOptions(page);
             for (const auto& option : run.print.options) {
                 request.options.push_back(option);
             }
-            const std::unique_ptr<Job> job = jobs->create(queue, request);
-            writeAll(*job, pdf, queue.name);
-            job->finish();
-            tally = {outcome.labels, outcome.sheets, outcome.failed};
-            voice.summary(summaryOf(tally, queue.name, job->id()));
-        } else {
-            request.options = run.print.options;
-            const std::unique_ptr<Job> job = jobs->create(queue, request);
-            tally = printLabels(rows, run, queue, *job, voice);
+            const std::unique_ptr<Job> job = jobs->create(page, request);
+            tally = printLabels(rows, run, page, *job, voice);
             if (tally.labels == 0) {
                 voice.error(QCoreApplication::translate(
                     "Print", "there is no label to print, so nothing was sent"));

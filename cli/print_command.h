@@ -38,6 +38,15 @@ struct PrintCommandOptions {
 QStringList withOptionalPrintValue(const QStringList& arguments,
                                    const QList<QCommandLineOption>& options);
 
+// The message for a printer named as the word after a bare --print, which the toolkit takes for
+// an argument of its own; nothing when `positional` holds no such word.
+std::optional<QString> queueAsSeparateWord(const QStringList& arguments,
+                                           const QList<QCommandLineOption>& options,
+                                           const QStringList& positional);
+
+// The help with --print shown as taking its value after "=" or none.
+QString withOptionalPrintValueShown(QString help);
+
 // Reads --print, --print-option and --title; the message of a usage error. `csv` names the
 // batch, for the default title.
 std::variant<PrintSettings, QString> printSettings(const QCommandLineParser& parser,

@@ -148,7 +148,8 @@ PrintOptions::PrintOptions()
                 "PrintOptions",
                 "Print on commercial label stock: BRAND:PART from the installed template "
                 "catalogue and your own templates (letter case ignored), or a template FILE "
-                "(a value with a / or ending in .xml, .template or .sheet): the catalogue's XML, "
+                "(a value starting with ./ or /, or one with a / or ending in .xml, .template or "
+                ".sheet that is no template's name): the catalogue's XML, "
                 "or a sheet file of the box's figures, one a line in the words of the options "
                 "below (page = A4, label-size = 63.5x38.1, labels = 3x7, and pitch, top-margin, "
                 "left-margin where the box gives them; # starts a comment line). Each label is "

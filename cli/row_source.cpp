@@ -39,8 +39,8 @@ std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn 
         [reader] { return reader->bytesRead(); }, std::move(ignored)};
 }
 
-CsvReader::Source CsvInput::source() const {
-    return readDescriptor(file->handle());
+CsvReader::Source CsvInput::source(const InputStop* stop) const {
+    return readDescriptor(file->handle(), stop);
 }
 
 std::variant<CsvInput, QString> openCsv(const QString& path) {

@@ -49,7 +49,8 @@ struct CsvInput {
     qint64 size = -1;  // its length when known, for the share of it read
     bool standardInput = false;
 
-    CsvReader::Source source() const;
+    // Its bytes, given up once `stop` is stopped.
+    CsvReader::Source source(const InputStop* stop = nullptr) const;
 };
 
 // The file opened, or the message of a usage error saying why it could not be.

@@ -55,10 +55,10 @@ std::optional<QString> roomProblem(std::optional<platform::Canvas>& canvas,
 SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
                           const OutputRules& rules, const QString& title, RowReport& report,
                           const std::function<BatchProgress(qint64)>& read, QIODevice& sink,
-                          qint64 byteLimit) {
+                          qint64 byteLimit, const InputStop* stop) {
     SheetOutcome outcome;
     // Started first, so that the first rows are read and laid out while the PDF is set up.
-    std::optional<SheetRowsAhead> ahead(std::in_place, rows, read);
+    std::optional<SheetRowsAhead> ahead(std::in_place, rows, read, stop);
     label::SheetWriter writer(request, title, sink, byteLimit);
     // Measures the texts against their rooms, on the label's own size: a canvas without a
     // picture has no pixels to measure on.
@@ -120,6 +120,10 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
             if (++done % reportEvery == 0) {
                 report.progress(ready->progress);
             }
+            if (writer.failed()) {
+                // Now, not at the next row: that may be a long time coming down a pipe.
+                break;
+            }
         }
         // Cut short, the input has been read as far as the row not laid out.
         end = ready != nullptr ? ready->progress : ahead->end();
@@ -166,7 +170,8 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
 
 SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
                          const QString& path, const OutputRules& rules, const QString& title,
-                         RowReport& report, const std::function<BatchProgress(qint64)>& read) {
+                         RowReport& report, const std::function<BatchProgress(qint64)>& read,
+                         const InputStop* stop) {
     const bool toStandardOutput = path == u"-";
     // Before the drawing, not after it: a refusal should not cost the whole batch.
     if (!toStandardOutput && !rules.replace && QFileInfo::exists(path)) {
@@ -179,7 +184,8 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
         // stays flat; a failure cuts the stream short and the exit status says so.
         QFile out;
         out.open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
-        SheetOutcome outcome = layOutSheets(rows, request, rules, title, report, read, out);
+        SheetOutcome outcome = layOutSheets(rows, request, rules, title, report, read, out,
+                                            label::SheetWriter::maxBytes, stop);
         if (outcome.failure.isEmpty() && (outcome.sinkFailed || !out.flush())) {
             outcome.failure =
                 QCoreApplication::translate("Output", "could not write to standard output: %1")
@@ -210,7 +216,8 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
     }
     QFile stream;
     stream.open(file.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
-    SheetOutcome outcome = layOutSheets(rows, request, rules, title, report, read, stream);
+    SheetOutcome outcome = layOutSheets(rows, request, rules, title, report, read, stream,
+                                        label::SheetWriter::maxBytes, stop);
     const bool written = !outcome.sinkFailed && stream.flush();
     const int streamError = errno;
     stream.close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/input_stop.h"
 #include "cli/print_options.h"
 #include "cli/row_report.h"
 #include "cli/row_source.h"
@@ -38,12 +39,14 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
                           const std::function<BatchProgress(qint64)>& read, QByteArray& pdf);
 
 // The same into `sink`, page by page as the PDF is written (only its end is held back);
-// sinkFailed says whether the sink refused bytes, after which the rest is not laid out. A PDF
-// that reaches `byteLimit` is cut short and the outcome's failure says so.
+// sinkFailed says whether the sink refused bytes, after which the rest is neither laid out nor
+// read: `stop`, when the rows are read through it, is stopped then, and whenever the laying out
+// ends. A PDF that reaches `byteLimit` is cut short and the outcome's failure says so.
 SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
                           const OutputRules& rules, const QString& title, RowReport& report,
                           const std::function<BatchProgress(qint64)>& read, QIODevice& sink,
-                          qint64 byteLimit = label::SheetWriter::maxBytes);
+                          qint64 byteLimit = label::SheetWriter::maxBytes,
+                          const InputStop* stop = nullptr);
 
 // Lays every row out on sheets in the order given and writes one PDF to `path`, or to the
 // standard output for "-". A row that cannot be drawn, or under strict rules one whose text
@@ -52,8 +55,11 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
 // nothing is written. The report's progress hears where `read` says the rows done so far have got
 // to, and once more at the end with the total. The rows are read as they are laid out; only the
 // PDF being made is held.
+// A PDF that cannot be written on ends the reading at once, through `stop` as layOutSheets()
+// says.
 SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
                          const QString& path, const OutputRules& rules, const QString& title,
-                         RowReport& report, const std::function<BatchProgress(qint64)>& read);
+                         RowReport& report, const std::function<BatchProgress(qint64)>& read,
+                         const InputStop* stop = nullptr);
 
 } // namespace cli

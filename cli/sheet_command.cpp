@@ -79,6 +79,8 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
     std::function<BatchProgress(qint64)> whereItIs = [](qint64 done) {
         return BatchProgress{done, 0, -1, std::nullopt};
     };
+    // Outlives the reading through it: a PDF that cannot be written on stops the reading.
+    const InputStop stop;
     std::optional<CsvInput> csv;
     RowError ignoredColumns;
     if (job.csv) {
@@ -88,7 +90,7 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
         }
         csv = std::get<CsvInput>(std::move(opened));
         std::variant<BatchRows, QString> read =
-            readRows(csv->source(), OutputColumn::Ignored, job.reading);
+            readRows(csv->source(&stop), OutputColumn::Ignored, job.reading);
         if (const auto* problem = std::get_if<QString>(&read)) {
             return QStringLiteral("%1: %2").arg(csv->shownName, *problem);
         }
@@ -119,7 +121,7 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
         report.warned(ignoredColumns);
     }
     const SheetOutcome outcome =
-        writeSheets(rows, job.request, path, job.rules, title, report, whereItIs);
+        writeSheets(rows, job.request, path, job.rules, title, report, whereItIs, &stop);
     report.end();
     SheetReport result;
     if (!outcome.failure.isEmpty()) {

@@ -18,8 +18,9 @@ constexpr std::size_t rowsAtOnce = 8;
 } // namespace
 
 SheetRowsAhead::SheetRowsAhead(const SheetSource& rows,
-                               const std::function<BatchProgress(qint64)>& read)
-    : rows_(rows), read_(read), thread_([this] { run(); }) {}
+                               const std::function<BatchProgress(qint64)>& read,
+                               const InputStop* stop)
+    : rows_(rows), read_(read), inputStop_(stop), thread_([this] { run(); }) {}
 
 SheetRowsAhead::~SheetRowsAhead() {
     {
@@ -27,6 +28,11 @@ SheetRowsAhead::~SheetRowsAhead() {
         stop_ = true;
     }
     changed_.notify_all();
+    // The rows still to come are not wanted: a read that waits on its input gives up, and a
+    // row it made of that is dropped at the hand-over.
+    if (inputStop_ != nullptr) {
+        inputStop_->stop();
+    }
     thread_.join();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/input_stop.h"
 #include "cli/progress.h"
 #include "cli/sheet_batch.h"
 
@@ -31,7 +32,10 @@ struct ReadyRow {
 // source and `read` are called from that thread alone, until the stage is destroyed.
 class SheetRowsAhead {
 public:
-    SheetRowsAhead(const SheetSource& rows, const std::function<BatchProgress(qint64)>& read);
+    // `stop`, when given, is what the source reads through: it is stopped when the stage is,
+    // so that a read waiting on a silent pipe does not hold the stage's end.
+    SheetRowsAhead(const SheetSource& rows, const std::function<BatchProgress(qint64)>& read,
+                   const InputStop* stop = nullptr);
     ~SheetRowsAhead();
     SheetRowsAhead(const SheetRowsAhead&) = delete;
     SheetRowsAhead& operator=(const SheetRowsAhead&) = delete;
@@ -50,6 +54,7 @@ private:
 
     const SheetSource& rows_;
     const std::function<BatchProgress(qint64)>& read_;
+    const InputStop* inputStop_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<ReadyRow> ready_; // made, not yet taken; under mutex_

@@ -4,13 +4,17 @@
 #include "cli/stock_options.h"
 
 #include "label/sheet/named_sheets.h"
+#include "label/stock/file_bytes.h"
+#include "label/stock/quoted.h"
+#include "label/stock/template_file.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace cli {
@@ -40,13 +44,16 @@ struct Figure {
     int line = 0;
 };
 
+using label::stock::quoted;
+
 QString unknownKey(const QString& key) {
     const QStringList meant = nearestOptions(key, keys());
     if (meant.size() == 1) {
-        return StockFile::tr("unknown figure '%1'; did you mean %2?").arg(key, meant.front());
+        return StockFile::tr("unknown figure '%1'; did you mean %2?")
+            .arg(quoted(key), meant.front());
     }
     return StockFile::tr("unknown figure '%1'; a sheet file takes %2")
-        .arg(key, keys().join(QStringLiteral(", ")));
+        .arg(quoted(key), keys().join(QStringLiteral(", ")));
 }
 
 // The lines of the file as KEY = VALUE, each key once, or the first line at fault.
@@ -65,7 +72,7 @@ std::variant<QHash<QString, Figure>, QString> figuresOf(const QString& path, con
             return StockFile::tr(
                        "%1: write each figure as KEY = VALUE (for example labels = 3x7), not "
                        "\"%2\"")
-                .arg(where, line);
+                .arg(where, quoted(line));
         }
         const QString key = line.left(equals).trimmed();
         if (!keys().contains(key)) {
@@ -81,37 +88,102 @@ std::variant<QHash<QString, Figure>, QString> figuresOf(const QString& path, con
     return figures;
 }
 
-QString readText(QFile& file) {
-    QString text = QString::fromUtf8(file.read(largestFile));
+// The bytes as UTF-8 text without a byte-order mark; nothing when they are not UTF-8.
+std::optional<QString> textOf(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
     if (text.startsWith(QChar(0xfeff))) {
         text.remove(0, 1);
     }
     return text;
 }
 
-} // namespace
-
-bool isSheetFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QString start = readText(file).trimmed();
-    return !start.startsWith(u'<');
+bool hasControls(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c.unicode() < 0x20 && c != u'\n' && c != u'\r' && c != u'\t') ||
+               c.unicode() == 0x7f;
+    });
 }
 
-std::variant<label::stock::StockTemplate, QString> stockFromSheetFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return StockFile::tr("could not read '%1': %2").arg(path, file.errorString());
+// A line of figures: a key of the sheet file, or one near it, before an equals sign or a space.
+bool namesAFigure(const QString& line) {
+    qsizetype end = 0;
+    while (end < line.size() && line[end] != u'=' && !line[end].isSpace()) {
+        ++end;
     }
-    if (file.size() > largestFile) {
+    const QString key = line.left(end);
+    return keys().contains(key) || !nearestOptions(key, keys()).isEmpty();
+}
+
+} // namespace
+
+TemplateText templateTextOf(const QByteArray& bytes) {
+    // Told from the bytes, so that XML in a character set of its own declaring is XML too.
+    QByteArrayView start(bytes);
+    if (start.startsWith("\xEF\xBB\xBF")) {
+        start = start.sliced(3);
+    }
+    if (start.trimmed().startsWith('<')) {
+        return TemplateText::Xml;
+    }
+    const std::optional<QString> text = textOf(bytes);
+    if (!text || hasControls(*text)) {
+        return TemplateText::Neither;
+    }
+    bool figures = false;
+    bool other = false;
+    for (const QStringView line : QStringView(*text).split(u'\n')) {
+        const QString trimmed = line.trimmed().toString();
+        if (trimmed.isEmpty() || trimmed.startsWith(u'#')) {
+            continue;
+        }
+        (namesAFigure(trimmed) ? figures : other) = true;
+    }
+    return figures || !other ? TemplateText::Sheet : TemplateText::Neither;
+}
+
+std::variant<label::stock::StockTemplate, QString>
+stockFromTemplateFile(const QString& path, const label::stock::TemplateCatalogue& catalogue) {
+    using label::stock::StockError;
+    const label::stock::FileBytes read = label::stock::readFileBytes(
+        path, label::stock::largestTemplateFile, label::stock::Pipes::Read);
+    // A sheet file's messages start with its place, FILE:LINE; the others are led by the option.
+    const auto refused = [&path](const QString& why) {
+        return QStringLiteral("--template %1: %2").arg(path, why);
+    };
+    if (!read.fault.isEmpty()) {
+        return refused(read.fault);
+    }
+    switch (templateTextOf(read.bytes)) {
+    case TemplateText::Xml:
+        try {
+            return catalogue.fromText(read.bytes, path);
+        } catch (const StockError& error) {
+            return refused(error.message());
+        }
+    case TemplateText::Sheet:
+        return stockFromSheetText(path, read.bytes);
+    case TemplateText::Neither:
+        break;
+    }
+    return refused(
+        StockFile::tr("'%1' is not a template file: neither the template catalogue's XML nor "
+                      "a sheet file of figures such as \"labels = 3x7\"")
+            .arg(path));
+}
+
+std::variant<label::stock::StockTemplate, QString> stockFromSheetText(const QString& path,
+                                                                      const QByteArray& bytes) {
+    if (bytes.size() > largestFile) {
         return StockFile::tr(
                    "'%1' is larger than %2 kB, too large for a sheet file of a few figures")
             .arg(path)
             .arg(largestFile / 1024);
     }
-    const auto read = figuresOf(path, readText(file));
+    const auto read = figuresOf(path, textOf(bytes).value_or(QString()));
     if (const auto* problem = std::get_if<QString>(&read)) {
         return *problem;
     }
@@ -141,7 +213,8 @@ std::variant<label::stock::StockTemplate, QString> stockFromSheetFile(const QStr
         return StockFile::tr(
                    "%1: page takes %2, or the page's size in millimetres as WxH (for example "
                    "210x297), not \"%3\"")
-            .arg(box.places.value(QStringLiteral("page")), label::namedSheetList(), page.value);
+            .arg(box.places.value(QStringLiteral("page")), label::namedSheetList(),
+                 quoted(page.value));
     }
     box.name = value("name").value_or(QFileInfo(path).completeBaseName());
     box.page = *pageSize;

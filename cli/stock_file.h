@@ -1,6 +1,9 @@
 #pragma once
 
 #include "label/stock/stock_template.h"
+#include "label/stock/template_catalogue.h"
+
+#include <QByteArray>
 
 #include <QString>
 
@@ -22,12 +25,21 @@
 // same figures as the options, so that both are checked alike.
 namespace cli {
 
-// Whether the file at `path` is a sheet file rather than the template catalogue's XML: told by
-// its content, as XML begins with '<' after a byte-order mark and white space. A file that
-// cannot be read is left to the XML reader, which says why.
-bool isSheetFile(const QString& path);
+// What a template file holds, told by its content: the catalogue's XML begins with '<' after a
+// byte-order mark and white space; a sheet file is UTF-8 text without control characters,
+// with nothing but comments or with a line that names one of its figures (or one near it);
+// anything else is neither, and a message about it never quotes it.
+enum class TemplateText { Xml, Sheet, Neither };
+TemplateText templateTextOf(const QByteArray& bytes);
 
-// The stock of a sheet file, or a message naming the file and the line at fault.
-std::variant<label::stock::StockTemplate, QString> stockFromSheetFile(const QString& path);
+// The stock of a sheet file already read, or a message naming the file and the line at fault.
+std::variant<label::stock::StockTemplate, QString> stockFromSheetText(const QString& path,
+                                                                      const QByteArray& bytes);
+
+// --template FILE: the file read once (a pipe too, never a device), told apart by content and
+// read as a sheet file or as the catalogue's XML, whose page names and equivalents `catalogue`
+// gives.
+std::variant<label::stock::StockTemplate, QString>
+stockFromTemplateFile(const QString& path, const label::stock::TemplateCatalogue& catalogue);
 
 } // namespace cli

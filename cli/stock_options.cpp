@@ -3,6 +3,7 @@
 #include "cli/stock_file.h"
 
 #include "label/sheet/named_sheets.h"
+#include "label/stock/quoted.h"
 #include "label/stock/template_catalogue.h"
 
 #include <QCoreApplication>
@@ -150,7 +151,7 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
         return StockOptions::tr(
                    "%1 takes the label's width and height in millimetres as WxH (for example "
                    "63.5x38.1), not \"%2\"")
-            .arg(figures.named("label-size"), figures.labelSize);
+            .arg(figures.named("label-size"), label::stock::quoted(figures.labelSize));
     }
     stock.cell = *cell;
     const auto grid = pairOf(figures.labels);
@@ -168,7 +169,7 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
                    "labels), not \"%3\"")
             .arg(figures.named("labels"))
             .arg(mostCells)
-            .arg(figures.labels);
+            .arg(label::stock::quoted(figures.labels));
     }
     QSizeF pitch = stock.cell;
     if (figures.pitch) {
@@ -177,22 +178,19 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
             return StockOptions::tr(
                        "%1 takes the distance from one label to the next across and down in "
                        "millimetres as HxV (for example 66x38.1), not \"%2\"")
-                .arg(figures.named("pitch"), *figures.pitch);
+                .arg(figures.named("pitch"), label::stock::quoted(*figures.pitch));
         }
         pitch = *given;
     }
-    if (pitch.width() < stock.cell.width() || pitch.height() < stock.cell.height()) {
-        return figures.placed(
-            figures.pitch ? "pitch" : "label-size",
-            StockOptions::tr("a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: "
-                             "the labels would overlap")
-                .arg(pitch.width())
-                .arg(pitch.height())
-                .arg(stock.cell.width())
-                .arg(stock.cell.height()));
-    }
     layout.across = pitch.width();
     layout.down = pitch.height();
+    // The same check as the catalogue's templates get.
+    label::stock::StockTemplate checked = stock;
+    checked.layouts = {layout};
+    if (const auto problem = label::stock::cellProblem(checked)) {
+        return figures.placed(problem->atPitch && figures.pitch ? "pitch" : "label-size",
+                              problem->message);
+    }
     const QSizeF extent(pitch.width() * (layout.columns - 1) + stock.cell.width(),
                         pitch.height() * (layout.rows - 1) + stock.cell.height());
     QPointF corner((stock.page.width() - extent.width()) / 2,
@@ -206,7 +204,7 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
         const std::optional<double> given = millimetres(*text);
         if (!given) {
             return StockOptions::tr("%1 takes a length in millimetres, not \"%2\"")
-                .arg(figures.named(option), *text);
+                .arg(figures.named(option), label::stock::quoted(*text));
         }
         value = *given;
         return std::nullopt;
@@ -243,16 +241,24 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
 
 std::variant<label::stock::StockTemplate, QString> stockFromCatalogue(const QString& value) {
     using label::stock::TemplateCatalogue;
-    try {
-        if (TemplateCatalogue::namesFile(value) && isSheetFile(value)) {
-            return stockFromSheetFile(value);
-        }
-        const TemplateCatalogue catalogue(label::stock::CataloguePlaces::standard());
-        return TemplateCatalogue::namesFile(value) ? catalogue.fromFile(value)
-                                                   : catalogue.find(value);
-    } catch (const label::stock::StockError& error) {
-        return QStringLiteral("--template %1: %2").arg(value, error.message());
+    const TemplateCatalogue catalogue(label::stock::CataloguePlaces::standard());
+    if (catalogue.takesAsFile(value)) {
+        return stockFromTemplateFile(value, catalogue);
     }
+    try {
+        return catalogue.find(value);
+    } catch (const label::stock::StockError& error) {
+        return QStringLiteral("--template %1: %2")
+            .arg(label::stock::quoted(value), error.message());
+    }
+}
+
+QStringList catalogueWarnings(const QString& value) {
+    using label::stock::TemplateCatalogue;
+    if (TemplateCatalogue::pathOnly(value)) {
+        return {};
+    }
+    return TemplateCatalogue::passedOver(label::stock::CataloguePlaces::standard());
 }
 
 namespace {

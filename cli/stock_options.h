@@ -62,6 +62,10 @@ std::variant<label::stock::StockTemplate, QString> stockFromFigures(const StockF
 // templates.
 std::variant<label::stock::StockTemplate, QString> stockFromCatalogue(const QString& value);
 
+// What the catalogue passed over (a pipe or a device among its files, say), as warnings, when
+// --template `value` (or --list-templates, with an empty value) reads the catalogue.
+QStringList catalogueWarnings(const QString& value);
+
 // --list-templates [WORD]: one line a usable template, BRAND:PART first as a shell word (quoted
 // where it holds a space or another character a shell reads), then two spaces.
 QStringList templateListing(const QString& word);

@@ -29,7 +29,7 @@ std::optional<QByteArray> knownEncoding(const QString& name) {
     return asked;
 }
 
-FieldDecoder::FieldDecoder(const QByteArray& encoding) {
+FieldDecoder::FieldDecoder(const QByteArray& encoding) : encoding_(encoding) {
     if (!encoding.isEmpty()) {
         other_.emplace(encoding.constData(), fieldFlags);
     }
@@ -43,6 +43,11 @@ bool FieldDecoder::decodeInto(QStringList& fields, const QByteArray& bytes) {
     if (other_) {
         QString text;
         const bool ok = decodes(*other_, bytes, &text);
+        if (!ok) {
+            // A decoder keeps its error through resetState(): a fresh one, or every field
+            // after this one would be refused too.
+            other_.emplace(encoding_.constData(), fieldFlags);
+        }
         fields.append(std::move(text));
         return ok;
     }

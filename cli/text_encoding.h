@@ -30,6 +30,7 @@ public:
     bool decodeInto(QStringList& fields, const QByteArray& bytes);
 
 private:
+    QByteArray encoding_;
     std::optional<QStringDecoder> other_;
 };
 

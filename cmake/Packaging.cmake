@@ -32,6 +32,17 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The label face and its Japanese fallback are looked up by family name; the editor loads
 # qtbase_ja for the toolkit's own dialogs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-opendin, fonts-ipafont-gothic, qt6-translations-l10n")
+# The libraries opened at run time rather than linked are not seen by dpkg-shlibdeps.
+get_property(velmora_opened_libraries GLOBAL PROPERTY VELMORA_OPENED_LIBRARIES)
+foreach(library IN LISTS velmora_opened_libraries)
+    execute_process(COMMAND dpkg-query -S ${library} OUTPUT_VARIABLE owner
+        RESULT_VARIABLE status ERROR_QUIET)
+    if(status EQUAL 0 AND owner MATCHES "^([^:,]+)")
+        string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${CMAKE_MATCH_1}")
+    else()
+        message(WARNING "no Debian package found holding ${library}: not in the package's Depends")
+    endif()
+endforeach()
 # --template BRAND:PART reads the catalogue of commercial label stock that glabels-data installs;
 # everything else works without it, and it brings desktop settings packages along, so it is
 # suggested rather than recommended.

@@ -22,7 +22,7 @@ test_packages=(
     libbenchmark-dev libx11-dev bc hyperfine librsvg2-bin
     xvfb xfonts-base xauth xdotool x11-utils imagemagick
     dbus-daemon at-spi2-core python3-dbus
-    cups cups-client cups-filters cups-ipp-utils poppler-utils libcups2-dev
+    cups cups-client cups-filters cups-ipp-utils poppler-utils qpdf libcups2-dev
     libfreetype-dev libfontconfig-dev fonts-symbola
     clang libclang-rt-14-dev clang-format clang-tidy
     g++-mingw-w64-x86-64 wine64 wine

@@ -468,6 +468,42 @@ Reason: %2
 理由: %2
 %3</translation>
     </message>
+    <message>
+        <source>a FIFO (named pipe)</source>
+        <translation>FIFO（名前付きパイプ）</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ソケット</translation>
+    </message>
+    <message>
+        <source>a character device</source>
+        <translation>キャラクターデバイス</translation>
+    </message>
+    <message>
+        <source>a block device</source>
+        <translation>ブロックデバイス</translation>
+    </message>
+    <message>
+        <source>a special file</source>
+        <translation>特殊なファイル</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link to %1, not to a file; only a file is replaced, so it was left as it is.</source>
+        <translation>%1へのシンボリックリンクで、ファイルではありません。置き換えるのはファイルだけなので、そのままにしました。</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file; only a file is replaced, so it was left as it is.</source>
+        <translation>%1で、ファイルではありません。置き換えるのはファイルだけなので、そのままにしました。</translation>
+    </message>
+    <message>
+        <source>Give the name of a file.</source>
+        <translation>ファイルの名前を指定してください。</translation>
+    </message>
+    <message>
+        <source>To write into it, give -o - and redirect the standard output to it: -o - &gt; %1</source>
+        <translation>そこへ書き込むには、-o - を指定して標準出力をリダイレクトしてください: -o - &gt; %1</translation>
+    </message>
 </context>
 <context>
     <name>Print</name>
@@ -590,6 +626,30 @@ Reason: %2
     <message>
         <source>there is no label to print, so nothing was sent</source>
         <translation>印刷するラベルがないので、何も送りませんでした</translation>
+    </message>
+    <message>
+        <source>printer &apos;%1&apos; prints on %2, whose printable area (%3 x %4 mm) is smaller than a label (%5 x %6 mm): the labels will be cut off</source>
+        <translation>プリンター「%1」の紙 %2 は印刷できる範囲（%3 × %4 mm）がラベル（%5 × %6 mm）より小さいため、ラベルが切れます</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;; to name the printer, write --print=%1</source>
+        <translation>余分な引数「%1」があります。プリンターを指定するには --print=%1 と書いてください</translation>
+    </message>
+    <message>
+        <source>--print-option media=%1 asks for other paper than the sheets are laid out on, %2 (%3 x %4 mm): the labels will be misplaced on %1</source>
+        <translation>--print-option media=%1 はシートを割り付けた紙 %2（%3 × %4 mm）とは別の紙を指定しています。%1 ではラベルの位置がずれます</translation>
+    </message>
+    <message>
+        <source>%1 is %2 bytes long in UTF-8, and the print server (CUPS) keeps a job&apos;s name of at most %3 bytes; shorten it</source>
+        <translation>%1 は UTF-8 で %2 バイトありますが、印刷サーバー（CUPS）が保てるジョブ名は %3 バイトまでです。短くしてください</translation>
+    </message>
+    <message>
+        <source>%1 has control characters, which a job&apos;s name cannot hold; the job is named &apos;%2&apos; without them</source>
+        <translation>%1 にはジョブ名に使えない制御文字があるため、それを除いた「%2」をジョブ名にします</translation>
+    </message>
+    <message>
+        <source>the job&apos;s title</source>
+        <translation>ジョブの名前</translation>
     </message>
 </context>
 <context>
@@ -735,8 +795,8 @@ Reason: %2
         <translation>--first %1 は用紙の外です。用紙にはラベルが %2 枚なので、1 から %2 の位置を指定してください</translation>
     </message>
     <message>
-        <source>Print on commercial label stock: BRAND:PART from the installed template catalogue and your own templates (letter case ignored), or a template FILE (a value with a / or ending in .xml, .template or .sheet): the catalogue&apos;s XML, or a sheet file of the box&apos;s figures, one a line in the words of the options below (page = A4, label-size = 63.5x38.1, labels = 3x7, and pitch, top-margin, left-margin where the box gives them; # starts a comment line). Each label is fitted into its cell inside the template&apos;s markup margin.</source>
-        <translation>市販のラベル用紙に印刷する。インストールされたテンプレート集と自分のテンプレートから メーカー:品番（大文字小文字は区別しない）で、またはテンプレートファイル FILE（/ を含むか .xml、.template、.sheet で終わる値）で指定する。ファイルはテンプレート集の XML か、箱に書かれた寸法を下のオプションと同じ名前で 1 行に 1 つ書いた用紙ファイル（page = A4、label-size = 63.5x38.1、labels = 3x7 と、箱にあれば pitch、top-margin、left-margin。# で始まる行はコメント）。各ラベルはテンプレートのマークアップ余白の内側で枠に合わせる。</translation>
+        <source>Print on commercial label stock: BRAND:PART from the installed template catalogue and your own templates (letter case ignored), or a template FILE (a value starting with ./ or /, or one with a / or ending in .xml, .template or .sheet that is no template&apos;s name): the catalogue&apos;s XML, or a sheet file of the box&apos;s figures, one a line in the words of the options below (page = A4, label-size = 63.5x38.1, labels = 3x7, and pitch, top-margin, left-margin where the box gives them; # starts a comment line). Each label is fitted into its cell inside the template&apos;s markup margin.</source>
+        <translation>市販のラベル用紙に印刷する。インストールされたテンプレート集と自分のテンプレートから メーカー:品番（大文字小文字は区別しない）で、またはテンプレートファイル FILE（./ か / で始まる値か、テンプレートの名前ではなく / を含むか .xml、.template、.sheet で終わる値）で指定する。ファイルはテンプレート集の XML か、箱に書かれた寸法を下のオプションと同じ名前で 1 行に 1 つ書いた用紙ファイル（page = A4、label-size = 63.5x38.1、labels = 3x7 と、箱にあれば pitch、top-margin、left-margin。# で始まる行はコメント）。各ラベルはテンプレートのマークアップ余白の内側で枠に合わせる。</translation>
     </message>
     <message>
         <source>Start at place N of the first sheet, to use up a partly used one: places count from 1 in reading order, by rows down the sheet and left to right along each, whatever grids the stock has. The summary names the next free place.</source>
@@ -1025,10 +1085,6 @@ Reason: %2
         <translation>ほかの形のラベル</translation>
     </message>
     <message>
-        <source>%1 (%2) is equivalent to %3:%4, which is not in the catalogue</source>
-        <translation>%1（%2）は %3:%4 と同じとされていますが、%3:%4 はテンプレート集にありません</translation>
-    </message>
-    <message>
         <source>the template %1 (%2) cannot be used: %3</source>
         <translation>テンプレート %1（%2）は使えません: %3</translation>
     </message>
@@ -1101,6 +1157,74 @@ Reason: %2
         <translation>「%1」は正しい XML ではありません: %2（%3 行目）</translation>
     </message>
     <message>
+        <source>a named pipe (FIFO)</source>
+        <translation>名前付きパイプ（FIFO）</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ソケット</translation>
+    </message>
+    <message>
+        <source>a character device</source>
+        <translation>キャラクタデバイス</translation>
+    </message>
+    <message>
+        <source>a block device</source>
+        <translation>ブロックデバイス</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>フォルダー</translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>ファイル以外のもの</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is %2, not a template file; give a file</source>
+        <translation>「%1」は%2で、テンプレートファイルではありません。ファイルを指定してください</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is larger than %2 kB, too large for a template file</source>
+        <translation>「%1」は %2 kB より大きく、テンプレートファイルとしては大きすぎます</translation>
+    </message>
+    <message>
+        <source>nothing was written to the pipe &apos;%1&apos;; give the template as a file</source>
+        <translation>パイプ「%1」には何も書き込まれていません。テンプレートはファイルで指定してください</translation>
+    </message>
+    <message>
+        <source> and %1 more</source>
+        <translation> ほか %1 件</translation>
+    </message>
+    <message>
+        <source>a label of %1 x %2 mm is too small to print; a label needs at least %3 mm a side</source>
+        <translation>%1 × %2 mm のラベルは小さすぎて印刷できません。ラベルの各辺は %3 mm 以上必要です</translation>
+    </message>
+    <message>
+        <source>a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: the labels would overlap</source>
+        <translation>ピッチ %1 × %2 mm がラベルの大きさ %3 × %4 mm より小さく、ラベルが重なります</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is %2, not a template file; it was passed over</source>
+        <translation>「%1」は%2で、テンプレートファイルではないため読み飛ばしました</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is equivalent to %3, which is not in the catalogue</source>
+        <translation>%1（%2）は %3 と同じとされていますが、%3 はテンプレート集にありません</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is in a loop of equivalents, back to %3; one of them must give its label</source>
+        <translation>%1（%2）の同等指定（equiv）が輪になって %3 に戻っています。どれか 1 つにラベルを書いてください</translation>
+    </message>
+    <message>
+        <source>%1 (%2) leads through more than %3 equivalents; name the template they lead to</source>
+        <translation>%1（%2）は %3 を超える同等指定（equiv）をたどります。たどった先のテンプレートを指定してください</translation>
+    </message>
+    <message>
+        <source>a link that leads nowhere (%1)</source>
+        <translation>行き先のないリンク（%1）</translation>
+    </message>
+    <message>
         <source>the template %1 (%2): %3; its corners are taken as square</source>
         <translation>テンプレート %1（%2）: %3。角は丸めずに扱います</translation>
     </message>
@@ -1124,10 +1248,6 @@ Reason: %2
         <translation>%1: %2 が 2 回書かれています（最初は %3 行目）。1 つだけ残してください</translation>
     </message>
     <message>
-        <source>could not read &apos;%1&apos;: %2</source>
-        <translation>「%1」を読めませんでした: %2</translation>
-    </message>
-    <message>
         <source>&apos;%1&apos; is larger than %2 kB, too large for a sheet file of a few figures</source>
         <translation>「%1」は %2 kB より大きく、寸法を数行書く用紙ファイルとしては大きすぎます</translation>
     </message>
@@ -1138,6 +1258,10 @@ Reason: %2
     <message>
         <source>%1: page takes %2, or the page&apos;s size in millimetres as WxH (for example 210x297), not &quot;%3&quot;</source>
         <translation>%1: page には %2 か、用紙の大きさをミリメートルで WxH のように（例: 210x297）指定してください（「%3」ではなく）</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a template file: neither the template catalogue&apos;s XML nor a sheet file of figures such as &quot;labels = 3x7&quot;</source>
+        <translation>「%1」はテンプレートファイルではありません。テンプレート集の XML でも、「labels = 3x7」のような寸法を書いた用紙ファイルでもありません</translation>
     </message>
 </context>
 <context>
@@ -1169,10 +1293,6 @@ Reason: %2
     <message>
         <source>%1 takes the distance from one label to the next across and down in millimetres as HxV (for example 66x38.1), not &quot;%2&quot;</source>
         <translation>%1 には次のラベルまでの横と縦の距離をミリメートルで HxV のように（例: 66x38.1）指定してください（「%2」ではなく）</translation>
-    </message>
-    <message>
-        <source>a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: the labels would overlap</source>
-        <translation>ピッチ %1 × %2 mm がラベルの大きさ %3 × %4 mm より小さく、ラベルが重なります</translation>
     </message>
     <message>
         <source>%1 takes a length in millimetres, not &quot;%2&quot;</source>

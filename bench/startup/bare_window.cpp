@@ -1,8 +1,10 @@
 // The baselines for start-up: a bare Qt window of the editor's size, shown at once, and with
-// --text the same window holding one line of text, which costs the font set-up any window
-// with text pays.
+// --text the same window holding one line of Japanese text in a label laid out by the window,
+// so the window, as the editor's, has its text's faces found and its size worked out before it
+// maps, and paints the line in its first frame.
 #include <QApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QWidget>
 
 int main(int argc, char** argv) {
@@ -10,7 +12,9 @@ int main(int argc, char** argv) {
     QWidget window;
     window.setGeometry(187, 140, 659, 481);
     if (QCoreApplication::arguments().contains(QStringLiteral("--text"))) {
-        (new QLabel(QStringLiteral("Velmora"), &window))->move(10, 10);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(
+            new QLabel(QStringLiteral("ラベルの番号と三行の文字を入力します"), &window));
     }
     window.show();
     return QApplication::exec();

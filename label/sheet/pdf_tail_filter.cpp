@@ -1,5 +1,7 @@
 #include "label/sheet/pdf_tail_filter.h"
 
+#include "platform/draw/pdf_page_box.h"
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -54,10 +56,20 @@ void PdfTailFilter::passOn() {
         return;
     }
     part_ = Part::Pages;
-    pass(std::exchange(held_, {}));
+    pages_ = std::exchange(held_, {});
+    passPages();
+}
+
+void PdfTailFilter::passPages() {
+    const qsizetype whole = page_ ? platform::exactPageBoxes(pages_, *page_) : pages_.size();
+    pass(QByteArrayView(pages_).first(whole));
+    pages_.remove(0, whole);
 }
 
 void PdfTailFilter::holdTail() {
+    if (part_ == Part::Pages) {
+        held_ = std::exchange(pages_, {});
+    }
     if (part_ == Part::Head || part_ == Part::Pages) {
         base_ = written_ - held_.size();
         part_ = Part::Objects;
@@ -81,7 +93,8 @@ qint64 PdfTailFilter::writeData(const char* data, qint64 size) {
     }
     written_ += size;
     if (part_ == Part::Pages) {
-        pass(QByteArrayView(data, size));
+        pages_.append(data, size);
+        passPages();
     } else {
         held_.append(data, size);
         if (part_ == Part::Objects) {
@@ -101,6 +114,9 @@ void PdfTailFilter::takeObjects() {
         // A start cut off at the end is searched again when the rest comes.
         searched_ = std::max<qsizetype>(searched_, held_.size() - 64);
         return;
+    }
+    if (page_) {
+        platform::exactPageBoxes(held_, *page_); // the last page's, written with the end
     }
     const QByteArrayView objects = QByteArrayView(held_).first(table->at);
     tags_ = subsetTagsOf(objects, base_);
@@ -131,6 +147,9 @@ void PdfTailFilter::takeEntries() {
 }
 
 bool PdfTailFilter::finish() {
+    if (part_ == Part::Pages) {
+        pass(std::exchange(pages_, {}));
+    }
     if (part_ == Part::Trailer) {
         pass(movedTrailer(held_, tags_).value_or(held_));
     } else {

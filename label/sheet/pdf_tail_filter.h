@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QIODevice>
+#include <QSizeF>
 
+#include <optional>
 #include <vector>
 
 namespace label {
@@ -23,6 +25,9 @@ public:
 
     bool isSequential() const override { return true; }
 
+    // Every page's box is to be the page's exact size, `points` (the writer rounds it), the
+    // drawing left where it is; before anything is written.
+    void exactPage(QSizeF points) { page_ = points; }
     // What was kept goes on, and from here on every byte as it comes.
     void passOn();
     // From here on the bytes are the document's end, to be tagged.
@@ -44,6 +49,8 @@ private:
     enum class Part { Head, Pages, Objects, Entries, Trailer };
 
     void pass(QByteArrayView bytes);
+    // Passes the pages' bytes on with their boxes exact, all but a box not yet whole.
+    void passPages();
     void takeObjects();
     void takeEntries();
 
@@ -56,6 +63,8 @@ private:
     qsizetype searched_ = 0; // held_ up to here holds no start of the cross-reference
     qsizetype entriesLeft_ = 0;
     QByteArray held_;
+    QByteArray pages_; // of the pages, held only while it may be a box cut off
+    std::optional<QSizeF> page_;
     std::vector<SubsetTag> tags_;
 };
 

@@ -20,6 +20,8 @@ SheetWriter::SheetWriter(const SheetRequest& request, const QString& title, QIOD
                          qint64 byteLimit)
     : request_(request), cells_(pageCells(request)), filter_(sink), byteLimit_(byteLimit) {
     filter_.open(QIODevice::WriteOnly);
+    constexpr double pointsPerMm = 72 / 25.4;
+    filter_.exactPage(request_.page * pointsPerMm);
     writer_ = std::make_unique<QPdfWriter>(&filter_);
     writer_->setResolution(resolution);
     writer_->setCreator(QCoreApplication::applicationName());

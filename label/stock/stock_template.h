@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One commercial sheet of labels as plain sizes, every length in millimetres from the page's
 // top-left corner.
 namespace label::stock {
@@ -43,5 +45,14 @@ struct StockTemplate {
     // Cells of all layouts, layout by layout; held below 2^62 however many a file claims.
     qint64 perSheet() const;
 };
+
+// What keeps the labels of a sheet from printing, as the template files and the sheet files
+// alike are checked: a label too small to see, or a pitch short of the label in a direction
+// that has more than one of them, so that the labels would print on top of each other.
+struct CellProblem {
+    bool atPitch = false; // the pitch is at fault rather than the label's size
+    QString message;
+};
+std::optional<CellProblem> cellProblem(const StockTemplate& stock);
 
 } // namespace label::stock

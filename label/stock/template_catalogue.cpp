@@ -1,8 +1,12 @@
 #include "label/stock/template_catalogue.h"
 
+#include "label/stock/file_bytes.h"
+#include "label/stock/quoted.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -42,13 +46,24 @@ QString shapeInWords(const QString& shape) {
     return Stock::tr("a label of another shape");
 }
 
-QStringList filesIn(const QString& folder, const QStringList& patterns) {
+QStringList filesIn(const QString& folder, const QStringList& patterns,
+                    QDir::Filters filters = QDir::Files | QDir::Readable) {
     QStringList files;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Readable, QDir::Name)) {
+    for (const QString& name : dir.entryList(patterns, filters, QDir::Name)) {
         files << dir.filePath(name);
     }
     return files;
+}
+
+const QStringList& systemPatterns() {
+    static const QStringList patterns{QStringLiteral("*.xml")};
+    return patterns;
+}
+
+const QStringList& userPatterns() {
+    static const QStringList patterns{QStringLiteral("*.template"), QStringLiteral("*.xml")};
+    return patterns;
 }
 
 QString millimetres(double mm) {
@@ -82,20 +97,38 @@ TemplateCatalogue::TemplateCatalogue(const CataloguePlaces& places) : pages_(com
     if (!places.paperSizes.isEmpty()) {
         pages_.insert(readPaperSizes(places.paperSizes));
     }
-    const QStringList systemPatterns{QStringLiteral("*.xml")};
-    const QStringList userPatterns{QStringLiteral("*.template"), QStringLiteral("*.xml")};
     // The catalogue's other files (page sizes, categories, vendors) are not template files and
-    // are passed over like any file that cannot be read.
+    // are passed over like any file that cannot be read; so is anything that is not a file.
     for (const QString& folder : places.systemFolders) {
-        for (const QString& path : filesIn(folder, systemPatterns)) {
+        for (const QString& path : filesIn(folder, systemPatterns())) {
             add(readTemplateFile(path));
         }
     }
     for (const QString& folder : places.userFolders) {
-        for (const QString& path : filesIn(folder, userPatterns)) {
+        for (const QString& path : filesIn(folder, userPatterns())) {
             add(readTemplateFile(path));
         }
     }
+}
+
+QStringList TemplateCatalogue::passedOver(const CataloguePlaces& places) {
+    QStringList passed;
+    // QDir::System lists pipes, sockets and devices and links to them, and links to nothing.
+    const auto look = [&passed](const QString& folder, const QStringList& patterns) {
+        for (const QString& path : filesIn(folder, patterns, QDir::Files | QDir::System)) {
+            if (const QString what = notAFile(path); !what.isEmpty()) {
+                passed << Stock::tr("'%1' is %2, not a template file; it was passed over")
+                              .arg(path, what);
+            }
+        }
+    };
+    for (const QString& folder : places.systemFolders) {
+        look(folder, systemPatterns());
+    }
+    for (const QString& folder : places.userFolders) {
+        look(folder, userPatterns());
+    }
+    return passed;
 }
 
 void TemplateCatalogue::add(const TemplateFile& file) {
@@ -119,28 +152,65 @@ bool TemplateCatalogue::namesFile(const QString& value) {
            value.endsWith(QLatin1String(".sheet"), Qt::CaseInsensitive);
 }
 
+bool TemplateCatalogue::pathOnly(const QString& value) {
+    return value.startsWith(QLatin1String("./")) || value.startsWith(QLatin1String("../")) ||
+           value.startsWith(QLatin1Char('/'));
+}
+
+bool TemplateCatalogue::takesAsFile(const QString& value) const {
+    return pathOnly(value) || (namesFile(value) && !holds(value));
+}
+
+bool TemplateCatalogue::holds(const QString& brandPart) const {
+    if (brandPart.contains(QLatin1Char(':'))) {
+        return byName_.contains(brandPart.toLower());
+    }
+    return std::any_of(entries_.cbegin(), entries_.cend(), [&brandPart](const TemplateEntry& e) {
+        return e.stock.part.compare(brandPart, Qt::CaseInsensitive) == 0;
+    });
+}
+
 StockTemplate TemplateCatalogue::resolved(const TemplateEntry& entry) const {
     // An equivalent copies everything of the part it names but the brand, the part and a
     // description of its own.
+    const QString name = quoted(entry.stock.name());
     const TemplateEntry* source = &entry;
+    QSet<QString> seen{keyOf(entry.stock.brand, entry.stock.part)};
     for (int step = 0; !source->equiv.isEmpty(); ++step) {
-        const auto found = byName_.constFind(keyOf(entry.stock.brand, source->equiv));
-        if (found == byName_.constEnd() || step == equivalentsAtMost) {
-            throw StockError(
-                Stock::tr("%1 (%2) is equivalent to %3:%4, which is not in the catalogue")
-                    .arg(entry.stock.name(), entry.where, entry.stock.brand, source->equiv));
+        const QString key = keyOf(entry.stock.brand, source->equiv);
+        const QString next = quoted(entry.stock.brand + QLatin1Char(':') + source->equiv);
+        const auto found = byName_.constFind(key);
+        if (found == byName_.constEnd()) {
+            throw StockError(Stock::tr("%1 (%2) is equivalent to %3, which is not in the catalogue")
+                                 .arg(name, entry.where, next));
         }
+        if (seen.contains(key)) {
+            throw StockError(Stock::tr("%1 (%2) is in a loop of equivalents, back to %3; "
+                                       "one of them must give its label")
+                                 .arg(name, entry.where, next));
+        }
+        if (step == equivalentsAtMost) {
+            throw StockError(Stock::tr("%1 (%2) leads through more than %3 equivalents; name "
+                                       "the template they lead to")
+                                 .arg(name, entry.where)
+                                 .arg(equivalentsAtMost));
+        }
+        seen.insert(key);
         source = &entries_.at(*found);
     }
     if (!source->fault.isEmpty()) {
         throw StockError(Stock::tr("the template %1 (%2) cannot be used: %3")
-                             .arg(entry.stock.name(), source->where, source->fault));
+                             .arg(name, source->where, source->fault));
     }
     if (source->shape != QLatin1String("Label-rectangle")) {
         throw StockError(
             Stock::tr("%1 is %2 (%3); only rectangular labels (Label-rectangle) can be "
                       "laid out on a sheet")
-                .arg(entry.stock.name(), shapeInWords(source->shape), source->shape));
+                .arg(name, shapeInWords(source->shape), quoted(source->shape)));
+    }
+    if (const std::optional<CellProblem> problem = cellProblem(source->stock)) {
+        throw StockError(Stock::tr("the template %1 (%2) cannot be used: %3")
+                             .arg(name, source->where, problem->message));
     }
     StockTemplate stock = source->stock;
     stock.brand = entry.stock.brand;
@@ -153,7 +223,7 @@ StockTemplate TemplateCatalogue::resolved(const TemplateEntry& entry) const {
         if (page == pages_.constEnd()) {
             throw StockError(Stock::tr("the template %1 (%2) is for the page size '%3', which the "
                                        "catalogue's paper-sizes.xml does not name")
-                                 .arg(stock.name(), source->where, stock.pageName));
+                                 .arg(name, source->where, quoted(stock.pageName)));
         }
         stock.page = *page;
     }
@@ -180,7 +250,7 @@ StockTemplate TemplateCatalogue::find(const QString& brandPart) const {
             brands.sort(Qt::CaseInsensitive);
             throw StockError(
                 Stock::tr("several brands have the part '%1': %2; name one as BRAND:PART")
-                    .arg(brandPart, brands.join(QStringLiteral(", "))));
+                    .arg(quoted(brandPart), quotedList(brands)));
         }
     } else if (const auto found = byName_.constFind(brandPart.toLower());
                found != byName_.constEnd()) {
@@ -191,17 +261,25 @@ StockTemplate TemplateCatalogue::find(const QString& brandPart) const {
             Stock::tr("no template catalogue is installed, so '%1' is unknown; install "
                       "the package glabels-data, or give the sheet as a template file "
                       "or with the sheet options")
-                .arg(brandPart));
+                .arg(quoted(brandPart)));
     }
     throw StockError(
         Stock::tr("no template '%1' among the %2 of the catalogue; "
                   "--list-templates WORD lists those whose name or description holds WORD")
-            .arg(brandPart)
+            .arg(quoted(brandPart))
             .arg(size()));
 }
 
 StockTemplate TemplateCatalogue::fromFile(const QString& path) const {
-    const TemplateFile file = readTemplateFile(path);
+    const FileBytes read = readFileBytes(path, largestTemplateFile, Pipes::Read);
+    if (!read.fault.isEmpty()) {
+        throw StockError(read.fault);
+    }
+    return fromText(read.bytes, path);
+}
+
+StockTemplate TemplateCatalogue::fromText(const QByteArray& bytes, const QString& path) const {
+    const TemplateFile file = readTemplateText(bytes, path);
     if (!file.fault.isEmpty()) {
         throw StockError(file.fault);
     }
@@ -218,7 +296,7 @@ StockTemplate TemplateCatalogue::fromFile(const QString& path) const {
                       "and name the one you mean as BRAND:PART")
                       .arg(path)
                       .arg(file.entries.size())
-                      .arg(names.join(QStringLiteral(", "))));
+                      .arg(quotedList(names)));
     }
     return resolved(file.entries.front());
 }

@@ -1,9 +1,10 @@
 #include "label/stock/template_file.h"
 
+#include "label/stock/file_bytes.h"
+#include "label/stock/quoted.h"
 #include "label/stock/stock_length.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QXmlStreamReader>
 
 #include <optional>
@@ -42,7 +43,7 @@ public:
                      ? Stock::tr("%1 is missing").arg(QLatin1String(name))
                      : Stock::tr("%1=\"%2\" is not a length (a number with pt, in, mm, cm or "
                                  "pc, or a bare number of points)")
-                           .arg(QLatin1String(name), value));
+                           .arg(QLatin1String(name), quoted(value)));
             return 0;
         }
         return *mm;
@@ -53,8 +54,8 @@ public:
         bool ok = false;
         const int number = value.toInt(&ok);
         if (!ok || number < 1) {
-            fail(
-                Stock::tr("%1=\"%2\" is not a count of 1 or more").arg(QLatin1String(name), value));
+            fail(Stock::tr("%1=\"%2\" is not a count of 1 or more")
+                     .arg(QLatin1String(name), quoted(value)));
             return 1;
         }
         return number;
@@ -99,7 +100,7 @@ void readRectangle(QXmlStreamReader& xml, TemplateEntry& entry, Attributes& oute
             stock.layouts.append(layout);
         }
         if (!child.fault().isEmpty()) {
-            attributes.fail(QStringLiteral("%1 (%2)").arg(child.fault(), xml.name()));
+            attributes.fail(QStringLiteral("%1 (%2)").arg(child.fault(), quoted(xml.name())));
         }
         xml.skipCurrentElement();
     }
@@ -153,13 +154,18 @@ TemplateEntry readTemplate(QXmlStreamReader& xml, const QString& path) {
 } // namespace
 
 TemplateFile readTemplateFile(const QString& path) {
-    TemplateFile result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.fault = Stock::tr("could not read '%1': %2").arg(path, file.errorString());
+    const FileBytes file = readFileBytes(path, largestTemplateFile, Pipes::Refused);
+    if (!file.fault.isEmpty()) {
+        TemplateFile result;
+        result.fault = file.fault;
         return result;
     }
-    QXmlStreamReader xml(&file);
+    return readTemplateText(file.bytes, path);
+}
+
+TemplateFile readTemplateText(const QByteArray& bytes, const QString& path) {
+    TemplateFile result;
+    QXmlStreamReader xml(bytes);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("Glabels-templates")) {
         result.fault = Stock::tr("'%1' is not a template file (its outermost element is not "
                                  "Glabels-templates)")
@@ -175,7 +181,7 @@ TemplateFile readTemplateFile(const QString& path) {
     }
     if (xml.hasError()) {
         result.fault = Stock::tr("'%1' is not well-formed XML: %2 (line %3)")
-                           .arg(path, xml.errorString())
+                           .arg(path, quoted(xml.errorString()))
                            .arg(xml.lineNumber());
     }
     return result;
@@ -183,11 +189,11 @@ TemplateFile readTemplateFile(const QString& path) {
 
 QHash<QString, QSizeF> readPaperSizes(const QString& path) {
     QHash<QString, QSizeF> sizes;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const FileBytes file = readFileBytes(path, largestTemplateFile, Pipes::Refused);
+    if (!file.fault.isEmpty()) {
         return sizes;
     }
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(file.bytes);
     if (!xml.readNextStartElement()) {
         return sizes;
     }

@@ -2,6 +2,7 @@
 
 #include "label/stock/stock_template.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSizeF>
@@ -24,7 +25,16 @@ struct TemplateFile {
     QString fault; // the file as a whole could not be read
 };
 
+// Forty times the catalogue's largest file (94 kB); a larger one is not a list of sheets, and
+// reading it would take ten times its size in memory.
+constexpr qint64 largestTemplateFile = qint64{4} * 1024 * 1024;
+
+// A file found in a folder: only a file is read, never a pipe or a device, and at most
+// largestTemplateFile bytes.
 TemplateFile readTemplateFile(const QString& path);
+
+// The same format already read, `path` naming it in messages.
+TemplateFile readTemplateText(const QByteArray& bytes, const QString& path);
 
 // Page names of a paper-sizes file (the same format), by name in lower case, in millimetres.
 QHash<QString, QSizeF> readPaperSizes(const QString& path);

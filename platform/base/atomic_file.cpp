@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -57,6 +60,50 @@ QByteArray randomScratchName() {
     return ".velmora-" + QByteArray::number(random, 16).rightJustified(16, '0') + ".part";
 }
 
+bool isScratchName(const char* name) {
+    constexpr std::string_view start = ".velmora-";
+    constexpr std::string_view end = ".part";
+    const std::string_view whole(name);
+    if (whole.size() != scratchNameLength || !whole.starts_with(start) || !whole.ends_with(end)) {
+        return false;
+    }
+    const std::string_view digits = whole.substr(start.size(), 16);
+    return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// Long enough for any writer to have locked the scratch file it has just created.
+constexpr time_t unchangedSeconds = 60;
+
+// A write lock on the whole file, or the question whether another holds one.
+struct flock wholeFile(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return lock;
+}
+
+// The scratch file under the name is a killed run's: of this user, unchanged for a while, and
+// locked by nobody. A filesystem without locks answers nothing, and nothing is taken.
+bool leftByAKilledRun(int folder, const char* name, time_t now) {
+    struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::geteuid() || now - named.st_mtim.tv_sec < unchangedSeconds) {
+        return false;
+    }
+    const int fd =
+        ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat opened {};
+    struct flock lock = wholeFile(F_WRLCK);
+    const bool free = ::fstat(fd, &opened) == 0 && opened.st_ino == named.st_ino &&
+                      opened.st_dev == named.st_dev && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 &&
+                      lock.l_type == F_UNLCK;
+    ::close(fd);
+    return free;
+}
+
 // Another program may have the name; a fresh one is drawn, a bounded number of times.
 constexpr int scratchAttempts = 64;
 
@@ -71,12 +118,47 @@ bool procIsThere() {
     return there;
 }
 
-bool isFolder(int folder, const QByteArray& name) {
-    struct stat there {};
-    return ::fstatat(folder, name.constData(), &there, 0) == 0 && S_ISDIR(there.st_mode);
+// Above the largest error number the system has, and apart from the file types' bits.
+constexpr int notAFileBase = 1 << 24;
+
+// Why a node that is there, as a link leads to it, is not replaced; 0 for a file.
+int refusalOf(int folder, const QByteArray& name, const struct stat& there) {
+    if (S_ISREG(there.st_mode)) {
+        return 0;
+    }
+    if (S_ISDIR(there.st_mode)) {
+        return EISDIR;
+    }
+    struct stat own {};
+    const bool link =
+        ::fstatat(folder, name.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+    return notAFileError({there.st_mode & S_IFMT, link});
 }
 
 } // namespace
+
+int notAFileError(NotAFile node) {
+    return notAFileBase + static_cast<int>(node.type & S_IFMT) + (node.link ? 1 : 0);
+}
+
+std::optional<NotAFile> notAFile(int error) {
+    const int bits = error - notAFileBase;
+    if (bits < 0 || (bits & ~static_cast<int>(S_IFMT | 1)) != 0 || (bits & S_IFMT) == 0) {
+        return std::nullopt;
+    }
+    return NotAFile{static_cast<mode_t>(bits & S_IFMT), (bits & 1) != 0};
+}
+
+int nameTakenBy(int folder, const QByteArray& name) {
+    struct stat there {};
+    if (::fstatat(folder, name.constData(), &there, 0) != 0) {
+        struct stat own {};
+        // A link that leads nowhere still holds the name.
+        return ::fstatat(folder, name.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : 0;
+    }
+    const int refusal = refusalOf(folder, name, there);
+    return refusal == 0 ? EEXIST : refusal;
+}
 
 int writeAll(int fd, const QByteArray& bytes) {
     const char* data = bytes.constData();
@@ -112,8 +194,10 @@ AtomicFile::AtomicFile(int folder, const QByteArray& name, Existing existing)
         fail(errno);
         return;
     }
-    if (exists && S_ISDIR(there.st_mode)) {
-        fail(EISDIR);
+    // A FIFO or a device would lose its node, and standard output through a link its
+    // output: only a file is replaced, the check made where a link leads.
+    if (const int refusal = exists ? refusalOf(folder_, name_, there) : 0; refusal != 0) {
+        fail(refusal);
         return;
     }
     if (exists && existing_ == Existing::Keep) {
@@ -137,6 +221,7 @@ AtomicFile::AtomicFile(int folder, const QByteArray& name, Existing existing)
         if (fd_ >= 0) {
             scratch_ = std::move(scratch);
             slot_ = claimSlot(folder_, scratch_);
+            holdLock();
         } else if (errno != EEXIST) {
             fail(errno);
             return;
@@ -146,13 +231,23 @@ AtomicFile::AtomicFile(int folder, const QByteArray& name, Existing existing)
         fail(EEXIST);
         return;
     }
-    if (exists && ::fchmod(fd_, there.st_mode & 07777) != 0) {
+    if (exists && S_ISREG(there.st_mode) && ::fchmod(fd_, there.st_mode & 07777) != 0) {
         fail(errno);
     }
 }
 
 AtomicFile::~AtomicFile() {
     abandon();
+}
+
+// On a descriptor of its own, so that the lock outlives the close of the one written through,
+// whose answer is wanted before the rename. Without locks (ENOLCK) nothing is held, and the
+// file is only kept from the cleaning by being fresh.
+void AtomicFile::holdLock() {
+    struct flock lock = wholeFile(F_WRLCK);
+    if (held_ < 0 && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0) {
+        held_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    }
 }
 
 bool AtomicFile::fail(int error) {
@@ -171,6 +266,10 @@ void AtomicFile::abandon() {
         scratch_.clear();
     }
     freeSlot(slot_);
+    if (held_ >= 0) {
+        ::close(held_); // only now that the scratch file has no name
+        held_ = -1;
+    }
     if (folder_ >= 0) {
         ::close(folder_);
         folder_ = -1;
@@ -264,6 +363,7 @@ int AtomicFile::commit(Flush flush) {
         }
     } else {
         if (unnamed_) {
+            holdLock();
             error = nameScratch();
         }
         if (error == 0 && ::close(std::exchange(fd_, -1)) != 0) {
@@ -273,8 +373,11 @@ int AtomicFile::commit(Flush flush) {
             error = moveScratchToName();
         }
     }
-    if (error == EEXIST && isFolder(folder_, name_)) {
-        error = EISDIR;
+    if (error == EEXIST) {
+        // The name itself says why: a folder or a special file is named in the message.
+        if (const int taken = nameTakenBy(folder_, name_); taken != 0) {
+            error = taken;
+        }
     }
     if (error != 0) {
         fail(error);
@@ -310,6 +413,32 @@ int writeAtomically(const QByteArray& path, const QByteArray& bytes, Existing ex
     const int error = writeAtomically(folder, name, bytes, existing, flush);
     ::close(folder);
     return error;
+}
+
+void removeKilledScratch(int folder) {
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const entries = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (entries == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return;
+    }
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(entries)) {
+        if (isScratchName(entry->d_name) && leftByAKilledRun(fd, entry->d_name, now)) {
+            ::unlinkat(fd, entry->d_name, 0);
+        }
+    }
+    ::closedir(entries);
+}
+
+void removeKilledScratch(const QByteArray& folderPath) {
+    const int folder = ::open(folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        removeKilledScratch(folder);
+        ::close(folder);
+    }
 }
 
 void removeScratchFiles() noexcept {

@@ -2,7 +2,26 @@
 
 #include <QByteArray>
 
+#include <optional>
+#include <sys/types.h>
+
 namespace platform {
+
+// Something other than a file or a folder under a name: a FIFO, a socket, a device. The writer
+// neither replaces it nor writes into it, and answers with its error number (notAFileError()),
+// which lies above every error number of the system and keeps what the node is for the message.
+struct NotAFile {
+    mode_t type = 0;   // S_IFIFO, S_IFSOCK, S_IFCHR or S_IFBLK
+    bool link = false; // the name is a symbolic link to it
+};
+int notAFileError(NotAFile node);
+// What the error number says, when it is one of notAFileError()'s.
+std::optional<NotAFile> notAFile(int error);
+
+// What holds the name in the folder (AT_FDCWD for a path), a link followed: 0 when nothing
+// does, EEXIST for a file or a link that leads nowhere, EISDIR for a folder, else
+// notAFileError().
+int nameTakenBy(int folder, const QByteArray& name);
 
 // When the contents go to the disk.
 enum class Flush {
@@ -19,17 +38,22 @@ enum class Existing {
     // written.
     Keep,
     // It is replaced; it keeps its permissions, and one the user may not write is not replaced.
+    // Only a file is, or a link to one (the link itself is): a folder, a FIFO, a socket or a
+    // device, or a link to one, is left as it is and the write fails.
     Replace,
 };
 
 // A file that appears under its name whole or not at all, so no reader ever sees part of it.
 // It is written into an unnamed file in the target's folder where the filesystem has them
-// (O_TMPFILE), so that even a killed process leaves nothing behind; elsewhere into a scratch
+// (O_TMPFILE), so that a killed process leaves nothing behind; elsewhere into a scratch
 // file `.velmora-<16 hex digits>.part` beside the target, under a fresh random name created
 // exclusively, so nothing planted at any name (a link, a FIFO) is followed or written through,
-// and whose length does not depend on the target's. Every step is taken relative to the
-// folder's descriptor, never by a path, so a folder swapped for a link meanwhile cannot take
-// the file elsewhere.
+// and whose length does not depend on the target's. A finished unnamed file that replaces one
+// is given such a name for the instant before the rename (linking cannot replace a name), so
+// a process killed in that instant leaves it: while a scratch file has a name, its writer
+// holds a lock on it, and removeKilledScratch() removes those that no one holds. Every step is
+// taken relative to the folder's descriptor, never by a path, so a folder swapped for a link
+// meanwhile cannot take the file elsewhere.
 //
 // Errors are the system's error numbers, 0 for success. Once one step has failed, the later
 // ones fail with the same number and nothing is left behind.
@@ -64,10 +88,13 @@ private:
     int nameScratch();
     int moveScratchToName();
 
+    void holdLock();
+
     int folder_ = -1; // our own copy of the caller's descriptor
     QByteArray name_;
     Existing existing_;
     int fd_ = -1;
+    int held_ = -1; // the scratch file's lock, kept past fd_'s close until its name is gone
     bool unnamed_ = false;
     int slot_ = -1;      // in the list of scratch names removed on a fatal signal
     QByteArray scratch_; // the scratch file's name in the folder, while it has one
@@ -84,6 +111,14 @@ int writeAtomically(const QByteArray& path, const QByteArray& bytes, Existing ex
 // Writes all of the bytes, going on after a signal or a short write. The answer is the
 // system's error number, or 0.
 int writeAll(int fd, const QByteArray& bytes);
+
+// Removes from the folder the scratch files that killed runs left: those in this writer's
+// form, the user's own, unchanged for a minute and locked by no process, so that a
+// scratch file being written (here, in another run, on another host of a network folder) is
+// never taken. Once for a folder, before the first file of a run goes into it.
+void removeKilledScratch(int folder);
+// The same for the folder at the path; nothing when it is not there.
+void removeKilledScratch(const QByteArray& folderPath);
 
 // Removes the scratch files that have a name at this moment. Async-signal-safe, for a handler
 // of a fatal signal: an unnamed file needs no removal, the system drops it with the process.

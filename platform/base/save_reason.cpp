@@ -1,11 +1,39 @@
 #include "platform/base/save_reason.h"
 
+#include "platform/base/atomic_file.h"
+
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace platform {
 
 namespace {
+
+QString nodeName(mode_t type) {
+    switch (type) {
+    case S_IFIFO:
+        return QStringLiteral("FIFO（名前付きパイプ）");
+    case S_IFSOCK:
+        return QStringLiteral("ソケット");
+    case S_IFCHR:
+        return QStringLiteral("キャラクターデバイス");
+    case S_IFBLK:
+        return QStringLiteral("ブロックデバイス");
+    default:
+        return QStringLiteral("特殊なファイル");
+    }
+}
+
+// Nothing of the system's words: the system has no error for it.
+QString notAFileReason(const NotAFile& node) {
+    return (node.link
+                ? QStringLiteral("保存先は%1へのシンボリックリンクで、ファイルではありません。")
+                : QStringLiteral("保存先は%1で、ファイルではありません。"))
+               .arg(nodeName(node.type)) +
+           QStringLiteral("置き換えられるのはファイルだけなので、そのままにしました。"
+                          "別の名前にしてください。");
+}
 
 // %1 is the folder, %2 the system's words.
 QString explanation(int error) {
@@ -67,6 +95,9 @@ QString explanation(int error) {
 } // namespace
 
 QString saveFailureReason(int error, const QString& folder) {
+    if (const std::optional<NotAFile> node = notAFile(error)) {
+        return notAFileReason(*node);
+    }
     // Not arg(): an explanation without %1 would take the folder for its %2.
     QString text = explanation(error);
     text.replace(QLatin1String("%2"), QString::fromLocal8Bit(std::strerror(error)));

@@ -104,10 +104,14 @@ void savePicture(const QImage& picture, const QString& path) {
     }
     // A link is saved through: the file it names is replaced, and the link stays.
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    // What a killed save left beside the file goes with this one.
+    removeKilledScratch(QFile::encodeName(QFileInfo(target).absolutePath()));
     // Flushed before the name appears: the editor's one file is worth the wait.
-    if (const int error =
-            writeAtomically(QFile::encodeName(target), bytes, Existing::Replace, Flush::Now);
-        error != 0) {
+    int error = writeAtomically(QFile::encodeName(target), bytes, Existing::Replace, Flush::Now);
+    if (const std::optional<NotAFile> node = notAFile(error); node && info.isSymLink()) {
+        error = notAFileError({node->type, true}); // the user chose the link, not what it leads to
+    }
+    if (error != 0) {
         saveFailed(path, saveFailureReason(error, QFileInfo(target).absolutePath()));
     }
 }

@@ -15,4 +15,8 @@ namespace platform::png {
 // per thread, so a batch allocates it once.
 std::size_t deflateRows(const std::vector<std::uint8_t>& rows, std::vector<std::uint8_t>& out);
 
+// The CRC-32 of PNG's chunks, by the library that deflates; only after deflateRows succeeded,
+// which is when that library is known to be there.
+std::uint32_t crc32(const void* bytes, std::size_t size);
+
 } // namespace platform::png

@@ -2,8 +2,6 @@
 
 #include "platform/draw/png_deflate.h"
 
-#include <libdeflate.h>
-
 #include <QtEndian>
 
 #if defined(__x86_64__)
@@ -43,8 +41,7 @@ void appendChunk(QByteArray& out, const char (&type)[5], const std::uint8_t* dat
     if (size > 0) {
         out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     }
-    appendWord(out,
-               libdeflate_crc32(0, out.constData() + start, static_cast<std::size_t>(4 + size)));
+    appendWord(out, crc32(out.constData() + start, static_cast<std::size_t>(4 + size)));
 }
 
 void put(std::uint8_t* at, std::uint32_t word) {

@@ -452,8 +452,10 @@ void useOnlyFacesFor(const std::vector<QStringList>& requests, const QString& te
     std::set<char32_t> characters = charactersOf(text);
     QFile cached(path);
     std::optional<Resolution> known;
+    QByteArray kept;
     if (cached.open(QIODevice::ReadOnly)) {
-        known = parsed(cached.readAll());
+        kept = cached.readAll();
+        known = parsed(kept);
         cached.close();
     }
     QByteArray knownRules;
@@ -481,10 +483,12 @@ void useOnlyFacesFor(const std::vector<QStringList>& requests, const QString& te
     const bool keepable = std::none_of(fresh->files.begin(), fresh->files.end(), breaksALine) &&
                           std::none_of(fresh->watched.begin(), fresh->watched.end(),
                                        [&](const auto& entry) { return breaksALine(entry.first); });
-    if (keepable && keeping) {
+    // A record that says what the kept one says is not written again: a run would otherwise
+    // replace the file, and wear the disk, for nothing.
+    if (const QByteArray record = serialised(*fresh); keepable && keeping && record != kept) {
         QSaveFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(serialised(*fresh));
+            file.write(record);
             file.commit();
         }
     }

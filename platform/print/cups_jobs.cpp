@@ -6,6 +6,8 @@
 
 #include <cups/cups.h>
 
+#include <cmath>
+
 namespace platform::print {
 
 namespace {
@@ -91,17 +93,78 @@ Queue::State stateOf(const cups_dest_t& destination) {
     return state == IPP_PSTATE_PROCESSING ? Queue::State::Processing : Queue::State::Idle;
 }
 
-void addMedia(http_t* http, cups_dest_t* destination, Queue& queue) {
+QPageLayout layoutOf(const cups_size_t& size) {
+    constexpr double mmPerUnit = 0.01; // libcups gives lengths in hundredths of a millimetre
+    const QSizeF paper(size.width * mmPerUnit, size.length * mmPerUnit);
+    return QPageLayout(QPageSize(paper, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait,
+                       QMarginsF(size.left * mmPerUnit, size.top * mmPerUnit,
+                                 size.right * mmPerUnit, size.bottom * mmPerUnit),
+                       QPageLayout::Millimeter);
+}
+
+// The paper a page goes on unless the job says otherwise, as lp chooses it: the user's saved
+// media (lpoptions), else the queue's default, with the queue's printable area on it. A queue
+// without a description of its printer (a raw queue) names none.
+bool addMedia(http_t* http, cups_dest_t* destination, Queue& queue) {
     cups_dinfo_t* info = cupsCopyDestInfo(http, destination);
     if (info == nullptr) {
-        return;
+        return false;
     }
     cups_size_t size{};
-    if (cupsGetDestMediaDefault(http, destination, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0) {
+    const bool found =
+        cupsGetDestMediaDefault(http, destination, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0 &&
+        size.width > 0 && size.length > 0;
+    cupsFreeDestInfo(info);
+    if (found) {
         queue.defaultMedia = QString::fromUtf8(size.media);
         queue.defaultMediaMm = QSizeF(size.width / 100.0, size.length / 100.0);
+        queue.pageLayout = layoutOf(size);
+        queue.pageMedia = QByteArray(size.media);
     }
-    cupsFreeDestInfo(info);
+    return found;
+}
+
+// The paper the user saved for the queue (lpoptions media=, in any of its spellings: PWG,
+// legacy or PPD names, custom sizes), for a queue that describes none of its own.
+const pwg_media_t* savedMedia(const cups_dest_t& destination) {
+    const char* saved = cupsGetOption("media", destination.num_options, destination.options);
+    if (saved == nullptr) {
+        return nullptr;
+    }
+    // A list names the paper first, then its source or type.
+    const QByteArray paper = QByteArray(saved).split(',').first();
+    for (const auto look : {pwgMediaForPWG, pwgMediaForLegacy, pwgMediaForPPD}) {
+        if (const pwg_media_t* media = look(paper.constData());
+            media != nullptr && media->width > 0 && media->length > 0) {
+            return media;
+        }
+    }
+    return nullptr;
+}
+
+// The page of a queue that names no media of its own: the user's saved paper, else the
+// toolkit's page for the queue (A4 where the server describes no printer), with the toolkit's
+// margins.
+void addToolkitPage(const cups_dest_t& destination, Queue& queue) {
+    const QPrinter printer(QPrinterInfo::printerInfo(queue.name), QPrinter::HighResolution);
+    queue.pageLayout = printer.pageLayout();
+    constexpr double unitsPerMm = 100;
+    if (const pwg_media_t* media = savedMedia(destination)) {
+        const QSizeF paper(media->width / unitsPerMm, media->length / unitsPerMm);
+        queue.pageLayout.setPageSize(
+            QPageSize(paper, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        queue.defaultMedia = QString::fromUtf8(media->pwg);
+        queue.defaultMediaMm = paper;
+        queue.pageMedia = QByteArray(media->pwg);
+        return;
+    }
+    queue.defaultMedia = queue.pageLayout.pageSize().name();
+    queue.defaultMediaMm = queue.pageLayout.pageSize().size(QPageSize::Millimeter);
+    const pwg_media_t* media =
+        pwgMediaForSize(static_cast<int>(std::lround(queue.defaultMediaMm.width() * unitsPerMm)),
+                        static_cast<int>(std::lround(queue.defaultMediaMm.height() * unitsPerMm)));
+    queue.pageMedia = media != nullptr ? QByteArray(media->pwg) : QByteArray();
 }
 
 // A destination's options mix the user's saved ones (lpoptions) with what the server says of the
@@ -184,15 +247,8 @@ public:
         if (option(*destination, "printer-is-accepting-jobs") == u"false") {
             fail(JobError::Kind::NotAccepting, queue.name, queue.reasons);
         }
-        // The page the editor's 「印刷」 prints on, from the same source.
-        const QPrinter printer(QPrinterInfo::printerInfo(queue.name), QPrinter::HighResolution);
-        queue.pageLayout = printer.pageLayout();
-        addMedia(http.get(), destination.get(), queue);
-        // A queue without a description of its printer names no media: it prints on what the
-        // page layout says.
-        if (queue.defaultMedia.isEmpty()) {
-            queue.defaultMedia = queue.pageLayout.pageSize().name();
-            queue.defaultMediaMm = queue.pageLayout.pageSize().size(QPageSize::Millimeter);
+        if (!addMedia(http.get(), destination.get(), queue)) {
+            addToolkitPage(*destination, queue);
         }
         return queue;
     }

@@ -41,6 +41,7 @@ struct Queue {
     QString defaultMedia;   // the media the queue prints on unless told, by its PWG name
     QSizeF defaultMediaMm;  // its size, portrait
     QPageLayout pageLayout; // that paper and its printable area, as the editor's 「印刷」 uses
+    QByteArray pageMedia;   // the PWG name of that paper, for a job's media=
 };
 
 struct JobRequest {

@@ -44,4 +44,8 @@ void PrintModule::endDoc() {
     }
 }
 
+QString PrintModule::takeNotice() {
+    return printer_ ? printer_->takeNotice() : QString();
+}
+
 } // namespace platform

@@ -22,6 +22,7 @@ public:
 
     void paintPicture(const QImage& picture, float xTwips, float yTwips) override;
     void endDoc() override;
+    QString takeNotice() override;
 
 private:
     Printer& loaded();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 
 namespace platform {
 
@@ -14,12 +15,16 @@ public:
     // coordinates in twips.
     virtual void paintPicture(const QImage& picture, float xTwips, float yTwips) = 0;
     virtual void endDoc() = 0;
+    // What the user is to know of the document now, though it is printed (the paper is smaller
+    // than the picture, before the page is sent; the job waits on a stopped printer, once it is
+    // sent), in Japanese, told once; empty when there is nothing to say.
+    virtual QString takeNotice() { return {}; }
 };
 
 // The print module's one entry point: a new printer for the system's default printer, owned by
 // the caller. The name carries the version of this interface, so a module built against
 // another version is refused when loaded instead of misbehaving when called.
 using MakePrinter = Printer* (*)();
-inline constexpr char makePrinterSymbol[] = "velmora_make_printer_v1";
+inline constexpr char makePrinterSymbol[] = "velmora_make_printer_v2";
 
 } // namespace platform

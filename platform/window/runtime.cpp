@@ -41,12 +41,43 @@ QString describe(const std::exception_ptr& failure) {
     }
 }
 
+// The printer windows print on: what the print module has to tell of a document (before its
+// page is sent, or once it is) is shown to the user at once, in a message box over the window
+// that printed it.
+class TellingPrinter final : public Printer {
+public:
+    TellingPrinter(Runtime& runtime, const std::unique_ptr<Printer>& printer)
+        : runtime_(runtime), printer_(printer) {}
+
+    void paintPicture(const QImage& picture, float xTwips, float yTwips) override {
+        printer_->paintPicture(picture, xTwips, yTwips);
+        tell();
+    }
+    void endDoc() override {
+        printer_->endDoc();
+        tell();
+    }
+    QString takeNotice() override { return printer_->takeNotice(); }
+
+private:
+    void tell() {
+        const QString told = takeNotice();
+        if (!told.isEmpty()) {
+            runtime_.messageBox().show(told, QApplication::activeWindow());
+        }
+    }
+
+    Runtime& runtime_;
+    const std::unique_ptr<Printer>& printer_; // the one the tests may replace
+};
+
 } // namespace
 
 Runtime::Runtime(int& argc, char** argv)
     : QApplication(argc, argv), messageBox_(std::make_unique<QtMessageBox>()),
       saveDialog_(std::make_unique<QtSaveDialog>()),
-      printer_(std::make_unique<PrintModule>(PrintModule::installedPath())) {
+      printer_(std::make_unique<PrintModule>(PrintModule::installedPath())),
+      telling_(std::make_unique<TellingPrinter>(*this, printer_)) {
     // Over a file-size limit a save then fails with EFBIG, which the editor explains, removing
     // its scratch file and keeping the texts; the signal would end the editor without a word.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -45,7 +45,8 @@ public:
 
     // The default printer, from the print module loaded when first used; tests put a
     // recording one in its place.
-    Printer& printer() { return *printer_; }
+    // What the printer has to tell of a document it sent is shown in a message box.
+    Printer& printer() { return *telling_; }
     void setPrinter(std::unique_ptr<Printer> printer);
 
     // Ends the program at once: the event loop stops and no further event reaches any window.
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<MessageBox> messageBox_;
     std::unique_ptr<SaveDialog> saveDialog_;
     std::unique_ptr<Printer> printer_;
+    std::unique_ptr<Printer> telling_;
     std::unique_ptr<registry::Registry> registry_;
 };
 

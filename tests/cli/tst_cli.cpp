@@ -472,6 +472,26 @@ private slots:
         QVERIFY(dir_.exists("unnamed/a.bmp"));
     }
 
+    // A row that is not CP932 is refused with its line, and only it: every field is decoded
+    // afresh, so the rows after it, plain ASCII or Japanese, are written.
+    void aBadCp932RowFailsOnlyItself() {
+        QStringEncoder toCp932("cp932");
+        const QByteArray kanjiRow = toCp932.encode(QStringLiteral("c.bmp,機関室\n"));
+        writeFile(dir_.filePath("bad.csv"),
+                  "output,line1\na.bmp,\xff\xff\nb.bmp,OK\n" + kanjiRow + "d.bmp,\x81\ne.bmp,E\n");
+        const Run run = runProgram(
+            {"--batch", "bad.csv", "--encoding", "cp932", "--out-dir", "out"}, dir_.path());
+        QCOMPARE(run.exitCode, 1);
+        const QStringList refused = linesOf(run.err).filter(QStringLiteral("not Shift_JIS"));
+        QCOMPARE(refused.size(), 2);
+        QVERIFY2(refused[0].startsWith(u"velmora-label: bad.csv:2: "), qPrintable(run.err));
+        QVERIFY2(refused[1].startsWith(u"velmora-label: bad.csv:5: "), qPrintable(run.err));
+        QVERIFY(!dir_.exists("out/a.bmp") && !dir_.exists("out/d.bmp"));
+        for (const char* written : {"out/b.bmp", "out/c.bmp", "out/e.bmp"}) {
+            QVERIFY2(dir_.exists(written), written);
+        }
+    }
+
     void encodingIsForACsvFileAndMustBeKnown_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("said");
@@ -489,6 +509,44 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.startsWith(said), qPrintable(run.err));
         QVERIFY(!dir_.exists("x.bmp"));
+    }
+
+    // Named CP932, bytes that are not CP932 text are not read as something else: the row is
+    // refused with its line (past an empty line), and the rows before it are written. The bad
+    // row is the file's last, so only its own refusal is looked at.
+    void bytesThatAreNotCp932AreRefused_data() {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::newRow("a byte no character begins with, 0x80") << QByteArray("\x80");
+        QTest::newRow("a byte no character begins with, 0xA0") << QByteArray("\xA0");
+        QTest::newRow("a byte no character begins with, 0xFD") << QByteArray("\xFD");
+        QTest::newRow("a byte no character begins with, 0xFF") << QByteArray("\xFF");
+        QTest::newRow("a lead byte before a space") << QByteArray("\x82 ");
+        QTest::newRow("a lead byte before DEL") << QByteArray("\x81\x7F");
+        QTest::newRow("a lead byte at the value's end") << QByteArray("\x82");
+        QTest::newRow("a pair no character has") << QByteArray("\x85\x40");
+        QTest::newRow("a pair no character has, in the middle") << QByteArray("\x82\x43"
+                                                                              "CD");
+    }
+    void bytesThatAreNotCp932AreRefused() {
+        QFETCH(const QByteArray, bad);
+        QStringEncoder toCp932("cp932");
+        const QByteArray good =
+            toCp932.encode(QStringLiteral("number,line1,output\n1,機関室,one.bmp\n\n"
+                                          "2,医務室,two.bmp\n"));
+        QVERIFY(!toCp932.hasError());
+        writeFile(dir_.filePath("rows.csv"), good + "3,AB" + bad + ",three.bmp\n");
+        const Run run = runProgram(
+            {"--batch", "rows.csv", "--encoding", "cp932", "--out-dir", "out"}, dir_.path());
+        QCOMPARE(run.exitCode, 1);
+        const QStringList named = linesOf(run.err).filter(QStringLiteral("rows.csv:"));
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named.first().startsWith(
+                     QStringLiteral("velmora-label: rows.csv:5: parts of the row are not ")),
+                 qPrintable(run.err));
+        QVERIFY2(named.first().contains(QStringLiteral("--encoding")), qPrintable(run.err));
+        QVERIFY(dir_.exists("out/one.bmp"));
+        QVERIFY(dir_.exists("out/two.bmp"));
+        QVERIFY(!dir_.exists("out/three.bmp"));
     }
 
     // Many threads at once must draw each label exactly as the editor does.
@@ -946,12 +1004,49 @@ private slots:
         }
     }
 
+    // The filter grows in slices as the batch goes on; a row naming a file written tens of
+    // thousands of rows before is still found. Names alike in different folders, one there and
+    // one not made yet, are different files.
+    void outputsAreKnownAfterManyRowsAndByTheirFolder() {
+        QVERIFY(dir_.mkdir("real"));
+        cli::SeenOutputs seen;
+        const auto claimed = [&](const QString& name, qint64 line) {
+            return seen.claim(QDir::cleanPath(dir_.filePath(name)), line);
+        };
+        constexpr int rows = 40'000;
+        for (int i = 0; i < rows; ++i) {
+            const auto claim = claimed(QStringLiteral("real/%1.bmp").arg(i), i + 2);
+            QVERIFY2(!claim.duplicate, qPrintable(QString::number(i)));
+            seen.release(claim.key);
+        }
+        for (const int i : {0, 16'383, 16'384, 30'000, rows - 1}) {
+            const QString name = QStringLiteral("real/%1.bmp").arg(i);
+            writeFile(dir_.filePath(name), "written by the batch");
+            QVERIFY2(claimed(name, rows + 2).duplicate, qPrintable(name));
+        }
+
+        const cli::SeenOutputs::Claim there = claimed("real/same.bmp", 2);
+        const cli::SeenOutputs::Claim notMade = claimed("made/same.bmp", 3);
+        const cli::SeenOutputs::Claim again = claimed("real/same.bmp", 4);
+        const cli::SeenOutputs::Claim notMadeAgain = claimed("made/same.bmp", 5);
+        QVERIFY(!there.duplicate);
+        QVERIFY(!notMade.duplicate);
+        QVERIFY(there.key != notMade.key);
+        QCOMPARE(again.earlierOn, std::optional<qint64>(2));
+        QCOMPARE(notMadeAgain.earlierOn, std::optional<qint64>(3));
+    }
+
     void commandLineAnswers_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said"); // on standard output for 0, else on standard error
         QTest::newRow("version") << QStringList{"--version"} << 0 << "velmora-label 1.0.1\n";
         QTest::newRow("help") << QStringList{"--help"} << 0 << "Exit status: 0";
+        QTest::newRow("help of a value that may be left out")
+            << QStringList{"--help"} << 0 << "  --print[=QUEUE]  ";
+        QTest::newRow("a printer as the word after --print")
+            << QStringList{"--number", "7", "--print", "pdfq"} << 2
+            << "unexpected argument 'pdfq'; to name the printer, write --print=pdfq";
         QTest::newRow("over-long number")
             << QStringList{"--number", "1234", "-o", "x.bmp"} << 2 << "number has 4 characters";
         QTest::newRow("unknown background")
@@ -1172,6 +1267,17 @@ private slots:
         QTest::newRow("sheet from the current folder despite --out-dir")
             << QStringList{"--sheet", "A4", "--out-dir", "d", "-o", "oz/x.pdf", "-p"}
             << QByteArray() << 0 << QString() << QStringList{"d", "oz", "oz/x.pdf"};
+        // labels.csv stands for a file where a folder is asked for.
+        QTest::newRow("-o below a file")
+            << QStringList{"-o", "labels.csv/x.bmp"} << QByteArray("output\n") << 1
+            << "labels.csv' is a file, not a folder" << QStringList{};
+        QTest::newRow("-o below a file with --parents")
+            << QStringList{"-o", "labels.csv/deep/x.bmp", "-p"} << QByteArray("output\n") << 1
+            << "could not create the folder '" << QStringList{};
+        QTest::newRow("a row below a file")
+            << QStringList{"--batch", "labels.csv", "--out-dir", "."}
+            << QByteArray("output\nlabels.csv/x.bmp\nb.bmp\n") << 1
+            << "labels.csv:2: could not open or create the folder '" << QStringList{"b.bmp"};
         QTest::newRow("rows below --out-dir, folders made")
             << QStringList{"--batch", "labels.csv", "--out-dir", "d"}
             << QByteArray("output\nsub/deep/r.bmp\n") << 0 << QString()
@@ -1505,6 +1611,12 @@ private slots:
         QTest::newRow("absolute, allowed") << "<here>/escape.bmp" << true << "escape.bmp";
         QTest::newRow("climbing out into new folders, allowed")
             << "../made/here.bmp" << true << "made/here.bmp";
+        // Beside the folder, under names that begin with its own.
+        QTest::newRow("a file named like the folder") << "../outer.bmp" << false << "";
+        QTest::newRow("into a folder named like it") << "../out-b/x.bmp" << false << "";
+        QTest::newRow("absolute, into a folder named like it")
+            << "<here>/out.d/x.bmp" << false << "";
+        QTest::newRow("a name that ends in the folder's") << "../xout/y.bmp" << false << "";
     }
     void outputsStayBelowTheOutputFolder() {
         QFETCH(QString, output);
@@ -1523,6 +1635,17 @@ private slots:
             const QString resolved =
                 QDir::cleanPath(QDir(dir_.filePath("out")).absoluteFilePath(output));
             QVERIFY2(run.err.contains(resolved), qPrintable(run.err));
+            // Refused by the rule, before any folder is opened on the way there.
+            QVERIFY2(run.err.contains("lies outside the output folder '" + dir_.filePath("out")),
+                     qPrintable(run.err));
+            QVERIFY(!QFileInfo::exists(resolved));
+            // Without openat2 the folders are walked one by one, and ".." would lead out.
+            const Run old = runProgram(arguments, dir_.path(),
+                                       {.prefix = {"env", "LD_PRELOAD=" VELMORA_FAILING_CALLS,
+                                                   "ASAN_OPTIONS=detect_leaks=0:verify_asan_"
+                                                   "link_order=0",
+                                                   "VELMORA_SHIM_NO_OPENAT2=1"}});
+            QCOMPARE(old.exitCode, 1);
             QVERIFY(!QFileInfo::exists(resolved));
             return;
         }

@@ -216,6 +216,37 @@ private slots:
         writeFile(notAFolder, "not a folder");
         QVERIFY(single({}, notAFolder, texts) == whole);
     }
+
+    // What was kept is not written again by a run that finds nothing new: the file stays the
+    // one the first run made, whatever the texts (the editor's, other scripts, symbols no label
+    // face has), and also for a run whose characters are fewer.
+    void keptFacesAreNotWrittenAgain_data() {
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("the editor's") << QStringList{};
+        QTest::newRow("japanese and symbols")
+            << QStringList{"--number", "★⚙", "--line1", "品番 ラベル ⚙♻✈", "--line2", "→ ☃ 😀"};
+        QTest::newRow("other scripts")
+            << QStringList{"--line1", "한글 ไทย", "--line2", "हिन्दी Ελληνικά", "--line3", "עברית"};
+    }
+    void keptFacesAreNotWrittenAgain() {
+        QFETCH(QStringList, texts);
+        const QString cache = dir_.filePath("cache");
+        const QByteArray first = single({}, cache, texts);
+        const QFileInfoList kept =
+            QDir(cache + QStringLiteral("/velmora-label")).entryInfoList(QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const auto stamp = [&kept] {
+            struct stat status {};
+            ::stat(QFile::encodeName(kept.front().filePath()).constData(), &status);
+            return std::pair{status.st_ino,
+                             status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec};
+        };
+        const auto before = stamp();
+        QVERIFY(single({}, cache, texts) == first);
+        QCOMPARE(stamp(), before);
+        QVERIFY(!single({}, cache, texts.mid(0, 2)).isEmpty());
+        QCOMPARE(stamp(), before);
+    }
 };
 
 } // namespace

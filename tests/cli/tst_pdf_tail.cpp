@@ -150,6 +150,50 @@ private slots:
     }
 
     // A sink that fills up cuts the stream short and says so; nothing more is passed on.
+    // Given the page's exact size, every page's box, which the toolkit writes in whole points,
+    // becomes that size at the same length wherever the writes are cut, the last page's (written
+    // with the document's end) too; nothing else changes.
+    void pageBoxesExactWhereverTheWritesAreCut_data() {
+        QTest::addColumn<qsizetype>("piece");
+        for (const qsizetype piece : {1, 5, 11, 4096}) {
+            QTest::addRow("writes of %lld bytes", static_cast<long long>(piece)) << piece;
+        }
+    }
+    void pageBoxesExactWhereverTheWritesAreCut() {
+        QFETCH(qsizetype, piece);
+        QBuffer whole;
+        whole.open(QIODevice::WriteOnly);
+        writeLabels(whole, 3, nullptr); // A4, the writer's default page
+        const QByteArray rounded = "/MediaBox [0 0 595.000000 842.000000]";
+        QCOMPARE(whole.data().count(rounded), 3);
+        // The box's top stays at 842 pt, where the drawing starts, its bottom 841.89 pt below.
+        const QByteArray exact = "/MediaBox [0 0.110236 595.275591 842]";
+        QCOMPARE(exact.size(), rounded.size());
+        const QByteArray expected =
+            label::withSubsetBaseFonts(whole.data()).replace(rounded, exact);
+
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        label::PdfTailFilter filter(sink);
+        filter.open(QIODevice::WriteOnly);
+        filter.exactPage(QSizeF(210, 297) * (72 / 25.4));
+        filter.passOn();
+        const QByteArray written = whole.data();
+        const qsizetype pagesEnd = written.lastIndexOf("/Type /Page\n");
+        for (qsizetype at = 0; at < written.size(); at += piece) {
+            if (at <= pagesEnd && pagesEnd < at + piece) {
+                filter.write(written.mid(at, pagesEnd - at));
+                filter.holdTail();
+                filter.write(written.mid(pagesEnd, at + piece - pagesEnd));
+            } else {
+                filter.write(written.mid(at, piece));
+            }
+        }
+        QVERIFY(filter.finish());
+        QCOMPARE(sink.data().count(exact), 3);
+        QCOMPARE(sink.data(), expected);
+    }
+
     void aFullSinkCutsTheStreamShort() {
         FullSink sink(20000);
         sink.open(QIODevice::WriteOnly);

@@ -23,10 +23,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cmath>
 #include <optional>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -317,6 +319,72 @@ private slots:
     }
     void cleanup() { folder_.reset(); }
 
+    // A FIFO named as the template, or linked among the user's own, is answered at once and
+    // named; a normal run takes a second, the wait allowed is far longer.
+    void templateFifosAnswered_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QStringList>("err");
+        QTest::addColumn<QString>("notErr");
+        const QString passed = "warning: '%1/.glabels/pipe.template' is a named pipe (FIFO)";
+        QTest::addRow("--list-templates") << QStringList{"--list-templates", "MKII"} << 0
+                                          << "Mine:A4/24/MKII" << QStringList{passed} << "";
+        QTest::addRow("--list-templates --quiet")
+            << QStringList{"--list-templates", "MKII", "--quiet"} << 0 << "Mine:A4/24/MKII"
+            << QStringList{} << "warning";
+        QTest::addRow("--template BRAND:PART")
+            << QStringList{"--number", "1", "--template", "Mine:A4/24/MKII", "-o", "a.pdf"} << 0
+            << "" << QStringList{passed, "1 label on 1 page"} << "";
+        QTest::addRow("--template FIFO")
+            << QStringList{"--number", "1", "--template", "./fifo.xml", "-o", "a.pdf"} << 2 << ""
+            << QStringList{"--template ./fifo.xml: nothing was written to the pipe './fifo.xml'"}
+            << "warning";
+    }
+    void templateFifosAnswered() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QStringList, err);
+        QFETCH(QString, notErr);
+        const QString home = dir_.absolutePath();
+        QVERIFY(dir_.mkpath(".glabels"));
+        for (const char* fifo : {"fifo", "fifo.xml"}) {
+            QVERIFY(::mkfifo(QFile::encodeName(dir_.filePath(fifo)).constData(), 0600) == 0);
+        }
+        QVERIFY(QFile::link(dir_.filePath("fifo"), dir_.filePath(".glabels/pipe.template")));
+        writeFile(dir_.filePath(".glabels/mine.template"), R"(<?xml version="1.0"?>
+<Glabels-templates>
+  <Template brand="Mine" part="A4/24/MKII" size="A4">
+    <Label-rectangle id="0" width="63.5mm" height="33.9mm" round="0">
+      <Layout nx="3" ny="8" x0="9.75mm" y0="12.9mm" dx="66mm" dy="33.9mm"/>
+    </Label-rectangle>
+  </Template>
+</Glabels-templates>
+)");
+        QProcess process;
+        process.setWorkingDirectory(home);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        environment.remove("XDG_CONFIG_HOME");
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VELMORA_LABEL_PROGRAM), arguments);
+        if (!process.waitForFinished(60'000)) {
+            process.kill();
+            process.waitForFinished();
+            QFAIL("no answer within 60 s: velmora-label waited on a FIFO");
+        }
+        const QString said = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitCode(), exitCode);
+        QVERIFY2(QString::fromUtf8(process.readAllStandardOutput()).contains(out),
+                 qPrintable(said));
+        for (const QString& words : err) {
+            QVERIFY2(said.contains(words.contains("%1") ? words.arg(home) : words),
+                     qPrintable(said));
+        }
+        QVERIFY2(notErr.isEmpty() || !said.contains(notErr), qPrintable(said));
+    }
+
     // A4 with the default 10 mm margins and 2 mm gaps holds 2 columns and 16 rows:
     // (190 + 2) / (75.14 + 2) and (277 + 2) / (15.35 + 2).
     void pagesHoldTheirLabelsInCsvOrder_data() {
@@ -485,6 +553,76 @@ private slots:
         QCOMPARE(dark(margin - 2, margin), marks);
         QVERIFY(!dark(margin - 2, margin + 1));
         QVERIFY(!dark(margin - 0.2, margin)); // the gap between the corner and its mark
+    }
+
+    // Every page has its exact size, which the toolkit's writer rounds to whole points, in a
+    // file a PDF checker finds sound; the labels stay where they were on the page, measured
+    // from its top-left corner.
+    void pagesHaveTheirExactSize_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QSizeF>("points");
+        QTest::addColumn<double>("margin");
+        QTest::newRow("A4") << QStringList{"--sheet", "A4"} << QSizeF(595.276, 841.89) << 10.0;
+        QTest::newRow("a size in millimetres")
+            << QStringList{"--sheet", "100x50"} << QSizeF(283.465, 141.732) << 10.0;
+        // A roll's page is its label rounded up to the hundredth of a millimetre a custom
+        // paper size is given in: 75.15 x 15.35 mm.
+        QTest::newRow("a label roll")
+            << QStringList{"--sheet", "label"} << QSizeF(213.024, 43.5118) << 0.0;
+        QTest::newRow("Letter across, whole points already")
+            << QStringList{"--sheet", "Letter", "--landscape"} << QSizeF(792, 612) << 10.0;
+    }
+    void pagesHaveTheirExactSize() {
+        QFETCH(QStringList, options);
+        QFETCH(QSizeF, points);
+        QFETCH(double, margin);
+        writeFile(dir_.filePath("labels.csv"), csvRows(65));
+        const Run run = velmoraLabel(
+            QStringList{"--batch", "labels.csv", "-o", "sheets.pdf"} + options, dir_.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString pdf = dir_.filePath("sheets.pdf");
+        const int pages = pageCount(pdf);
+        QVERIFY(pages >= 2);
+
+        const Run check = runTool("qpdf", {"--check", pdf}, dir_.path());
+        QVERIFY2(check.exitCode == 0 && !check.out.contains("WARNING"), check.out.constData());
+        const QString sizes = QString::fromUtf8(
+            runTool("pdfinfo", {"-f", "1", "-l", QString::number(pages), pdf}, dir_.path()).out);
+        static const QRegularExpression pageSize(
+            QStringLiteral(R"(^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts)"),
+            QRegularExpression::MultilineOption);
+        int measured = 0;
+        for (const QRegularExpressionMatch& size : pageSize.globalMatch(sizes)) {
+            ++measured;
+            QVERIFY2(std::abs(size.captured(1).toDouble() - points.width()) < 0.01 &&
+                         std::abs(size.captured(2).toDouble() - points.height()) < 0.01,
+                     qPrintable(size.captured(0)));
+        }
+        QCOMPARE(measured, pages);
+
+        constexpr int dpi = 600;
+        constexpr double perMm = dpi / 25.4;
+        const QRectF area(std::max(0.0, margin - 1), std::max(0.0, margin - 1), labelWidth + 2,
+                          labelHeight + 2);
+        for (const int page : {1, pages}) {
+            const QImage image = rendered(pdf, page, dpi, area);
+            const QPointF origin(std::lround(area.x() * perMm) / perMm,
+                                 std::lround(area.y() * perMm) / perMm);
+            const std::optional<QRectF> found = barExtent(image, origin, perMm, barColours[0]);
+            QVERIFY2(found, qPrintable(QStringLiteral("no label on page %1").arg(page)));
+            const QString where = QStringLiteral("page %1: label at %2, %3 mm, %4 x %5 mm")
+                                      .arg(page)
+                                      .arg(found->x())
+                                      .arg(found->y())
+                                      .arg(found->width())
+                                      .arg(found->height());
+            constexpr double tolerance = 0.1;
+            QVERIFY2(std::abs(found->x() - margin) <= tolerance &&
+                         std::abs(found->y() - margin) <= tolerance &&
+                         std::abs(found->width() - labelWidth) <= tolerance &&
+                         std::abs(found->height() - labelHeight) <= tolerance,
+                     qPrintable(where));
+        }
     }
 
     // On stock the bar of each label lies where its cell puts it: fitted inside the markup
@@ -748,6 +886,59 @@ private slots:
         QCOMPARE(full.exitCode(), 1);
         const QString said = QString::fromUtf8(full.readAllStandardError());
         QVERIFY2(said.contains("could not write to standard output"), qPrintable(said));
+    }
+
+    // A sheet whose output can no longer be written ends at once, says so and exits 1, though
+    // its rows come down a pipe that stays open and silent: nothing waits for rows that would
+    // go nowhere. The rows come a page at a time until the first write has failed, then no
+    // more; the bound is a hang check, far above a normal run's time.
+    void aDeadOutputEndsTheRunWhileItsInputWaits_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("standard output full") << "-"
+                                              << "could not write to standard output";
+        QTest::newRow("disk full") << "out/sheets.pdf"
+                                   << "could not save";
+    }
+    void aDeadOutputEndsTheRunWhileItsInputWaits() {
+        QFETCH(QString, output);
+        QFETCH(QString, said);
+        QVERIFY(dir_.mkpath("out"));
+        const QString failed = dir_.filePath("write failed");
+        QProcess process;
+        process.setWorkingDirectory(dir_.path());
+        if (output == "-") {
+            // A file the disk refuses, as /dev/full would: the shim says when it first did.
+            process.setStandardOutputFile(dir_.filePath("out/standard output"));
+        }
+        process.start("env", {QStringLiteral("LD_PRELOAD=") + VELMORA_FAILING_CALLS,
+                              "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0",
+                              "VELMORA_SHIM_FOLDER=" + dir_.filePath("out"),
+                              QString("VELMORA_SHIM_WRITE_ERROR=%1").arg(ENOSPC),
+                              "VELMORA_SHIM_FAILED_MARK=" + failed, VELMORA_LABEL_PROGRAM,
+                              "--batch", "-", "--sheet", "A4", "-o", output});
+        QVERIFY(process.waitForStarted());
+        const QList<QByteArray> rows = csvRows(3200).split('\n');
+        process.write(rows.front() + '\n');
+        constexpr int page = 32;
+        for (qsizetype row = 1; row + page < rows.size() && !QFile::exists(failed); row += page) {
+            process.write(rows.mid(row, page).join('\n') + '\n');
+            process.waitForBytesWritten(1000);
+            QTest::qWait(100);
+        }
+        QVERIFY2(QFile::exists(failed), "the output never failed");
+        const bool ended =
+            process.state() == QProcess::NotRunning || process.waitForFinished(10'000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        QVERIFY2(ended, "the run waited for its input after its output had failed");
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains(said), qPrintable(err));
+        QCOMPARE(QDir(dir_.filePath("out")).entryList(QDir::Files | QDir::Hidden),
+                 output == "-" ? QStringList{"standard output"} : QStringList{});
     }
 
     // The page drawn at 96 dpi, where a label 1 inch from the corner lies on whole pixels; with

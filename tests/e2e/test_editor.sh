@@ -68,6 +68,27 @@ convert "bmp:$saved" "$SESSION_DIR/saved.png"
 [ "$(pixel_difference "$SESSION_DIR/saved.png" "$SESSION_DIR/typed.png")" = 0 ] ||
     fail "the saved file is not the canvas's label"
 
+echo "-- 出力 over a FIFO, the replace confirmed, leaves the FIFO and says what it is"
+fifo="$SESSION_DIR/fifo-label"
+mkfifo "$fifo"
+shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
+click_at "$(sx 563)" "$(sy 200)"
+wait_window "名前を付けて保存" >/dev/null
+sleep 0.3
+xdotool type --delay 10 "$fifo"
+xdotool key Return
+# The dialog asks whether to replace what is there, under its own title.
+for _ in $(seq 100); do [ "$(shown 名前を付けて保存)" -ge 2 ] && break; sleep 0.1; done
+[ "$(shown 名前を付けて保存)" -ge 2 ] || fail "the dialog did not ask whether to replace the FIFO"
+xdotool key alt+y
+# The editor's warning, titled as the main window.
+for _ in $(seq 100); do [ "$(shown "Velmora Label Editor")" -ge 2 ] && break; sleep 0.1; done
+[ "$(shown "Velmora Label Editor")" -ge 2 ] || fail "no message said why the FIFO was not replaced"
+[ -p "$fifo" ] || fail "the FIFO was replaced"
+xdotool key Return
+for _ in $(seq 100); do [ "$(shown "Velmora Label Editor")" = 1 ] && break; sleep 0.1; done
+[ -p "$fifo" ] || fail "the FIFO was replaced"
+
 echo "-- バージョン opens the About dialog; Alt+S and its button each start the registered program"
 main=$(wait_window "Velmora Label Editor")
 click_at $((WIN_X + 30)) $((WIN_Y + menu / 2))

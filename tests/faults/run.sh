@@ -12,6 +12,12 @@ jobs=${JOBS:-6}
 if [ $# -eq 0 ]; then
     set -- "$here"/*.patch
 fi
+# By absolute path: each is applied from inside the copy.
+patches=()
+for patch in "$@"; do
+    patches+=("$(cd "$(dirname "$patch")" && pwd)/$(basename "$patch")")
+done
+set -- "${patches[@]}"
 
 work=$(mktemp -d /tmp/velmora-faults.XXXXXX)
 if [ "${KEEP:-}" = 1 ]; then
@@ -20,6 +26,9 @@ else
     trap 'rm -rf "$work"' EXIT
 fi
 tree=$work/tree
+# The copy is no repository: git apply works on its files as patch would, whatever repository
+# the temporary folder may lie in.
+export GIT_CEILING_DIRECTORIES=$work
 build=$work/build
 mkdir -p "$tree"
 
@@ -28,23 +37,6 @@ git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
     tar -C "$source_dir" --null --ignore-failed-read -T - -cf - | tar -C "$tree" -xf -
 
 suite_of() { sed -n 's/^Caught by: *//p' "$1" | head -n 1; }
-
-# A file may have moved since the patch was written; sources are found by their base name.
-placed_patch() {
-    local patch=$1 path found
-    cp "$patch" "$work/current.patch"
-    for path in $(sed -n 's|^+++ b/||p' "$patch"); do
-        [ -e "$tree/$path" ] && continue
-        found=$(cd "$tree" && find . -name "$(basename "$path")" -not -path './build/*' | sed 's|^\./||')
-        if [ "$(wc -w <<<"$found")" != 1 ]; then
-            echo "faults: $(basename "$patch"): cannot find $path in the tree" >&2
-            return 1
-        fi
-        sed -i "s|^--- a/$path\$|--- a/$found|; s|^+++ b/$path\$|+++ b/$found|" "$work/current.patch"
-        sed -i "s|^diff --git a/$path b/$path\$|diff --git a/$found b/$found|" "$work/current.patch"
-    done
-    echo "$work/current.patch"
-}
 
 build_tree() {
     cmake --build "$build" -j "$jobs" >"$work/build.log" 2>&1 || {
@@ -74,23 +66,27 @@ for suite in $suites; do
 done
 
 missed=0
-printf '%-36s %-20s %s\n' FAULT SUITE RESULT
+printf '%-42s %-20s %s\n' FAULT SUITE RESULT
 for patch in "$@"; do
     name=$(basename "$patch" .patch)
     suite=$(suite_of "$patch")
-    placed=$(placed_patch "$patch")
-    (cd "$tree" && git apply "$placed")
-    if ! build_tree; then
-        result="does not build"
-        missed=1
-    elif run_suite "$suite"; then
-        result="NOT CAUGHT"
+    # A patch the tree has outgrown is reported and passed over; the others still run.
+    if ! (cd "$tree" && git apply "$patch" 2>"$work/apply.log"); then
+        result="DOES NOT APPLY: $(head -n 1 "$work/apply.log" | cut -c 1-100)"
         missed=1
     else
-        result="caught: $(grep -m 1 -E '^(FAIL!|FAIL:)' "$work/suite.log" | cut -c 1-100 || true)"
+        if ! build_tree; then
+            result="does not build"
+            missed=1
+        elif run_suite "$suite"; then
+            result="NOT CAUGHT"
+            missed=1
+        else
+            result="caught: $(grep -m 1 -E '^(FAIL!|FAIL:)' "$work/suite.log" | cut -c 1-100 || true)"
+        fi
+        (cd "$tree" && git apply -R "$patch")
     fi
-    (cd "$tree" && git apply -R "$placed")
-    printf '%-36s %-20s %s\n' "$name" "$suite" "$result"
+    printf '%-42s %-20s %s\n' "$name" "$suite" "$result"
 done
 build_tree
 exit "$missed"

@@ -19,9 +19,18 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 
@@ -453,6 +462,86 @@ private slots:
             QFile::setPermissions(QFileInfo(path).path(),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
+    }
+
+    // Once the user has confirmed the replace, only a file is replaced: a FIFO, a socket or a
+    // device, or a link to one (which the editor follows), is left as it is and the message
+    // says what it is.
+    void aSpecialFileIsNotReplaced_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("FIFO") << "FIFO"
+                              << "保存先はFIFO（名前付きパイプ）で、ファイルではありません";
+        QTest::newRow("socket") << "socket"
+                                << "保存先はソケットで、ファイルではありません";
+        QTest::newRow("link to a FIFO")
+            << "link to a FIFO"
+            << "保存先はFIFO（名前付きパイプ）へのシンボリックリンクで、ファイルではありません";
+        QTest::newRow("link to a device")
+            << "link to a device"
+            << "保存先はキャラクターデバイスへのシンボリックリンクで、ファイルではありません";
+    }
+    void aSpecialFileIsNotReplaced() {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        const QString path = dir_.filePath("label.bmp");
+        const QByteArray node =
+            QFile::encodeName(kind.startsWith("link") ? dir_.filePath("node") : path);
+        if (kind == "socket") {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, node.constData(), sizeof address.sun_path - 1);
+            QVERIFY(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+            ::close(fd);
+        } else if (kind == "link to a device") {
+            if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+                QCOMPARE(errno, EPERM);
+                QSKIP("only root may make a device node");
+            }
+        } else {
+            QVERIFY(::mkfifo(node.constData(), 0644) == 0);
+        }
+        if (kind.startsWith("link")) {
+            QVERIFY(QFile::link("node", path));
+        }
+        struct stat before {};
+        QVERIFY(::lstat(node.constData(), &before) == 0);
+        answerSaveWith(path);
+        save();
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_[0].contains("「" + path + "」"), qPrintable(messages_[0]));
+        QVERIFY2(messages_[0].contains(said), qPrintable(messages_[0]));
+        struct stat after {};
+        QVERIFY(::lstat(node.constData(), &after) == 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_rdev, before.st_rdev);
+        QCOMPARE(QFileInfo(path).isSymLink(), kind.startsWith("link"));
+        QCOMPARE(
+            dir_.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .size(),
+            kind.startsWith("link") ? 2 : 1);
+    }
+
+    // A save cleans its folder of what a killed run left: a scratch file of the writer's form,
+    // this user's, unchanged for a minute and held by no one; a fresh one is kept, as a run at
+    // work may be writing it.
+    void aSaveRemovesTheScratchAKilledRunLeft() {
+        const QString stale = dir_.filePath(".velmora-0123456789abcdef.part");
+        const QString fresh = dir_.filePath(".velmora-fedcba9876543210.part");
+        for (const QString& scratch : {stale, fresh}) {
+            QFile file(scratch);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("BM half") == 7);
+        }
+        const timespec then{std::time(nullptr) - 120, 0};
+        const std::array<timespec, 2> times{then, then};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(stale).constData(), times.data(), 0) == 0);
+        answerSaveWith(dir_.filePath("label.bmp"));
+        save();
+        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
+        QCOMPARE(dir_.entryList(QDir::Files | QDir::Hidden),
+                 QStringList({".velmora-fedcba9876543210.part", "label.bmp"}));
     }
 
     // A save killed while it writes leaves nothing beside the target: the new label has no

@@ -100,7 +100,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 version=$(field Version)
 depends=$(field Depends)
 say "Version: $version; Depends: $depends"
-for needed in fonts-opendin fonts-ipafont-gothic qt6-translations-l10n libqt6gui6 libqt6widgets6; do
+for needed in fonts-opendin fonts-ipafont-gothic qt6-translations-l10n libqt6gui6 libqt6widgets6 \
+    libdeflate0; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends does not name $needed"
 done
 

@@ -9,8 +9,12 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -23,8 +27,8 @@ bool namedScratch() {
 }
 
 QStringList entries(const QString& folder) {
-    QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
     names.sort();
     return names;
 }
@@ -162,6 +166,97 @@ private slots:
         QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
         QCOMPARE(status.st_mode & 07777, mode_t{0640});
         QCOMPARE(contents(path), QByteArray("new"));
+    }
+
+    // Only a file is replaced: a FIFO, a socket or a device, or a link to one, is left as it
+    // is, replacing or not, and the answer says what it is.
+    void aSpecialFileIsNeitherReplacedNorWrittenInto_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("link");
+        for (const bool link : {false, true}) {
+            const char* through = link ? " through a link" : "";
+            QTest::addRow("FIFO%s", through) << int{S_IFIFO} << link;
+            QTest::addRow("socket%s", through) << int{S_IFSOCK} << link;
+            QTest::addRow("character device%s", through) << int{S_IFCHR} << link;
+        }
+    }
+    void aSpecialFileIsNeitherReplacedNorWrittenInto() {
+        QFETCH(int, type);
+        QFETCH(bool, link);
+        const QByteArray node = QFile::encodeName(dir_.filePath(link ? "node" : "label.bmp"));
+        if (type == S_IFSOCK) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, node.constData(), sizeof address.sun_path - 1);
+            QVERIFY(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+            ::close(fd);
+        } else if (::mknod(node.constData(), static_cast<mode_t>(type) | 0666, makedev(1, 3)) !=
+                   0) {
+            QCOMPARE(errno, EPERM);
+            QSKIP("only root may make a device node");
+        }
+        if (link) {
+            QVERIFY(QFile::link("node", dir_.filePath("label.bmp")));
+        }
+        struct stat before {};
+        QVERIFY(::lstat(node.constData(), &before) == 0);
+        const QStringList there = entries(dir_.path());
+        const int refused = platform::notAFileError({static_cast<mode_t>(type), link});
+        QVERIFY(platform::notAFile(refused).has_value());
+        QCOMPARE(platform::notAFile(refused)->type, static_cast<mode_t>(type));
+        QCOMPARE(platform::notAFile(refused)->link, link);
+        for (const platform::Existing existing :
+             {platform::Existing::Replace, platform::Existing::Keep}) {
+            QCOMPARE(platform::writeAtomically(QFile::encodeName(dir_.filePath("label.bmp")),
+                                               "label", existing, platform::Flush::Now),
+                     refused);
+            struct stat after {};
+            QVERIFY(::lstat(node.constData(), &after) == 0);
+            QCOMPARE(after.st_mode, before.st_mode);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_rdev, before.st_rdev);
+            QCOMPARE(entries(dir_.path()), there);
+        }
+    }
+
+    // Whichever scratch file it is written through, a new file has the mode the umask leaves
+    // of 0666, and a replaced one keeps its own whatever the umask, as if written in place.
+    void modesAreThoseOfAFileWrittenInPlace_data() {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("before"); // -1: no file there
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<int>("after");
+        QTest::newRow("new, umask 022") << 022 << -1 << false << 0644;
+        QTest::newRow("new, umask 002") << 002 << -1 << false << 0664;
+        QTest::newRow("new, umask 027") << 027 << -1 << false << 0640;
+        QTest::newRow("new, allowed to replace") << 002 << -1 << true << 0664;
+        QTest::newRow("replaced 0666 under umask 077") << 077 << 0666 << true << 0666;
+        QTest::newRow("replaced 0604 under umask 022") << 022 << 0604 << true << 0604;
+        QTest::newRow("replaced 0755 under umask 022") << 022 << 0755 << true << 0755;
+        QTest::newRow("replaced 0620 under umask 000") << 000 << 0620 << true << 0620;
+    }
+    void modesAreThoseOfAFileWrittenInPlace() {
+        QFETCH(const int, umask);
+        QFETCH(const int, before);
+        QFETCH(const bool, replace);
+        QFETCH(const int, after);
+        const QByteArray path = QFile::encodeName(dir_.filePath("label.bmp"));
+        if (before >= 0) {
+            put(dir_.filePath("label.bmp"), "old");
+            QVERIFY(::chmod(path.constData(), static_cast<mode_t>(before)) == 0);
+        }
+        const mode_t was = ::umask(static_cast<mode_t>(umask));
+        const int error = platform::writeAtomically(
+            path, "new", replace ? platform::Existing::Replace : platform::Existing::Keep,
+            platform::Flush::Now);
+        ::umask(was);
+        QCOMPARE(error, 0);
+        struct stat status {};
+        QVERIFY(::stat(path.constData(), &status) == 0);
+        QCOMPARE(QString::number(status.st_mode & 07777, 8), QString::number(after, 8));
+        QCOMPARE(contents(dir_.filePath("label.bmp")), QByteArray("new"));
+        QCOMPARE(entries(dir_.path()), QStringList{"label.bmp"});
     }
 
     // Every step is taken from the folder's descriptor: a folder moved away and replaced by a

@@ -354,6 +354,51 @@ private slots:
         }
     }
 
+    // A line that comes again lower down, or in a later print at another place, is placed
+    // anew: each glyph at its own whole pixel and fraction of one, on both axes and on either
+    // side of the picture's top-left corner.
+    void repeatedLinesArePlacedWhereEachIs_data() {
+        QTest::addColumn<float>("points");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QPointF>>("origins"); // in twips, printed one after another
+        const QList<QPointF> around{{1000, 160}, {-37, -100}, {22, 8}, {1000, 160}, {-1, 450}};
+        QTest::newRow("one line three times") << 9.0F << "AB\r\nAB\r\nAB" << around;
+        QTest::newRow("small, five times") << 7.0F << "Wo\r\nWo\r\nWo\r\nWo\r\nWo" << around;
+        QTest::newRow("descenders between") << 12.0F << "g_\r\nTT\r\ng_" << around;
+        QTest::newRow("one line, many places")
+            << 28.0F << "954"
+            << QList<QPointF>{{180, 160}, {187, 163}, {-211, -7}, {180, 160}, {3, 1}};
+    }
+    void repeatedLinesArePlacedWhereEachIs() {
+        QFETCH(const float, points);
+        QFETCH(const QString, text);
+        QFETCH(const QList<QPointF>, origins);
+        const QImage picture = colourfulPicture();
+        platform::Canvas canvas = whiteTextCanvas(picture, points);
+        const QFont font(canvas.font(), &canvas.image());
+        const double lineHeight = platform::twips::fromPixels(QFontMetricsF(font).height());
+        for (const QPointF& origin : origins) {
+            canvas.setPicture(picture);
+            canvas.setCurrentX(static_cast<float>(origin.x()));
+            canvas.setCurrentY(static_cast<float>(origin.y()));
+            canvas.print(text);
+            // Each line as the painter draws it alone: the first at the origin, the others at
+            // the left edge, a line height lower each.
+            QImage expected = picture;
+            float y = static_cast<float>(origin.y());
+            const QStringList lines = text.split(QStringLiteral("\r\n"));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QPointF at(i == 0 ? origin.x() : 0.0, y);
+                expected = drawnByThePainter(expected, points, at, lines[i]);
+                y = static_cast<float>(y + lineHeight);
+            }
+            QVERIFY2(
+                velmora_test::samePixels(canvas.image(), expected),
+                qPrintable(
+                    QStringLiteral("%1 pt at %2,%3").arg(points).arg(origin.x()).arg(origin.y())));
+        }
+    }
+
     void japaneseGlyphsComeFromAFallbackFace() {
         platform::Canvas canvas = whiteTextCanvas(darkPicture(), 12);
         canvas.setCurrentX(1000);

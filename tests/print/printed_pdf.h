@@ -74,15 +74,30 @@ inline QList<QByteArray> streams(const QByteArray& pdf) {
     return found;
 }
 
+// The top of the first page's box, where its user space has the page's top edge; `otherwise`
+// when the file gives none.
+inline double pageTop(const QByteArray& pdf, double otherwise) {
+    const qsizetype at = pdf.indexOf("/MediaBox [");
+    const qsizetype end = pdf.indexOf(']', at);
+    if (at < 0 || end < 0) {
+        return otherwise;
+    }
+    const QList<QByteArray> box = pdf.mid(at + 11, end - at - 11).simplified().split(' ');
+    return box.size() == 4 ? box[3].toDouble() : otherwise;
+}
+
 // Where each picture is drawn, in points from the page's top-left corner, in page order: the
-// unit square under the transformation in force at each Do, over a page `pageHeight` high.
+// unit square under the transformation in force at each Do, on a page whose box's top is
+// `pageHeight` unless the file says otherwise.
 inline std::vector<QRectF> placements(const QString& pdf, double pageHeight) {
     QFile file(pdf);
     if (!file.open(QIODevice::ReadOnly)) {
         qFatal("cannot read %s", qPrintable(pdf));
     }
+    const QByteArray bytes = file.readAll();
+    pageHeight = pageTop(bytes, pageHeight);
     std::vector<QRectF> found;
-    for (const QByteArray& content : streams(file.readAll())) {
+    for (const QByteArray& content : streams(bytes)) {
         if (!content.contains(" Do")) {
             continue;
         }
@@ -112,6 +127,31 @@ inline std::vector<QRectF> placements(const QString& pdf, double pageHeight) {
         }
     }
     return found;
+}
+
+// The dark pixels' bounding box on the first page as a printer puts it on paper, in
+// millimetres from the paper's top-left corner (rasterised at 300 dpi: allow about 0.3 mm).
+inline QRectF inkMm(const QString& pdf) {
+    constexpr int dpi = 300;
+    const QTemporaryDir work;
+    const QString prefix = work.filePath("page");
+    run("pdftoppm", {"-r", QString::number(dpi), "-gray", "-singlefile", pdf, prefix});
+    const QImage grey = QImage(prefix + ".pgm").convertToFormat(QImage::Format_Grayscale8);
+    if (grey.isNull()) {
+        qFatal("pdftoppm wrote no readable page for %s", qPrintable(pdf));
+    }
+    QRect ink;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            if (line[x] < 128) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    const double mmPerPixel = 25.4 / dpi;
+    return {ink.x() * mmPerPixel, ink.y() * mmPerPixel, ink.width() * mmPerPixel,
+            ink.height() * mmPerPixel};
 }
 
 } // namespace printed_pdf

@@ -11,11 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,7 @@ namespace {
 using private_cups::admin;
 using private_cups::environment;
 using private_cups::jobFiles;
+using private_cups::Queue;
 using private_cups::removeJobFiles;
 
 constexpr double mmPerInch = 25.4;
@@ -103,6 +106,52 @@ QString describe(const QRectF& mm) {
         .arg(mm.y(), 0, 'f', 2);
 }
 
+// The attributes the server keeps for job N, as "name (type) = value" lines, and one of them.
+QString jobAttribute(const QString& jobFile, const QString& name) {
+    const QString job = QFileInfo(jobFile).baseName().section('-', 1);
+    const QString socket =
+        QString::fromUtf8(QUrl::toPercentEncoding(environment("CUPS_SERVER"), QByteArray(), "/"));
+    const QString attributes =
+        QString::fromUtf8(run("ipptool", {"-tv", QString("ipp://%1/jobs/%2").arg(socket, job),
+                                          "get-job-attributes.test"}));
+    return QRegularExpression(QString(R"(^\s*%1 \([^)]*\) = (.*)$)").arg(name),
+                              QRegularExpression::MultilineOption)
+        .match(attributes)
+        .captured(1)
+        .trimmed();
+}
+
+// How many jobs the server knows of, finished or not.
+int serverJobs() {
+    return QString::fromUtf8(run("lpstat", {"-W", "all", "-o"}))
+        .split('\n', Qt::SkipEmptyParts)
+        .size();
+}
+
+// A message box that notes, with each message, how many jobs the server knew of then.
+class JobCountingBox final : public platform::MessageBox {
+public:
+    JobCountingBox(QStringList& shown, QList<int>& jobs) : shown_(shown), jobs_(jobs) {}
+    void show(const QString& text, QWidget* /*parent*/) override {
+        shown_.append(text);
+        jobs_.append(serverJobs());
+    }
+
+private:
+    QStringList& shown_;
+    QList<int>& jobs_;
+};
+
+// The harness's Letter queue as the default printer for one case; the raw queue is the default
+// again when the case ends.
+class LetterDefault {
+public:
+    LetterDefault() { admin({"lpadmin", "-d", private_cups::queueName(Queue::Letter)}); }
+    ~LetterDefault() { admin({"lpadmin", "-d", private_cups::queueName()}); }
+    LetterDefault(const LetterDefault&) = delete;
+    LetterDefault& operator=(const LetterDefault&) = delete;
+};
+
 } // namespace
 
 class PrintTest : public QObject {
@@ -113,11 +162,14 @@ private slots:
         QVERIFY2(!environment("VELMORA_CUPS_QUEUE").isEmpty() &&
                      !environment("VELMORA_CUPS_OUT").isEmpty(),
                  "run this test under tests/print/with_private_cups.sh");
-        for (const char* tool : {"pdfinfo", "pdftoppm", "lpadmin", "cupsreject", "cupsaccept"}) {
-            QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
-                     qPrintable(QString("%1 is missing; install the Debian packages: apt-get "
-                                        "install cups cups-client cups-filters poppler-utils")
-                                    .arg(tool)));
+        for (const char* tool : {"pdfinfo", "pdftoppm", "lpadmin", "cupsreject", "cupsaccept",
+                                 "cupsdisable", "ipptool"}) {
+            QVERIFY2(
+                !QStandardPaths::findExecutable(tool).isEmpty(),
+                qPrintable(
+                    QString("%1 is missing; install the Debian packages: apt-get "
+                            "install cups cups-client cups-filters cups-ipp-utils poppler-utils")
+                        .arg(tool)));
         }
         platform::Runtime::instance().setMessageBox(std::make_unique<RecordingMessageBox>(shown_));
         platform::Runtime::instance().setPrinter(
@@ -145,6 +197,9 @@ private slots:
         QVERIFY2(std::abs(job.pagePoints.width() - a4Points.width()) < 0.5 &&
                      std::abs(job.pagePoints.height() - a4Points.height()) < 0.5,
                  "the page is not A4, so the expected printable corner does not apply");
+        QVERIFY2(std::abs(job.pagePoints.width() - a4Points.width()) < 0.01 &&
+                     std::abs(job.pagePoints.height() - a4Points.height()) < 0.01,
+                 "the page is not A4's exact size");
         const QString measured = describe(job.inkMm);
         qInfo("printed label: %s", qPrintable(measured));
         QVERIFY2(near(job.inkMm.x(), marginMm) && near(job.inkMm.y(), marginMm),
@@ -179,6 +234,69 @@ private slots:
                  qPrintable(where));
     }
 
+    // On a default printer whose paper is Letter the page is Letter, asked for by name and
+    // unscaled, so that the server's filters leave the label its natural size, at the printable
+    // corner of that paper (18 x 36 pt in); the job is named after the window.
+    void printsAtNaturalSizeOnTheDefaultPrintersPaper() {
+        const LetterDefault letter;
+        print_->click();
+        QCOMPARE(shown_, QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles(Queue::Letter).size(), 1, jobArrivalLimitMs);
+        const QString file = jobFiles(Queue::Letter).first();
+        const PrintedJob job = inspect(file);
+        QCOMPARE(job.pages, 1);
+        QCOMPARE(job.pagePoints, QSizeF(612, 792));
+        const QString measured = describe(job.inkMm);
+        qInfo("printed label: %s", qPrintable(measured));
+        QVERIFY2(near(job.inkMm.width(), labelWidthMm) && near(job.inkMm.height(), labelHeightMm),
+                 qPrintable(measured));
+        QVERIFY2(near(job.inkMm.x(), 18 * mmPerPoint) && near(job.inkMm.y(), 36 * mmPerPoint),
+                 qPrintable(measured));
+        QCOMPARE(jobAttribute(file, "media"), QString("na_letter_8.5x11in"));
+        QCOMPARE(jobAttribute(file, "print-scaling"), QString("none"));
+        QCOMPARE(jobAttribute(file, "document-name-supplied"), form_->windowTitle());
+        QCOMPARE(jobAttribute(file, "job-name"), form_->windowTitle());
+    }
+
+    // A stopped printer takes the job and holds it: the user is told that it waits.
+    void stoppedPrinterIsToldAndHoldsTheJob() {
+        const QString queue = environment("VELMORA_CUPS_QUEUE");
+        admin({"cupsdisable", queue});
+        print_->click();
+        admin({"cupsenable", queue});
+        QCOMPARE(shown_.size(), 1);
+        for (const QString& part : {"「" + queue + "」", QString("停止"), QString("再開")}) {
+            QVERIFY2(shown_.first().contains(part), qPrintable(shown_.first()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
+    }
+
+    // A paper smaller than the label (here the one the user saved for the printer) is told
+    // before the page is sent: part of the label will not be printed.
+    void paperSmallerThanTheLabelIsTold() {
+        const QDir home(QDir::homePath());
+        QVERIFY(home.mkpath(".cups"));
+        QFile lpoptions(home.filePath(".cups/lpoptions"));
+        QVERIFY(lpoptions.open(QIODevice::WriteOnly));
+        lpoptions.write("Dest " + environment("VELMORA_CUPS_QUEUE").toUtf8() +
+                        " media=Custom.50x10mm\n");
+        lpoptions.close();
+        QList<int> jobsWhenShown;
+        const int jobsBefore = serverJobs();
+        platform::Runtime::instance().setMessageBox(
+            std::make_unique<JobCountingBox>(shown_, jobsWhenShown));
+        print_->click();
+        platform::Runtime::instance().setMessageBox(std::make_unique<RecordingMessageBox>(shown_));
+        lpoptions.remove();
+        QCOMPARE(jobsWhenShown, QList<int>{jobsBefore});
+        QCOMPARE(shown_.size(), 1);
+        for (const QString& part : {QString("ラベルより小さい"), QString("custom_50x10mm")}) {
+            QVERIFY2(shown_.first().contains(part), qPrintable(shown_.first()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
+        QCOMPARE(jobAttribute(jobFiles().first(), "media"), QString("custom_50x10mm_50x10mm"));
+    }
+
     void eachClickIsOneJobOfOnePage() {
         print_->click();
         print_->click();
@@ -200,7 +318,7 @@ private slots:
         QTest::addColumn<QList<QStringList>>("repairServer");
         QTest::addColumn<QStringList>("messageParts");
         QTest::newRow("no queue at all")
-            << QList<QStringList>{remove} << QList<QStringList>{add, makeDefault}
+            << private_cups::removeEveryQueue() << private_cups::addEveryQueue()
             << QStringList{"使用できるプリンターが見つかりません", "「印刷」"};
         // A queue added again is not the default until it is made so.
         QTest::newRow("a queue but no default")

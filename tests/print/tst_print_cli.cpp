@@ -23,6 +23,7 @@ namespace {
 using private_cups::admin;
 using private_cups::environment;
 using private_cups::jobFiles;
+using private_cups::Queue;
 
 constexpr int jobArrivalLimitMs = 30000;
 constexpr double labelWidthPoints = 213;
@@ -110,6 +111,33 @@ QString writeCsv(const QTemporaryDir& dir, const QString& name, const QString& r
     }
     file.write(rows.toUtf8());
     return path;
+}
+
+// The label at natural size, 284 x 58 pixels at 96 dpi, on paper.
+constexpr double labelWidthMm = 284 * 25.4 / 96;
+constexpr double labelHeightMm = 58 * 25.4 / 96;
+constexpr double inkToleranceMm = 0.3;
+
+// A user's saved options (lpoptions) in a home folder of their own.
+QProcessEnvironment withLpoptions(const QTemporaryDir& home, const QString& lpoptions) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QDir(home.path()).mkpath(".cups");
+    QFile file(home.filePath(".cups/lpoptions"));
+    if (!file.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    }
+    file.write(lpoptions.toUtf8());
+    env.insert("HOME", home.path());
+    return env;
+}
+
+// The mode's arguments with its CSV file's name made a path in the folder.
+QStringList inFolder(const QTemporaryDir& dir, QStringList arguments) {
+    const qsizetype batch = arguments.indexOf("--batch");
+    if (batch >= 0) {
+        arguments[batch + 1] = dir.filePath(arguments[batch + 1]);
+    }
+    return arguments;
 }
 
 const QString threeRows = "background,number,line1,line2\n"
@@ -227,6 +255,115 @@ private slots:
         }
     }
 
+    // On a printer whose paper is Letter a page of one label is Letter, asked for by name and
+    // unscaled, so that the server's filters leave the label its natural size, at the printable
+    // corner of that paper (18 x 36 pt in).
+    void labelKeepsItsSizeOnTheQueuesPaper_data() {
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<int>("pageCount");
+        QTest::newRow("one label") << false << 1;
+        QTest::newRow("a batch of labels") << true << 3;
+    }
+
+    void labelKeepsItsSizeOnTheQueuesPaper() {
+        QFETCH(const bool, batch);
+        QFETCH(const int, pageCount);
+        const QTemporaryDir dir;
+        const QStringList what = batch
+                                     ? QStringList{"--batch", writeCsv(dir, "three.csv", threeRows)}
+                                     : QStringList{"--number", "7"};
+        const Ran sent =
+            velmora(what + QStringList{"--print=" + private_cups::queueName(Queue::Letter)});
+        QCOMPARE(sent.status, 0);
+        QVERIFY2(!sent.errors.contains("warning"), qPrintable(sent.errors));
+        const QString attributes = jobAttributes(jobNumber(sent.errors));
+        QCOMPARE(attribute(attributes, "media"), QString("na_letter_8.5x11in"));
+        QCOMPARE(attribute(attributes, "print-scaling"), QString("none"));
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles(Queue::Letter).size(), 1, jobArrivalLimitMs);
+        const QString job = jobFiles(Queue::Letter).first();
+        QCOMPARE(pages(job), pageCount);
+        QVERIFY2(pageSize(job).startsWith("612 x 792"), qPrintable(pageSize(job)));
+        const QRectF ink = printed_pdf::inkMm(job);
+        const QString measured = QString("%1 x %2 mm at (%3, %4) mm")
+                                     .arg(ink.width())
+                                     .arg(ink.height())
+                                     .arg(ink.x())
+                                     .arg(ink.y());
+        qInfo("printed label: %s", qPrintable(measured));
+        QVERIFY2(std::abs(ink.width() - labelWidthMm) <= inkToleranceMm &&
+                     std::abs(ink.height() - labelHeightMm) <= inkToleranceMm,
+                 qPrintable(measured));
+        constexpr double mmPerPoint = 25.4 / 72;
+        QVERIFY2(std::abs(ink.x() - 18 * mmPerPoint) <= inkToleranceMm &&
+                     std::abs(ink.y() - 36 * mmPerPoint) <= inkToleranceMm,
+                 qPrintable(measured));
+    }
+
+    // A page of one label is the paper the job asks for, else the one the user saved for the
+    // queue, else the queue's default,
+    // else, for a queue that describes no paper of its own (a raw queue), A4; a paper too small
+    // for the label is warned about.
+    void labelPageIsTheSavedPaper_data() {
+        QTest::addColumn<bool>("letter"); // the Letter queue, else the raw default one
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("lpoptions");
+        QTest::addColumn<QString>("media");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<bool>("warned");
+        const QString letter = private_cups::queueName(Queue::Letter);
+        QTest::newRow("nothing saved") << false << QStringList() << QString() << "iso_a4_210x297mm"
+                                       << QSizeF(595.276, 841.89) << false;
+        QTest::newRow("Letter saved")
+            << false << QStringList() << "Dest " + queue() + " media=Letter\n"
+            << "na_letter_8.5x11in" << QSizeF(612, 792) << false;
+        QTest::newRow("the queue's paper") << true << QStringList() << QString()
+                                           << "na_letter_8.5x11in" << QSizeF(612, 792) << false;
+        QTest::newRow("A4 saved for a Letter queue")
+            << true << QStringList() << "Dest " + letter + " media=A4\n"
+            << "iso_a4_210x297mm" << QSizeF(595.276, 841.89) << false;
+        QTest::newRow("a paper smaller than the label")
+            << false << QStringList() << "Dest " + queue() + " media=Custom.50x10mm\n"
+            << "custom_50x10mm_50x10mm" << QSizeF(141.732, 28.3465) << true;
+        // A paper asked for with --print-option is the page's, its name as given.
+        QTest::newRow("Letter asked") << false << QStringList{"--print-option", "media=Letter"}
+                                      << QString() << "Letter" << QSizeF(612, 792) << false;
+        QTest::newRow("a paper smaller than the label asked")
+            << false << QStringList{"--print-option", "media=Custom.50x10mm"} << QString()
+            << "Custom.50x10mm" << QSizeF(141.732, 28.3465) << true;
+    }
+
+    void labelPageIsTheSavedPaper() {
+        QFETCH(const bool, letter);
+        QFETCH(const QStringList, options);
+        QFETCH(const QString, lpoptions);
+        QFETCH(const QString, media);
+        QFETCH(const QSizeF, size);
+        QFETCH(const bool, warned);
+        const Queue printer = letter ? Queue::Letter : Queue::Default;
+        const QString name = private_cups::queueName(printer);
+        const QTemporaryDir home;
+        const Ran sent = velmora(QStringList{"--number", "7", "--print=" + name} + options,
+                                 withLpoptions(home, lpoptions));
+        QCOMPARE(sent.status, 0);
+        QCOMPARE(
+            sent.errors.contains(QString("warning: printer '%1' prints on %2, whose printable area")
+                                     .arg(name, media)),
+            warned);
+        QCOMPARE(sent.errors.contains("is smaller than a label (75.14 x 15.35 mm)"), warned);
+        const QString attributes = jobAttributes(jobNumber(sent.errors));
+        QCOMPARE(attribute(attributes, "media"), media);
+        QCOMPARE(attribute(attributes, "print-scaling"), QString("none"));
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles(printer).size(), 1, jobArrivalLimitMs);
+        const QString printedSize = pageSize(jobFiles(printer).first());
+        const QStringList sides = printedSize.split(" x ");
+        // Exact from a raw queue, where the toolkit's writer gives whole points; a filtering
+        // queue gives the page its printer description's size, in whole points.
+        const double slack = letter ? 0.5 : 0.01;
+        QVERIFY2(sides.size() == 2 && std::abs(sides[0].toDouble() - size.width()) < slack &&
+                     std::abs(sides[1].toDouble() - size.height()) < slack,
+                 qPrintable(printedSize));
+    }
+
     // A text off its room is a warning, and with --strict a failed row that is not printed;
     // the other rows are, in one job.
     void strictFailsTheRowAndPrintsTheRest_data() {
@@ -312,6 +449,92 @@ private slots:
                  QString("velmora-label"));
     }
 
+    // A job's name is kept as given up to the server's 255 bytes; control characters, which
+    // the server would answer by naming the job "Untitled", are dropped with a warning.
+    void titleReachesTheJobAsTheServerKeepsIt_data() {
+        QTest::addColumn<QStringList>("naming");
+        QTest::addColumn<QString>("jobName");
+        QTest::addColumn<QString>("warning");
+        const QString longest = QString(127, QChar(0xe9)) + "a";
+        QTest::newRow("255 bytes") << QStringList{"--title", longest} << longest << QString();
+        QTest::newRow("control characters in the title")
+            << QStringList{"--title", "Dock\t4\x1b run\n"} << "Dock4 run"
+            << "warning: the job's title has control characters, which a job's name cannot "
+               "hold; the job is named 'Dock4 run' without them";
+        QTest::newRow("control characters in job-name")
+            << QStringList{"--print-option", "job-name=a\u0085b"} << "ab"
+            << "warning: --print-option job-name has control characters";
+    }
+
+    void titleReachesTheJobAsTheServerKeepsIt() {
+        QFETCH(const QStringList, naming);
+        QFETCH(const QString, jobName);
+        QFETCH(const QString, warning);
+        const Ran sent = velmora(QStringList{"--print"} + naming);
+        QCOMPARE(sent.status, 0);
+        if (warning.isEmpty()) {
+            QVERIFY2(!sent.errors.contains("warning"), qPrintable(sent.errors));
+        } else {
+            QVERIFY2(sent.errors.contains(warning), qPrintable(sent.errors));
+        }
+        const QString attributes = jobAttributes(jobNumber(sent.errors));
+        QCOMPARE(attribute(attributes, "job-name"), jobName);
+        QVERIFY2(!attributes.contains("Untitled"), qPrintable(attributes));
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
+    }
+
+    // Each mode that prints: a label, a batch, a sheet, a sheet batch.
+    void everyPrintMode_data() {
+        QTest::addColumn<QStringList>("mode");
+        QTest::addColumn<int>("labels");
+        QTest::newRow("a label") << QStringList() << 1;
+        QTest::newRow("a batch") << QStringList{"--batch", "three.csv"} << 3;
+        QTest::newRow("a sheet") << QStringList{"--sheet", "A4"} << 1;
+        QTest::newRow("a sheet batch") << QStringList{"--batch", "three.csv", "--sheet", "A4"} << 3;
+    }
+
+    // A queue named is the one that prints, whichever the server's default.
+    void namedQueueTakesTheJob_data() { everyPrintMode_data(); }
+    void namedQueueTakesTheJob() {
+        QFETCH(const QStringList, mode);
+        QFETCH(const int, labels);
+        const QTemporaryDir dir;
+        writeCsv(dir, "three.csv", threeRows);
+        const QString second = private_cups::queueName(Queue::Second);
+        const Ran sent = velmora(QStringList{"--print=" + second} + inFolder(dir, mode));
+        QCOMPARE(sent.status, 0);
+        QVERIFY2(sent.errors.contains(QString("%1 label").arg(labels)) &&
+                     sent.errors.contains(" sent to " + second + " as job "),
+                 qPrintable(sent.errors));
+        const QString printer = attribute(jobAttributes(jobNumber(sent.errors)), "job-printer-uri");
+        QVERIFY2(printer.endsWith("/printers/" + second), qPrintable(printer));
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles(Queue::Second).size(), 1, jobArrivalLimitMs);
+        QCOMPARE(unfinishedJobs(), QString());
+        QCOMPARE(jobFiles(Queue::Default), QStringList());
+        QCOMPARE(jobFiles(Queue::Letter), QStringList());
+    }
+
+    // What --print-option asks reaches the job beside what the mode asks for itself.
+    void printOptionsReachTheJob_data() { everyPrintMode_data(); }
+    void printOptionsReachTheJob() {
+        QFETCH(const QStringList, mode);
+        const QTemporaryDir dir;
+        writeCsv(dir, "three.csv", threeRows);
+        const Ran sent =
+            velmora(QStringList{"--print", "--print-option", "sides=two-sided-short-edge",
+                                "--print-option", "job-priority=71"} +
+                    inFolder(dir, mode));
+        QCOMPARE(sent.status, 0);
+        const QString attributes = jobAttributes(jobNumber(sent.errors));
+        QCOMPARE(attribute(attributes, "sides"), QString("two-sided-short-edge"));
+        QCOMPARE(attribute(attributes, "job-priority"), QString("71"));
+        if (mode.contains("--sheet")) {
+            QCOMPARE(attribute(attributes, "media"), QString("A4"));
+            QCOMPARE(attribute(attributes, "print-scaling"), QString("none"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
+    }
+
     // Without a queue the job goes where lp would send it.
     void defaultDestinationAsLpChoosesIt_data() {
         QTest::addColumn<QString>("variable");
@@ -365,6 +588,34 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 2, jobArrivalLimitMs);
     }
 
+    // The paper asked for with --print-option wins over the sheet's: the warning says what
+    // that does to the labels, and nothing when it is the sheet's own paper by another name.
+    void mediaOptionOverTheSheetsPaper_data() {
+        QTest::addColumn<QString>("media");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("another paper")
+            << "Letter"
+            << "warning: --print-option media=Letter asks for other paper than the sheets are "
+               "laid out on, A4 (210 x 297 mm): the labels will be misplaced on Letter";
+        QTest::newRow("the sheet's paper") << "A4" << QString();
+        QTest::newRow("the sheet's paper by its PWG name") << "iso_a4_210x297mm" << QString();
+    }
+
+    void mediaOptionOverTheSheetsPaper() {
+        QFETCH(const QString, media);
+        QFETCH(const QString, warning);
+        const Ran sent = velmora({"--print", "--sheet", "A4", "--print-option", "media=" + media});
+        QCOMPARE(sent.status, 0);
+        if (warning.isEmpty()) {
+            QVERIFY2(!sent.errors.contains("warning"), qPrintable(sent.errors));
+        } else {
+            QVERIFY2(sent.errors.contains(warning), qPrintable(sent.errors));
+            QVERIFY2(!sent.errors.contains("asks for its sheet's paper"), qPrintable(sent.errors));
+        }
+        QCOMPARE(attribute(jobAttributes(jobNumber(sent.errors)), "media"), media);
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
+    }
+
     void failuresSendNothing_data() {
         const QStringList remove{"lpadmin", "-x", queue()};
         const QStringList add{"lpadmin", "-p", queue(),
@@ -378,7 +629,7 @@ private slots:
         QTest::addColumn<QString>("message");
         const QList<QStringList> none;
         QTest::newRow("no printer at all")
-            << QList<QStringList>{remove} << QList<QStringList>{add, makeDefault}
+            << private_cups::removeEveryQueue() << private_cups::addEveryQueue()
             << QStringList{"--print"} << QString() << 1
             << "there is no printer on the print server";
         QTest::newRow("no default printer")
@@ -412,7 +663,17 @@ private slots:
             << "--print-option takes NAME=VALUE";
         QTest::newRow("a queue given as a separate word")
             << none << none << QStringList{"--print", queue()} << QString() << 2
-            << "unexpected argument";
+            << "unexpected argument '" + queue() +
+                   "'; to name the printer, write --print=" + queue();
+        QTest::newRow("a title too long for the server")
+            << none << none << QStringList{"--print", "--title", QString(100000, 'T')} << QString()
+            << 2
+            << "the job's title is 100000 bytes long in UTF-8, and the print server (CUPS) "
+               "keeps a job's name of at most 255 bytes; shorten it";
+        QTest::newRow("a job-name too long for the server")
+            << none << none
+            << QStringList{"--print", "--print-option", "job-name=" + QString(128, QChar(0xe9))}
+            << QString() << 2 << "--print-option job-name is 256 bytes long in UTF-8";
         QTest::newRow("a title without --print") << none << none << QStringList{"--title", "x"}
                                                  << QString() << 2 << "--title goes with --print";
     }
@@ -460,11 +721,25 @@ private slots:
 
     // Interrupted while the job is being sent (here: while the rows still come in), the job is
     // cancelled on the server and the run fails.
+    // A sheet run streams its PDF into the job as it is written, so its job is there while
+    // the rows still come in, as a run of labels' is.
+    void interruptionCancelsTheJob_data() {
+        QTest::addColumn<QStringList>("sheet");
+        QTest::newRow("labels") << QStringList();
+        QTest::newRow("a sheet") << QStringList{"--sheet", "A4"};
+    }
+
     void interruptionCancelsTheJob() {
+        QFETCH(const QStringList, sheet);
         QProcess process;
-        process.start(VELMORA_LABEL_PROGRAM, {"--batch", "-", "--print"});
+        process.start(VELMORA_LABEL_PROGRAM, QStringList{"--batch", "-", "--print"} + sheet);
         QVERIFY(process.waitForStarted());
-        process.write(threeRows.toUtf8());
+        // Rows enough for a sheet's rows read ahead to reach its page.
+        QString rows = threeRows;
+        for (int i = 0; i < 64; ++i) {
+            rows += QString("1,%1,MORE,rows\n").arg(i);
+        }
+        process.write(rows.toUtf8());
         QTRY_VERIFY_WITH_TIMEOUT(!unfinishedJobs().isEmpty(), jobArrivalLimitMs);
         const QString job = unfinishedJobs().section(' ', 0, 0).section('-', -1);
         ::kill(static_cast<pid_t>(process.processId()), SIGINT);

@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
 # Runs a command against a throwaway CUPS server of its own, so printing can be tested end to
-# end without touching the machine's printers. The server has one default queue whose backend
-# writes each job to a file. The command sees:
+# end without touching the machine's printers. The server has three queues, each with a backend
+# that writes its jobs to a folder of its own:
+#   velmora          raw, the server's default: the document arrives as it was sent
+#   velmora-second   raw, not the default: a job meant for a queue by name lands here and only
+#                    here
+#   velmora-letter   a filtering queue on cups-filters' generic PDF printer (default paper
+#                    Letter): the backend receives the PDF after CUPS's filters ran, so a page
+#                    of the wrong size comes back fitted onto Letter unless the job asks otherwise
+# The command sees:
 #   CUPS_SERVER, CUPS_SERVERROOT, HOME   pointing at the private server and empty client folders
-#   VELMORA_CUPS_QUEUE                   the queue's name
+#   VELMORA_CUPS_QUEUE                   the default queue's name
 #   VELMORA_CUPS_DEVICE                  its device URI, for `lpadmin -p QUEUE -E -v URI`
-#   VELMORA_CUPS_OUT                     where job N arrives as job-N.bin (and job-N.args)
+#   VELMORA_CUPS_OUT                     where its job N arrives as job-N.bin (and job-N.args)
+#   VELMORA_CUPS_SECOND_QUEUE, VELMORA_CUPS_SECOND_DEVICE, VELMORA_CUPS_SECOND_OUT
+#   VELMORA_CUPS_LETTER_QUEUE, VELMORA_CUPS_LETTER_DEVICE, VELMORA_CUPS_LETTER_OUT
+#                                        the same for the other two queues
+#   VELMORA_CUPS_LETTER_PPD              the Letter queue's PPD, for `lpadmin ... -P PPD`
 # and PATH includes the admin commands (lpadmin, cupsreject, cupsaccept).
 # Exits with the command's status; the server is stopped and its folder removed on every exit.
 set -euo pipefail
@@ -28,8 +39,12 @@ if [ ${#missing[@]} -ne 0 ]; then
     exit 1
 fi
 
-queue=velmora
 backend=velmora-file
+letter_ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
+if [ ! -r "$letter_ppd" ]; then
+    echo "$0: missing $letter_ppd; install the Debian package: apt-get install cups-filters" >&2
+    exit 1
+fi
 # /tmp, not TMPDIR: the socket path must stay within the 108 bytes a unix socket allows.
 base=$(mktemp -d /tmp/vcups.XXXXXX)
 cupsd_pid=
@@ -54,7 +69,8 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-mkdir -p "$base"/{conf,spool/tmp,log,cache,state,out,bin/backend,client,home,xdg}
+mkdir -p "$base"/{conf,spool/tmp,log,cache,state,bin/backend,client,home,xdg}
+mkdir -p "$base"/{out,out-second,out-letter}
 chmod 700 "$base/xdg"
 for part in filter daemon cgi-bin notifier monitor driver; do
     ln -s "/usr/lib/cups/$part" "$base/bin/$part"
@@ -85,7 +101,7 @@ if [ "$(id -u)" -eq 0 ]; then
     run_group='lp'
     system_group=root
     chmod 755 "$base"
-    chown lp "$base/out"
+    chown lp "$base/out" "$base/out-second" "$base/out-letter"
 else
     run_user=$(id -un)
     run_group=$(id -gn)
@@ -163,10 +179,25 @@ if ! LC_ALL=C lpstat -r 2>/dev/null | grep -q "scheduler is running"; then
     exit 1
 fi
 
-export VELMORA_CUPS_QUEUE=$queue
+export VELMORA_CUPS_QUEUE=velmora
 export VELMORA_CUPS_DEVICE="$backend:$base/out"
 export VELMORA_CUPS_OUT="$base/out"
+export VELMORA_CUPS_SECOND_QUEUE=velmora-second
+export VELMORA_CUPS_SECOND_DEVICE="$backend:$base/out-second"
+export VELMORA_CUPS_SECOND_OUT="$base/out-second"
+export VELMORA_CUPS_LETTER_QUEUE=velmora-letter
+export VELMORA_CUPS_LETTER_DEVICE="$backend:$base/out-letter"
+export VELMORA_CUPS_LETTER_OUT="$base/out-letter"
+export VELMORA_CUPS_LETTER_PPD="$letter_ppd"
 lpadmin -p "$VELMORA_CUPS_QUEUE" -E -v "$VELMORA_CUPS_DEVICE"
+lpadmin -p "$VELMORA_CUPS_SECOND_QUEUE" -E -v "$VELMORA_CUPS_SECOND_DEVICE"
+# The PPD is what makes the queue filter; lpadmin warns that such drivers are deprecated, so
+# its words are shown only when it fails.
+if ! said=$(lpadmin -p "$VELMORA_CUPS_LETTER_QUEUE" -E -v "$VELMORA_CUPS_LETTER_DEVICE" \
+    -P "$VELMORA_CUPS_LETTER_PPD" 2>&1); then
+    echo "$0: cannot add the Letter queue: $said" >&2
+    exit 1
+fi
 lpadmin -d "$VELMORA_CUPS_QUEUE"
 
 # In the background, so a signal to the harness is handled at once rather than after the

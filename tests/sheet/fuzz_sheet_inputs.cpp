@@ -264,23 +264,15 @@ private:
 // The stock of a template file as --template FILE reads it, the XML's page names from the same
 // bytes read as a paper-sizes file; nothing when the file is refused.
 std::optional<label::stock::StockTemplate> stockOf(const MemoryFile& file) {
-    if (cli::isSheetFile(file.path())) {
-        auto stock = cli::stockFromSheetFile(file.path());
-        if (const auto* problem = std::get_if<QString>(&stock)) {
-            require(problem->contains(file.path()));
-            return std::nullopt;
-        }
-        return std::get<label::stock::StockTemplate>(std::move(stock));
-    }
     label::stock::CataloguePlaces places;
     places.paperSizes = file.path();
     const label::stock::TemplateCatalogue catalogue(places);
-    try {
-        return catalogue.fromFile(file.path());
-    } catch (const label::stock::StockError& error) {
-        require(!error.message().isEmpty());
+    auto stock = cli::stockFromTemplateFile(file.path(), catalogue);
+    if (const auto* problem = std::get_if<QString>(&stock)) {
+        require(problem->contains(file.path()));
         return std::nullopt;
     }
+    return std::get<label::stock::StockTemplate>(std::move(stock));
 }
 
 // A template file, and the stock it gives laid out as a sheet run lays it out.

@@ -30,7 +30,8 @@ sources=(cli/csv.cpp cli/csv_schema.cpp cli/item_key.cpp cli/nearest_option.cpp 
          cli/text_encoding.cpp
          label/render/label_layout.cpp
          label/sheet/named_sheets.cpp label/sheet/sheet_layout.cpp label/sheet/sheet_request.cpp
-         label/stock/label_in_cell.cpp label/stock/stock_length.cpp label/stock/stock_template.cpp
+         label/stock/file_bytes.cpp label/stock/label_in_cell.cpp label/stock/quoted.cpp
+         label/stock/stock_length.cpp label/stock/stock_template.cpp
          label/stock/template_catalogue.cpp label/stock/template_file.cpp)
 # shellcheck disable=SC2086 # pkg-config's words are separate arguments
 "$cxx" "${fuzz_flags[@]}" -fPIC -Wall -Wextra -Wpedantic -Werror "${includes[@]}" \

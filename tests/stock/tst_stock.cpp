@@ -4,7 +4,9 @@
 #include "label/stock/stock_length.h"
 #include "label/stock/template_catalogue.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -42,6 +44,52 @@ QString refusal(const TemplateCatalogue& catalogue, const QString& name) {
         return error.message();
     }
     return {};
+}
+
+// A rectangular template of the catalogue's format: BRAND:PART, its label and one grid.
+QByteArray rectangle(const QByteArray& brand, const QByteArray& part, const QByteArray& label,
+                     const QByteArray& grid) {
+    return "<Template brand=\"" + brand + "\" part=\"" + part +
+           "\" size=\"A4\">\n"
+           "  <Label-rectangle id=\"0\" " +
+           label +
+           " round=\"0\">\n"
+           "    <Layout " +
+           grid +
+           "/>\n"
+           "  </Label-rectangle>\n"
+           "</Template>\n";
+}
+
+// Address labels of 63.5 x 38.1 mm, 3 x 7 at the pitch given.
+QByteArray addressLabels(const QByteArray& part, const QByteArray& pitch) {
+    return rectangle("Test", part, R"(width="63.5mm" height="38.1mm")",
+                     R"(nx="3" ny="7" x0="7.75mm" y0="15.15mm" )" + pitch);
+}
+
+QByteArray equivalent(const QByteArray& part, const QByteArray& of) {
+    return "<Template brand=\"Test\" part=\"" + part + "\" equiv=\"" + of + "\"/>\n";
+}
+
+// A chain of `links` equivalents, E1 of E2 and so on, the last of the address labels.
+QByteArray chainOf(int links) {
+    QByteArray chain = addressLabels("Base", R"(dx="66mm" dy="38.1mm")");
+    for (int i = links; i >= 1; --i) {
+        const QByteArray next = i == links ? "Base" : "E" + QByteArray::number(i + 1);
+        chain += equivalent("E" + QByteArray::number(i), next);
+    }
+    return chain;
+}
+
+QByteArray templateFile(const QByteArray& templates) {
+    return "<?xml version=\"1.0\"?>\n<Glabels-templates>\n" + templates + "</Glabels-templates>\n";
+}
+
+void write(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
 }
 
 } // namespace
@@ -184,6 +232,165 @@ private slots:
         const auto listed = catalogue.listing(QStringLiteral("acme:corner"));
         QVERIFY(!listed.isEmpty() && std::all_of(listed.begin(), listed.end(),
                                                  [](const auto& item) { return item.usable; }));
+    }
+
+    // Templates the catalogue holds, each found or refused with words that say why; a refusal
+    // is the same whether the template is in the catalogue or a file of its own.
+    void templateCases_data() {
+        QTest::addColumn<QByteArray>("templates");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("words"); // empty: usable
+        const QByteArray usual = addressLabels("Usual", R"(dx="66mm" dy="38.1mm")");
+        QTest::addRow("usual") << usual << "Test:Usual"
+                               << "";
+        QTest::addRow("labels on top of each other")
+            << addressLabels("Stacked", R"(dx="1mm" dy="1mm")") << "Test:Stacked"
+            << "the labels would overlap";
+        QTest::addRow("rows on top of each other")
+            << addressLabels("Rows", R"(dx="66mm" dy="20mm")") << "Test:Rows"
+            << "the labels would overlap";
+        // As printed on boxes: a few hundredths of a millimetre, or 1 mm of 24, short.
+        QTest::addRow("pitch a little short of the label")
+            << rectangle("Test", "Short", R"(width="20mm" height="24mm")",
+                         R"(nx="6" ny="10" x0="5mm" y0="5mm" dx="26mm" dy="23mm")")
+            << "Test:Short"
+            << "";
+        QTest::addRow("one column needs no pitch across")
+            << rectangle("Test", "Column", R"(width="60mm" height="20mm")",
+                         R"(nx="1" ny="10" x0="5mm" y0="5mm" dx="0" dy="25mm")")
+            << "Test:Column"
+            << "";
+        QTest::addRow("vanishingly small")
+            << rectangle("Test", "Dust", R"(width="1e-9mm" height="1e-9mm")",
+                         R"(nx="3" ny="7" x0="7mm" y0="15mm" dx="66mm" dy="38.1mm")")
+            << "Test:Dust"
+            << "too small to print";
+        QTest::addRow("equivalent of a sheet") << usual + equivalent("Copy", "Usual") << "Test:Copy"
+                                               << "";
+        QTest::addRow("loop of equivalents")
+            << usual + equivalent("A", "B") + equivalent("B", "A") << "Test:A"
+            << "a loop of equivalents";
+        QTest::addRow("equivalent of itself") << usual + equivalent("Self", "Self") << "Test:Self"
+                                              << "a loop of equivalents";
+        QTest::addRow("16 equivalents") << chainOf(16) << "Test:E1"
+                                        << "";
+        QTest::addRow("20 equivalents") << chainOf(20) << "Test:E1"
+                                        << "more than 16 equivalents";
+        QTest::addRow("equivalent of nothing") << equivalent("Orphan", "Gone") << "Test:Orphan"
+                                               << "which is not in the catalogue";
+        QTest::addRow("equivalent of a stacked sheet")
+            << addressLabels("Stacked", R"(dx="1mm" dy="1mm")") + equivalent("Copy", "Stacked")
+            << "Test:Copy"
+            << "the labels would overlap";
+        // A name as the catalogue writes some, with slashes.
+        QTest::addRow("name with slashes")
+            << rectangle("Ascom", "A4/24/MKII", R"(width="63.9mm" height="33.9mm")",
+                         R"(nx="3" ny="8" x0="9mm" y0="13mm" dx="64mm" dy="34mm")")
+            << "Ascom:A4/24/MKII"
+            << "";
+    }
+    void templateCases() {
+        QFETCH(QByteArray, templates);
+        QFETCH(QString, name);
+        QFETCH(QString, words);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        write(dir.filePath(QStringLiteral("test-templates.xml")), templateFile(templates));
+        CataloguePlaces places;
+        places.systemFolders << dir.path();
+        const TemplateCatalogue catalogue(places);
+        QVERIFY(catalogue.holds(name));
+        QVERIFY(!catalogue.takesAsFile(name));
+        const QString message = refusal(catalogue, name);
+        if (words.isEmpty()) {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+        } else {
+            QVERIFY2(message.contains(words), qPrintable(message));
+        }
+        const auto listed = catalogue.listing(name);
+        QVERIFY(!listed.isEmpty());
+        QCOMPARE(listed.front().usable, words.isEmpty());
+    }
+
+    // A value that starts as a path names a file whatever the catalogue holds; a name the
+    // catalogue holds is its template, though it looks like a file; any other follows the form.
+    void filesOrTemplates_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("file");
+        QTest::addRow("held, with slashes") << "Ascom:A4/24/MKII" << false;
+        QTest::addRow("held part alone, with slashes") << "A4/24/MKII" << false;
+        QTest::addRow("held, ending in .xml") << "Ascom:Tape.xml" << false;
+        QTest::addRow("here") << "./A4/24/MKII" << true;
+        QTest::addRow("above") << "../Ascom:A4/24/MKII" << true;
+        QTest::addRow("absolute") << "/Ascom:A4/24/MKII" << true;
+        QTest::addRow("not held, with a slash") << "Ascom:A4/21" << true;
+        QTest::addRow("not held, ending in .sheet") << "box.sheet" << true;
+        QTest::addRow("not held, a name") << "Ascom:A5" << false;
+    }
+    void filesOrTemplates() {
+        QFETCH(QString, value);
+        QFETCH(bool, file);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray label = R"(width="63.9mm" height="33.9mm")";
+        const QByteArray grid = R"(nx="3" ny="8" x0="9mm" y0="13mm" dx="64mm" dy="34mm")";
+        write(dir.filePath(QStringLiteral("ascom.xml")),
+              templateFile(rectangle("Ascom", "A4/24/MKII", label, grid) +
+                           rectangle("Ascom", "Tape.xml", label, grid)));
+        CataloguePlaces places;
+        places.systemFolders << dir.path();
+        QCOMPARE(TemplateCatalogue(places).takesAsFile(value), file);
+    }
+
+    // What a refusal quotes of a file is held to a line: long names cut, long lists counted.
+    void refusalsQuoteLittle_data() {
+        QTest::addColumn<QByteArray>("templates");
+        QTest::addColumn<QString>("words");
+        QByteArray many;
+        for (int i = 0; i < 3000; ++i) {
+            many += addressLabels("Part" + QByteArray::number(i), R"(dx="66mm" dy="38.1mm")");
+        }
+        QTest::addRow("3000 templates") << many << "and 2990 more";
+        const QByteArray longName(100'000, 'N');
+        QTest::addRow("a long name") << addressLabels(longName, R"(dx="1mm" dy="1mm")")
+                                     << QStringLiteral("Test:") + QString(75, u'N') + u'\u2026';
+        QTest::addRow("a long length")
+            << rectangle("Test", "Wide",
+                         "width=\"" + QByteArray(100'000, '9') + "x\" height=\"1mm\"",
+                         R"(nx="1" ny="1")")
+            << QString(80, u'9') + u'\u2026';
+    }
+    void refusalsQuoteLittle() {
+        QFETCH(QByteArray, templates);
+        QFETCH(QString, words);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("big.template"));
+        write(path, templateFile(templates));
+        try {
+            TemplateCatalogue{CataloguePlaces{}}.fromFile(path);
+            QFAIL("accepted");
+        } catch (const StockError& error) {
+            QVERIFY2(error.message().contains(words), qPrintable(error.message().left(1000)));
+            QVERIFY2(error.message().size() < 1000 + path.size(),
+                     qPrintable(QString::number(error.message().size())));
+        }
+    }
+
+    // Larger than any list of sheets, it is refused before it is parsed.
+    void largeFileRefused() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("huge.xml"));
+        write(path, templateFile(addressLabels("Usual", R"(dx="66mm" dy="38.1mm")") + "<!--" +
+                                 QByteArray(qsizetype{5} * 1024 * 1024, ' ') + "-->"));
+        try {
+            TemplateCatalogue{CataloguePlaces{}}.fromFile(path);
+            QFAIL("accepted");
+        } catch (const StockError& error) {
+            QVERIFY2(error.message().contains(QLatin1String("larger than 4096 kB")),
+                     qPrintable(error.message()));
+        }
     }
 
     void withoutACatalogue() {

@@ -6,11 +6,15 @@
 //   VELMORA_SHIM_FOLDER=PATH       the folder the next three act in (files directly in it)
 //   VELMORA_SHIM_CREATE_ERROR=N    creating a file there fails with errno N (EROFS, say)
 //   VELMORA_SHIM_WRITE_ERROR=N     writing to a file there fails with errno N (EDQUOT, say)
+//   VELMORA_SHIM_FAILED_MARK=PATH  the file PATH is made at the first write that fails so
 //   VELMORA_SHIM_ON_WRITE=kill     the process is killed by SIGKILL after its first write there
 //   VELMORA_SHIM_ON_WRITE=hang     the first write there is made, then the thread sleeps for good
 //   VELMORA_SHIM_ON_WRITE=wait     after the first write there, the file VELMORA_SHIM_RELEASE
 //                                  with ".held" added is made, and the write returns only once
 //                                  VELMORA_SHIM_RELEASE itself is there
+//   VELMORA_SHIM_ON_RENAME=kill    the process is killed by SIGKILL as it renames a file into
+//                                  the folder, before the rename
+//   VELMORA_SHIM_ON_RENAME=wait    that rename waits as VELMORA_SHIM_ON_WRITE=wait does
 //
 // Nothing else changes; every other call goes on to the C library.
 #include <atomic>
@@ -102,6 +106,20 @@ bool writesInChosenFolder(int fd) {
     return inChosenFolder(AT_FDCWD, name.c_str());
 }
 
+// Makes the file VELMORA_SHIM_RELEASE with ".held" added, once, and returns only once
+// VELMORA_SHIM_RELEASE itself is there.
+void holdUntilReleased() {
+    static std::atomic<bool> held{false};
+    const char* release = std::getenv("VELMORA_SHIM_RELEASE");
+    if (release != nullptr && !held.exchange(true)) {
+        const std::string mark = std::string(release) + ".held";
+        close(next<int (*)(const char*, int, ...)>("open")(mark.c_str(), O_WRONLY | O_CREAT, 0644));
+        while (access(release, F_OK) != 0) {
+            usleep(10000);
+        }
+    }
+}
+
 // Fails the open as chosen, or passes it on to the C library's function of that name (the
 // ones whose name has "at" take the folder first).
 int checkedOpen(const char* name, int folder, const char* path, int flags, mode_t mode) {
@@ -157,6 +175,11 @@ ssize_t write(int fd, const void* data, size_t size) {
         return real(fd, data, size);
     }
     if (const int error = errorFrom("VELMORA_SHIM_WRITE_ERROR"); error != 0) {
+        static std::atomic<bool> marked{false};
+        const char* mark = std::getenv("VELMORA_SHIM_FAILED_MARK");
+        if (mark != nullptr && !marked.exchange(true)) {
+            close(next<int (*)(const char*, int, ...)>("open")(mark, O_WRONLY | O_CREAT, 0644));
+        }
         errno = error;
         return -1;
     }
@@ -168,14 +191,8 @@ ssize_t write(int fd, const void* data, size_t size) {
     if (std::strcmp(onWrite, "kill") == 0) {
         raise(SIGKILL);
     }
-    static std::atomic<bool> held{false};
-    const char* release = std::getenv("VELMORA_SHIM_RELEASE");
-    if (std::strcmp(onWrite, "wait") == 0 && release != nullptr && !held.exchange(true)) {
-        const std::string mark = std::string(release) + ".held";
-        close(next<int (*)(const char*, int, ...)>("open")(mark.c_str(), O_WRONLY | O_CREAT, 0644));
-        while (access(release, F_OK) != 0) {
-            usleep(10000);
-        }
+    if (std::strcmp(onWrite, "wait") == 0) {
+        holdUntilReleased();
     }
     if (std::strcmp(onWrite, "hang") == 0) {
         for (;;) {
@@ -183,6 +200,20 @@ ssize_t write(int fd, const void* data, size_t size) {
         }
     }
     return written;
+}
+
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    static const auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
+    const char* onRename = std::getenv("VELMORA_SHIM_ON_RENAME");
+    if (onRename != nullptr && inChosenFolder(toFolder, to)) {
+        if (std::strcmp(onRename, "kill") == 0) {
+            raise(SIGKILL);
+        }
+        if (std::strcmp(onRename, "wait") == 0) {
+            holdUntilReleased();
+        }
+    }
+    return real(fromFolder, from, toFolder, to);
 }
 
 long syscall(long number, ...) {
