@@ -1,16 +1,16 @@
 // velmora-label: makes labels like the editor's 出力 without a window, one from options or many
 // from a CSV file.
-#include "cli/batch.h"
 #include "cli/invocation.h"
-#include "cli/label_order.h"
-#include "cli/output_file.h"
 #include "cli/print_command.h"
-#include "cli/room_messages.h"
-#include "cli/row_report.h"
-#include "cli/row_source.h"
-#include "cli/sheet_command.h"
 #include "cli/start_up.h"
 #include "cli/stop_signals.h"
+#include "label/batch/batch.h"
+#include "label/batch/label_order.h"
+#include "label/batch/output_file.h"
+#include "label/batch/room_messages.h"
+#include "label/batch/row_report.h"
+#include "label/batch/row_source.h"
+#include "label/jobs/sheet_command.h"
 
 #include "platform/base/failure.h"
 #include "platform/base/runtime_folder_notice.h"

@@ -1,10 +1,10 @@
 #include "cli/print_command.h"
 
-#include "cli/batch.h"
-#include "cli/room_messages.h"
-#include "cli/row_report.h"
-#include "cli/row_source.h"
-#include "cli/sheet_batch.h"
+#include "label/batch/batch.h"
+#include "label/batch/room_messages.h"
+#include "label/batch/row_report.h"
+#include "label/batch/row_source.h"
+#include "label/jobs/sheet_batch.h"
 
 #include "label/render/label_renderer.h"
 #include "label/render/text_room.h"

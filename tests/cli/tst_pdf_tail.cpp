@@ -1,6 +1,6 @@
 // A PDF passed on as the toolkit writes it, only the part after its last page held back to
 // tag the subset fonts' names: the same file as the pass over the whole PDF in memory.
-#include "cli/sheet_batch.h"
+#include "label/jobs/sheet_batch.h"
 
 #include "label/render/label_layout.h"
 #include "label/render/vector_label.h"

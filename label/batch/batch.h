@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cli/csv.h"
-#include "cli/label_order.h"
-#include "cli/progress.h"
-#include "cli/row_source.h"
+#include "label/batch/csv.h"
+#include "label/batch/label_order.h"
+#include "label/batch/progress.h"
+#include "label/batch/row_source.h"
 
 #include <QString>
 

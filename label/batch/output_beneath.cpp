@@ -1,4 +1,4 @@
-#include "cli/output_beneath.h"
+#include "label/batch/output_beneath.h"
 
 #include <QCoreApplication>
 #include <QDir>

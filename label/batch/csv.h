@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cli/input_stop.h"
+#include "label/batch/input_stop.h"
 
-#include "cli/text_encoding.h"
+#include "label/batch/text_encoding.h"
 
 #include <QByteArray>
 #include <QString>

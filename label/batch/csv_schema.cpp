@@ -1,4 +1,4 @@
-#include "cli/csv_schema.h"
+#include "label/batch/csv_schema.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "cli/sheet_command.h"
+#include "label/jobs/sheet_command.h"
 
-#include "cli/output_path.h"
-#include "cli/row_source.h"
-#include "cli/sheet_batch.h"
+#include "label/batch/output_path.h"
+#include "label/batch/row_source.h"
+#include "label/jobs/sheet_batch.h"
 
 #include <QCoreApplication>
 #include <QDir>

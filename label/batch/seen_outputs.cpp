@@ -1,4 +1,4 @@
-#include "cli/seen_outputs.h"
+#include "label/batch/seen_outputs.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "cli/csv.h"
+#include "label/batch/csv.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cli/input_stop.h"
-#include "cli/progress.h"
-#include "cli/sheet_batch.h"
+#include "label/batch/input_stop.h"
+#include "label/batch/progress.h"
+#include "label/jobs/sheet_batch.h"
 
 #include "label/render/shaped_text.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/progress.h"
-#include "cli/row_source.h"
+#include "label/batch/progress.h"
+#include "label/batch/row_source.h"
 
 #include <QString>
 

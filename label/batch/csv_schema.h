@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/csv.h"
-#include "cli/label_order.h"
+#include "label/batch/csv.h"
+#include "label/batch/label_order.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "cli/label_order.h"
+#include "label/batch/label_order.h"
 
-#include "cli/output_file.h"
-#include "cli/output_folders.h"
-#include "cli/output_path.h"
-#include "cli/room_messages.h"
+#include "label/batch/output_file.h"
+#include "label/batch/output_folders.h"
+#include "label/batch/output_path.h"
+#include "label/batch/room_messages.h"
 
 #include "label/render/label_renderer.h"
 #include "label/render/vector_label.h"

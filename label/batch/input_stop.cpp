@@ -1,4 +1,4 @@
-#include "cli/input_stop.h"
+#include "label/batch/input_stop.h"
 
 #include <cstdint>
 #include <sys/eventfd.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cli/input_stop.h"
-#include "cli/print_options.h"
-#include "cli/row_report.h"
-#include "cli/row_source.h"
+#include "label/batch/input_stop.h"
+#include "label/batch/row_report.h"
+#include "label/batch/row_source.h"
+#include "label/sheet/sheet_request.h"
 
 #include "label/sheet/sheet_writer.h"
 

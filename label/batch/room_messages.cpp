@@ -1,6 +1,6 @@
-#include "cli/room_messages.h"
+#include "label/batch/room_messages.h"
 
-#include "cli/label_order.h"
+#include "label/batch/label_order.h"
 
 #include <QCoreApplication>
 

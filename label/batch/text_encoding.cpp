@@ -1,4 +1,4 @@
-#include "cli/text_encoding.h"
+#include "label/batch/text_encoding.h"
 
 namespace cli {
 

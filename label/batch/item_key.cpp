@@ -1,4 +1,4 @@
-#include "cli/label_order.h"
+#include "label/batch/label_order.h"
 
 // Apart from the drawing, so that what reads the CSV header needs nothing that draws.
 namespace cli {

@@ -1,4 +1,4 @@
-#include "cli/progress.h"
+#include "label/batch/progress.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "cli/output_folders.h"
+#include "label/batch/output_folders.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cli/csv_schema.h"
-#include "cli/label_order.h"
-#include "cli/print_options.h"
-#include "cli/row_report.h"
+#include "label/batch/csv_schema.h"
+#include "label/batch/label_order.h"
+#include "label/batch/row_report.h"
+#include "label/sheet/sheet_request.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "cli/sheet_batch.h"
+#include "label/jobs/sheet_batch.h"
 
-#include "cli/output_file.h"
-#include "cli/room_messages.h"
-#include "cli/sheet_rows_ahead.h"
+#include "label/batch/output_file.h"
+#include "label/batch/room_messages.h"
+#include "label/jobs/sheet_rows_ahead.h"
 
 #include "label/render/text_room.h"
 #include "label/sheet/sheet_writer.h"

@@ -1,6 +1,6 @@
-#include "cli/sheet_rows_ahead.h"
+#include "label/jobs/sheet_rows_ahead.h"
 
-#include "cli/label_order.h"
+#include "label/batch/label_order.h"
 
 #include "label/render/background_shape.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/output_beneath.h"
-#include "cli/output_file.h"
+#include "label/batch/output_beneath.h"
+#include "label/batch/output_file.h"
 
 #include "label/render/label_layout.h"
 #include "label/render/text_room.h"

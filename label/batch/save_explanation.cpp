@@ -1,4 +1,4 @@
-#include "cli/save_explanation.h"
+#include "label/batch/save_explanation.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "cli/output_file.h"
+#include "label/batch/output_file.h"
 
-#include "cli/save_explanation.h"
+#include "label/batch/save_explanation.h"
 
 #include "platform/base/failure.h"
 

@@ -1,4 +1,4 @@
-#include "cli/row_report.h"
+#include "label/batch/row_report.h"
 
 #include <QCoreApplication>
 

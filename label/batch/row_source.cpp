@@ -1,4 +1,4 @@
-#include "cli/row_source.h"
+#include "label/batch/row_source.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "cli/output_path.h"
+#include "label/batch/output_path.h"
 
-#include "cli/output_folders.h"
+#include "label/batch/output_folders.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "cli/batch.h"
+#include "label/batch/batch.h"
 
-#include "cli/output_file.h"
-#include "cli/room_messages.h"
-#include "cli/seen_outputs.h"
+#include "label/batch/output_file.h"
+#include "label/batch/room_messages.h"
+#include "label/batch/seen_outputs.h"
 
 #include "platform/base/failure.h"
 #include "platform/draw/canvas.h"
