@@ -1,13 +1,13 @@
 // velmora-label: makes labels like the editor's 出力 without a window, one from options or many
 // from a CSV file.
 #include "cli/invocation.h"
+#include "cli/prepare_start.h"
 #include "cli/print_command.h"
-#include "cli/start_up.h"
 #include "cli/stop_signals.h"
 #include "label/batch/batch.h"
 #include "label/batch/label_order.h"
 #include "label/batch/output_file.h"
-#include "label/batch/room_messages.h"
+#include "label/batch/overrun_messages.h"
 #include "label/batch/row_report.h"
 #include "label/batch/row_source.h"
 #include "label/jobs/sheet_command.h"

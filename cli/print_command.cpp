@@ -1,7 +1,7 @@
 #include "cli/print_command.h"
 
 #include "label/batch/batch.h"
-#include "label/batch/room_messages.h"
+#include "label/batch/overrun_messages.h"
 #include "label/batch/row_report.h"
 #include "label/batch/row_source.h"
 #include "label/jobs/sheet_batch.h"

@@ -1,8 +1,8 @@
 #include "label/batch/batch.h"
 
+#include "label/batch/claimed_files.h"
 #include "label/batch/output_file.h"
-#include "label/batch/room_messages.h"
-#include "label/batch/seen_outputs.h"
+#include "label/batch/overrun_messages.h"
 
 #include "platform/base/failure.h"
 #include "platform/draw/canvas.h"

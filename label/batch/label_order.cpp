@@ -3,7 +3,7 @@
 #include "label/batch/output_file.h"
 #include "label/batch/output_folders.h"
 #include "label/batch/output_path.h"
-#include "label/batch/room_messages.h"
+#include "label/batch/overrun_messages.h"
 
 #include "label/render/label_renderer.h"
 #include "label/render/vector_label.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "label/batch/output_beneath.h"
+#include "label/batch/folder_beneath.h"
 #include "label/batch/output_file.h"
 
 #include "label/render/label_layout.h"

@@ -1,7 +1,7 @@
 #include "label/jobs/sheet_batch.h"
 
 #include "label/batch/output_file.h"
-#include "label/batch/room_messages.h"
+#include "label/batch/overrun_messages.h"
 #include "label/jobs/sheet_rows_ahead.h"
 
 #include "label/render/text_room.h"

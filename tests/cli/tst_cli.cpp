@@ -2,11 +2,11 @@
 #include "tests/support/velmora_test.h"
 
 #include "label/batch/batch.h"
+#include "label/batch/claimed_files.h"
 #include "label/batch/csv.h"
 #include "label/batch/label_order.h"
 #include "label/batch/output_file.h"
 #include "label/batch/progress.h"
-#include "label/batch/seen_outputs.h"
 #include "label/form/form1.h"
 #include "label/render/label_layout.h"
 #include "label/render/label_renderer.h"

@@ -1,4 +1,4 @@
-#include "cli/start_up.h"
+#include "cli/prepare_start.h"
 
 #include "label/render/label_layout.h"
 

@@ -1,4 +1,4 @@
-#include "label/batch/output_beneath.h"
+#include "label/batch/folder_beneath.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "label/batch/seen_outputs.h"
+#include "label/batch/claimed_files.h"
 
 #include <QFile>
 

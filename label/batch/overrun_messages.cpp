@@ -1,4 +1,4 @@
-#include "label/batch/room_messages.h"
+#include "label/batch/overrun_messages.h"
 
 #include "label/batch/label_order.h"
 

@@ -1,4 +1,4 @@
-#include "cli/default_jobs.h"
+#include "label/batch/default_jobs.h"
 
 #include <QThread>
 
