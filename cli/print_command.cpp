@@ -4,6 +4,7 @@
 #include "label/batch/overrun_messages.h"
 #include "label/batch/row_report.h"
 #include "label/batch/row_source.h"
+#include "label/jobs/job_devices.h"
 #include "label/jobs/sheet_batch.h"
 
 #include "label/render/label_renderer.h"
@@ -43,7 +44,6 @@ using platform::print::Job;
 using platform::print::JobError;
 using platform::print::Queue;
 
-constexpr qint64 chunk = qint64{64} * 1024;
 constexpr int reportEvery = 64;
 
 // Set by the signal handler only; the main flow reads it between rows and chunks and cancels
@@ -180,101 +180,6 @@ std::unique_ptr<platform::print::PrintJobs> loadPrintJobs(QString& problem) {
     return std::unique_ptr<platform::print::PrintJobs>(
         reinterpret_cast<platform::print::MakePrintJobs>(make)());
 }
-
-// A job's document as a device, so that a PDF writer streams into the job as it goes. A write
-// the server does not take is kept for the caller, the writer only hears that it failed.
-class JobDevice final : public QIODevice {
-public:
-    explicit JobDevice(Job& job) : job_(job) { open(QIODevice::WriteOnly); }
-    bool isSequential() const override { return true; }
-    const std::optional<JobError>& failure() const { return failure_; }
-
-protected:
-    qint64 readData(char* /*data*/, qint64 /*size*/) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override {
-        if (failure_) {
-            return -1;
-        }
-        try {
-            job_.write(data, size);
-        } catch (const JobError& error) {
-            failure_ = error;
-            return -1;
-        }
-        return size;
-    }
-
-private:
-    Job& job_;
-    std::optional<JobError> failure_;
-};
-
-// A sheet run's document as a device that streams into its job as the PDF is written, in
-// chunks, as -o streams into its file. The job is created when the first byte comes, so that a
-// run that draws nothing creates none; a job not finished is cancelled as the device goes. A
-// failure of the server, or an interruption, is kept for the caller; the writer only hears
-// that the write failed.
-class SheetJob final : public QIODevice {
-public:
-    SheetJob(platform::print::PrintJobs& jobs, Queue queue, platform::print::JobRequest request)
-        : jobs_(jobs), queue_(std::move(queue)), request_(std::move(request)) {
-        open(QIODevice::WriteOnly);
-    }
-    bool isSequential() const override { return true; }
-    const std::optional<JobError>& failure() const { return failure_; }
-
-    // Sends what is held and ends the document; returns the job's number. Throws JobError.
-    int finish() {
-        if (failure_) {
-            throw *failure_;
-        }
-        if (job_ == nullptr) {
-            start();
-        }
-        job_->write(held_.constData(), held_.size());
-        held_.clear();
-        job_->finish();
-        return job_->id();
-    }
-
-protected:
-    qint64 readData(char* /*data*/, qint64 /*size*/) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override {
-        if (failure_) {
-            return -1;
-        }
-        try {
-            if (InterruptWatch::interrupted()) {
-                stopInterrupted(queue_.name);
-            }
-            if (job_ == nullptr) {
-                start();
-            }
-            held_.append(data, size);
-            if (held_.size() >= chunk) {
-                job_->write(held_.constData(), held_.size());
-                held_.clear();
-            }
-        } catch (const JobError& error) {
-            failure_ = error;
-            return -1;
-        }
-        return size;
-    }
-
-private:
-    void start() {
-        job_ = jobs_.create(queue_, request_);
-        held_.reserve(2 * chunk);
-    }
-
-    platform::print::PrintJobs& jobs_;
-    Queue queue_;
-    platform::print::JobRequest request_;
-    std::unique_ptr<Job> job_;
-    QByteArray held_;
-    std::optional<JobError> failure_;
-};
 
 QByteArray customMedia(QSizeF mm) {
     const auto side = [](double value) { return QByteArray::number(value, 'f', 2); };
@@ -805,7 +710,7 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
             }
             // Streamed into the job page by page, as -o streams into its file: only the PDF's
             // end is held.
-            SheetJob job(*jobs, queue, request);
+            StreamedJob job(*jobs, queue, request, &InterruptWatch::interrupted);
             SheetOutcome outcome;
             {
                 RowReport report(rows.shownName, !voice.progress, voice.error);
