@@ -1,12 +1,12 @@
 #include "cli/invocation.h"
 
-#include "cli/default_jobs.h"
 #include "cli/help_columns.h"
 #include "cli/nearest_option.h"
-#include "cli/output_beneath.h"
 #include "cli/print_command.h"
 #include "cli/print_options.h"
 #include "cli/stock_options.h"
+#include "label/batch/default_jobs.h"
+#include "label/batch/folder_beneath.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

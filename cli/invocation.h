@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cli/csv_schema.h"
-#include "cli/label_order.h"
 #include "cli/option_registry.h"
+#include "label/batch/csv_schema.h"
+#include "label/batch/label_order.h"
 
 #include "label/sheet/sheet_request.h"
 

@@ -1,16 +1,16 @@
 // velmora-label: makes labels like the editor's 出力 without a window, one from options or many
 // from a CSV file.
-#include "cli/batch.h"
 #include "cli/invocation.h"
-#include "cli/label_order.h"
-#include "cli/output_file.h"
+#include "cli/prepare_start.h"
 #include "cli/print_command.h"
-#include "cli/room_messages.h"
-#include "cli/row_report.h"
-#include "cli/row_source.h"
-#include "cli/sheet_command.h"
-#include "cli/start_up.h"
 #include "cli/stop_signals.h"
+#include "label/batch/batch.h"
+#include "label/batch/label_order.h"
+#include "label/batch/output_file.h"
+#include "label/batch/overrun_messages.h"
+#include "label/batch/row_report.h"
+#include "label/batch/row_source.h"
+#include "label/jobs/sheet_command.h"
 
 #include "platform/base/failure.h"
 #include "platform/base/runtime_folder_notice.h"
@@ -69,7 +69,7 @@ QString printable(const QString& message) {
     return shown;
 }
 
-void say(const QString& message) {
+void writeToStderr(const QString& message) {
     const QByteArray line =
         QStringLiteral("%1: %2\n").arg(programName, printable(message)).toUtf8();
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
@@ -94,8 +94,9 @@ QByteArray outOfMemoryLine() {
 }
 
 int usage(const QString& message) {
-    say(message);
-    say(QCoreApplication::translate("Options", "Run %1 --help for usage.").arg(programName));
+    writeToStderr(message);
+    writeToStderr(
+        QCoreApplication::translate("Options", "Run %1 --help for usage.").arg(programName));
     return usageError;
 }
 
@@ -108,7 +109,7 @@ int makeOne(const cli::Invocation& run) {
     }
     const auto& label = std::get<cli::CheckedLabel>(checked);
     if (const std::optional<QString> problem = cli::checkDestination(label, rules)) {
-        say(*problem);
+        writeToStderr(*problem);
         return someFailed;
     }
     // One file: flushing it and its folder waits for this label alone, where a flush of the
@@ -125,11 +126,11 @@ int makeOne(const cli::Invocation& run) {
             label, cli::canvasBackground(label.background), canvas, rules, cli::Flush::Now);
         if (!run.quiet) {
             for (const QString& line : cli::describeOverruns(overruns)) {
-                say(cli::warningLine(line));
+                writeToStderr(cli::warningLine(line));
             }
         }
     } catch (const platform::Failure& failure) {
-        say(failure.description());
+        writeToStderr(failure.description());
         return someFailed;
     }
     if (!durable) {
@@ -137,7 +138,7 @@ int makeOne(const cli::Invocation& run) {
     }
     const std::vector<QString> unsynced = durable->finish();
     for (const QString& problem : unsynced) {
-        say(problem);
+        writeToStderr(problem);
     }
     return unsynced.empty() ? allWritten : someFailed;
 }
@@ -156,7 +157,7 @@ int makeMany(const cli::Invocation& run) {
     {
         // Each row's message as soon as the row is done, so a long batch shows its problems
         // while it runs.
-        cli::RowReport rows(shownName, quiet, say);
+        cli::RowReport rows(shownName, quiet, writeToStderr);
         cli::BatchReport report;
         report.rowFailed = [&rows](const cli::RowError& error) { rows.failed(error); };
         if (!quiet) {
@@ -172,17 +173,17 @@ int makeMany(const cli::Invocation& run) {
     }
     const auto& result = std::get<cli::BatchResult>(outcome);
     if (!result.stopped.isEmpty()) {
-        say(QStringLiteral("%1: %2").arg(shownName, result.stopped));
+        writeToStderr(QStringLiteral("%1: %2").arg(shownName, result.stopped));
     }
     for (const QString& problem : result.unsynced) {
-        say(problem);
+        writeToStderr(problem);
     }
     if (!quiet) {
         const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-        say(QCoreApplication::translate("Options", "%1 written, %2 failed, %3 s")
-                .arg(result.written)
-                .arg(result.failed)
-                .arg(QString::number(seconds, 'f', 1)));
+        writeToStderr(QCoreApplication::translate("Options", "%1 written, %2 failed, %3 s")
+                          .arg(result.written)
+                          .arg(result.failed)
+                          .arg(QString::number(seconds, 'f', 1)));
     }
     return result.failed == 0 && result.stopped.isEmpty() && result.unsynced.empty() ? allWritten
                                                                                      : someFailed;
@@ -194,16 +195,16 @@ int makeSheets(const cli::Invocation& run) {
     if (run.mode == cli::Mode::SheetBatch) {
         job.csv = run.csv;
     }
-    const std::variant<cli::SheetReport, QString> ran = cli::runSheets(job, say);
+    const std::variant<cli::SheetReport, QString> ran = cli::runSheets(job, writeToStderr);
     if (const auto* problem = std::get_if<QString>(&ran)) {
         return usage(*problem);
     }
     const auto& report = std::get<cli::SheetReport>(ran);
     if (!report.failure.isEmpty()) {
-        say(report.failure);
+        writeToStderr(report.failure);
     }
     if (!report.summary.isEmpty() && !run.quiet) {
-        say(report.summary);
+        writeToStderr(report.summary);
     }
     return report.allWritten ? allWritten : someFailed;
 }
@@ -212,15 +213,15 @@ int makeSheets(const cli::Invocation& run) {
 int sendToPrinter(const cli::Invocation& run) {
     const bool quiet = run.quiet;
     cli::PrintVoice voice;
-    voice.error = say;
+    voice.error = writeToStderr;
     voice.warning = [quiet](const QString& line) {
         if (!quiet) {
-            say(cli::warningLine(line));
+            writeToStderr(cli::warningLine(line));
         }
     };
     voice.summary = [quiet](const QString& line) {
         if (!quiet) {
-            say(line);
+            writeToStderr(line);
         }
     };
     voice.progress =
@@ -240,7 +241,7 @@ int run(const QStringList& arguments) {
         std::visit(
             [](const auto& result) {
                 for (const QString& warning : result.warnings) {
-                    say(cli::warningLine(warning));
+                    writeToStderr(cli::warningLine(warning));
                 }
             },
             read);
@@ -289,14 +290,14 @@ void useTheUsersLanguage(QCoreApplication& app) {
 // The toolkit's own notices (a missing runtime folder, say) are not errors of this program.
 void onlyCritical(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
-        say(message);
+        writeToStderr(message);
     }
 }
 
 // Every label is on the disk and every message written by now. Tearing the toolkit down would
 // only cost time: its font database would set up the font configuration just to release it,
 // most of what a short run like --version spends.
-[[noreturn]] void leave(int status) {
+[[noreturn]] void exitWithoutTearDown(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
 #if defined(__SANITIZE_ADDRESS__)
@@ -343,7 +344,7 @@ int main(int argc, char** argv) {
     platform::fonts::installSubstitutions();
     const QByteArray outOfMemory = outOfMemoryLine();
     try {
-        leave(run(QCoreApplication::arguments()));
+        exitWithoutTearDown(run(QCoreApplication::arguments()));
     } catch (const std::bad_alloc&) {
         endOutOfMemory(outOfMemory);
     }

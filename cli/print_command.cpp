@@ -1,10 +1,12 @@
 #include "cli/print_command.h"
 
-#include "cli/batch.h"
-#include "cli/room_messages.h"
-#include "cli/row_report.h"
-#include "cli/row_source.h"
-#include "cli/sheet_batch.h"
+#include "label/batch/batch.h"
+#include "label/batch/overrun_messages.h"
+#include "label/batch/row_report.h"
+#include "label/batch/row_source.h"
+#include "label/jobs/job_devices.h"
+#include "label/jobs/paper_names.h"
+#include "label/jobs/sheet_batch.h"
 
 #include "label/render/label_renderer.h"
 #include "label/render/text_room.h"
@@ -22,7 +24,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -43,7 +44,6 @@ using platform::print::Job;
 using platform::print::JobError;
 using platform::print::Queue;
 
-constexpr qint64 chunk = qint64{64} * 1024;
 constexpr int reportEvery = 64;
 
 // Set by the signal handler only; the main flow reads it between rows and chunks and cancels
@@ -179,115 +179,6 @@ std::unique_ptr<platform::print::PrintJobs> loadPrintJobs(QString& problem) {
     }
     return std::unique_ptr<platform::print::PrintJobs>(
         reinterpret_cast<platform::print::MakePrintJobs>(make)());
-}
-
-// A job's document as a device, so that a PDF writer streams into the job as it goes. A write
-// the server does not take is kept for the caller, the writer only hears that it failed.
-class JobDevice final : public QIODevice {
-public:
-    explicit JobDevice(Job& job) : job_(job) { open(QIODevice::WriteOnly); }
-    bool isSequential() const override { return true; }
-    const std::optional<JobError>& failure() const { return failure_; }
-
-protected:
-    qint64 readData(char* /*data*/, qint64 /*size*/) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override {
-        if (failure_) {
-            return -1;
-        }
-        try {
-            job_.write(data, size);
-        } catch (const JobError& error) {
-            failure_ = error;
-            return -1;
-        }
-        return size;
-    }
-
-private:
-    Job& job_;
-    std::optional<JobError> failure_;
-};
-
-// A sheet run's document as a device that streams into its job as the PDF is written, in
-// chunks, as -o streams into its file. The job is created when the first byte comes, so that a
-// run that draws nothing creates none; a job not finished is cancelled as the device goes. A
-// failure of the server, or an interruption, is kept for the caller; the writer only hears
-// that the write failed.
-class SheetJob final : public QIODevice {
-public:
-    SheetJob(platform::print::PrintJobs& jobs, Queue queue, platform::print::JobRequest request)
-        : jobs_(jobs), queue_(std::move(queue)), request_(std::move(request)) {
-        open(QIODevice::WriteOnly);
-    }
-    bool isSequential() const override { return true; }
-    const std::optional<JobError>& failure() const { return failure_; }
-
-    // Sends what is held and ends the document; returns the job's number. Throws JobError.
-    int finish() {
-        if (failure_) {
-            throw *failure_;
-        }
-        if (job_ == nullptr) {
-            start();
-        }
-        job_->write(held_.constData(), held_.size());
-        held_.clear();
-        job_->finish();
-        return job_->id();
-    }
-
-protected:
-    qint64 readData(char* /*data*/, qint64 /*size*/) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override {
-        if (failure_) {
-            return -1;
-        }
-        try {
-            if (InterruptWatch::interrupted()) {
-                stopInterrupted(queue_.name);
-            }
-            if (job_ == nullptr) {
-                start();
-            }
-            held_.append(data, size);
-            if (held_.size() >= chunk) {
-                job_->write(held_.constData(), held_.size());
-                held_.clear();
-            }
-        } catch (const JobError& error) {
-            failure_ = error;
-            return -1;
-        }
-        return size;
-    }
-
-private:
-    void start() {
-        job_ = jobs_.create(queue_, request_);
-        held_.reserve(2 * chunk);
-    }
-
-    platform::print::PrintJobs& jobs_;
-    Queue queue_;
-    platform::print::JobRequest request_;
-    std::unique_ptr<Job> job_;
-    QByteArray held_;
-    std::optional<JobError> failure_;
-};
-
-QByteArray customMedia(QSizeF mm) {
-    const auto side = [](double value) { return QByteArray::number(value, 'f', 2); };
-    return "Custom." + side(mm.width()) + 'x' + side(mm.height()) + "mm";
-}
-
-bool sameSize(QSizeF a, QSizeF b) {
-    constexpr double slackMm = 1;
-    const auto near = [](QSizeF p, QSizeF q) {
-        return std::abs(p.width() - q.width()) <= slackMm &&
-               std::abs(p.height() - q.height()) <= slackMm;
-    };
-    return near(a, b) || near(a, b.transposed());
 }
 
 QString queueState(const Queue& queue) {
@@ -475,91 +366,6 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
     }
     tally.pages = tally.labels;
     return tally;
-}
-
-// The paper a page is printed on: a named sheet's name, whichever way it lies, or its size.
-QByteArray mediaOf(QSizeF page) {
-    constexpr double slackMm = 0.01;
-    for (const label::NamedSheet& sheet : label::namedSheets()) {
-        const QSizeF named(sheet.width, sheet.height);
-        for (const QSizeF side : {named, named.transposed()}) {
-            if (std::abs(side.width() - page.width()) < slackMm &&
-                std::abs(side.height() - page.height()) < slackMm) {
-                return sheet.name;
-            }
-        }
-    }
-    return customMedia(page);
-}
-
-// The paper the user's options ask for, the last one given winning as it does in the job.
-std::optional<QByteArray>
-askedMedia(const std::vector<std::pair<QByteArray, QByteArray>>& options) {
-    std::optional<QByteArray> media;
-    for (const auto& [name, value] : options) {
-        if (name == "media") {
-            media = value.split(',').first();
-        }
-    }
-    return media;
-}
-
-// The size a media name gives, where it says one: a sheet's name, a PWG name that ends in its
-// size ("na_letter_8.5x11in") or a custom size ("Custom.100x50mm").
-std::optional<QSizeF> mediaSize(const QByteArray& media) {
-    if (std::optional<QSizeF> named = label::namedSheetSize(QString::fromUtf8(media))) {
-        return named;
-    }
-    static const QRegularExpression sized(
-        QStringLiteral(R"([._](\d+(?:\.\d+)?)x(\d+(?:\.\d+)?)(mm|in)$)"));
-    const QRegularExpressionMatch match = sized.match(QString::fromUtf8(media));
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    const double unit = match.captured(3) == u"in" ? 25.4 : 1.0;
-    return QSizeF(match.captured(1).toDouble() * unit, match.captured(2).toDouble() * unit);
-}
-
-bool sameMedia(const QByteArray& media, QSizeF page) {
-    const std::optional<QSizeF> size = mediaSize(media);
-    return size ? sameSize(*size, page) : media.compare(mediaOf(page), Qt::CaseInsensitive) == 0;
-}
-
-std::vector<std::pair<QByteArray, QByteArray>> sheetOptions(const label::SheetRequest& sheet) {
-    return {{"media", mediaOf(sheet.page)}, {"print-scaling", "none"}};
-}
-
-// A page of one label is the queue's own paper, asked for by name and unscaled, so that the
-// server does not fit a page of another paper onto it and shrink the label.
-std::vector<std::pair<QByteArray, QByteArray>> labelOptions(const Queue& queue) {
-    std::vector<std::pair<QByteArray, QByteArray>> options;
-    if (!queue.pageMedia.isEmpty()) {
-        options.emplace_back("media", queue.pageMedia);
-    }
-    options.emplace_back("print-scaling", "none");
-    return options;
-}
-
-// The queue as a page of labels is printed on it: on the paper a --print-option media= asks
-// for, where its name gives its size, in place of the queue's own, with the queue's margins.
-Queue withAskedPaper(Queue queue, const std::vector<std::pair<QByteArray, QByteArray>>& options) {
-    const std::optional<QByteArray> asked = askedMedia(options);
-    const std::optional<QSizeF> size = asked ? mediaSize(*asked) : std::nullopt;
-    if (!size) {
-        return queue;
-    }
-    queue.pageLayout.setPageSize(
-        QPageSize(*size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-    queue.defaultMedia = QString::fromUtf8(*asked);
-    queue.pageMedia = *asked;
-    return queue;
-}
-
-// Whether a label at natural size fits in the queue's printable area from its corner.
-bool labelFits(const Queue& queue) {
-    const QRectF printable = queue.pageLayout.paintRect(QPageLayout::Millimeter);
-    return printable.width() >= label::naturalWidthMm &&
-           printable.height() >= label::naturalHeightMm;
 }
 
 // The print server keeps a job's name as IPP's name(MAX): at most 255 bytes of UTF-8 and no
@@ -809,7 +615,7 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
             }
             // Streamed into the job page by page, as -o streams into its file: only the PDF's
             // end is held.
-            SheetJob job(*jobs, queue, request);
+            StreamedJob job(*jobs, queue, request, &InterruptWatch::interrupted);
             SheetOutcome outcome;
             {
                 RowReport report(rows.shownName, !voice.progress, voice.error);

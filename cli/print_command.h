@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/invocation.h"
-#include "cli/label_order.h"
+#include "label/batch/label_order.h"
 
 #include "label/sheet/sheet_request.h"
 

@@ -5,12 +5,12 @@
 //   2  a sheet request written as raw numbers, as a template file could describe one;
 //   3  a template file, as --template FILE reads it: the catalogue's XML or a sheet file.
 // Nothing is drawn or written, so that every input stays quick.
-#include "cli/csv.h"
-#include "cli/csv_schema.h"
 #include "cli/print_options.h"
-#include "cli/row_source.h"
 #include "cli/stock_file.h"
-#include "cli/text_encoding.h"
+#include "label/batch/csv.h"
+#include "label/batch/csv_schema.h"
+#include "label/batch/row_source.h"
+#include "label/batch/text_encoding.h"
 #include "label/sheet/sheet_layout.h"
 #include "label/sheet/sheet_request.h"
 #include "label/stock/template_catalogue.h"

@@ -25,9 +25,10 @@ qt=$(pkg-config --cflags --libs Qt6Core Qt6Gui 2>/dev/null) ||
 
 # Includes name their folder from the project's root.
 includes=(-I"$root")
-sources=(cli/csv.cpp cli/csv_schema.cpp cli/item_key.cpp cli/nearest_option.cpp cli/option_registry.cpp
-         cli/row_source.cpp cli/print_options.cpp cli/stock_file.cpp cli/stock_options.cpp
-         cli/text_encoding.cpp
+sources=(label/batch/csv.cpp label/batch/csv_schema.cpp label/batch/item_key.cpp
+         label/batch/row_source.cpp label/batch/text_encoding.cpp
+         cli/nearest_option.cpp cli/option_registry.cpp cli/print_options.cpp cli/stock_file.cpp
+         cli/stock_options.cpp
          label/render/label_layout.cpp
          label/sheet/named_sheets.cpp label/sheet/sheet_layout.cpp label/sheet/sheet_request.cpp
          label/stock/file_bytes.cpp label/stock/label_in_cell.cpp label/stock/quoted.cpp

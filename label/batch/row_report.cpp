@@ -1,0 +1,47 @@
+#include "label/batch/row_report.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace cli {
+
+QString warningLine(const QString& message) {
+    return QCoreApplication::translate("Options", "warning: %1").arg(message);
+}
+
+RowReport::RowReport(QString shownName, bool quiet, Say say)
+    : shownName_(std::move(shownName)), quiet_(quiet), say_(std::move(say)) {
+    if (!quiet_) {
+        bar_.emplace(stderr);
+    }
+}
+
+void RowReport::sayRow(const RowError& row, const QString& text) {
+    if (bar_) {
+        bar_->interrupt();
+    }
+    say_(QStringLiteral("%1:%2: %3").arg(shownName_).arg(row.line).arg(text));
+}
+
+void RowReport::failed(const RowError& row) {
+    sayRow(row, row.message);
+}
+
+void RowReport::warned(const RowError& row) {
+    if (!quiet_) {
+        sayRow(row, warningLine(row.message));
+    }
+}
+
+void RowReport::progress(const BatchProgress& progress) {
+    if (bar_) {
+        bar_->show(progress);
+    }
+}
+
+void RowReport::end() {
+    bar_.reset();
+}
+
+} // namespace cli
