@@ -2,6 +2,7 @@
 // with one warning (refused with --strict), --column reads a spreadsheet's own headers and
 // --columns a file without one. Every run is checked against the labels of the same rows under
 // the program's own header, as bitmaps and as a sheet.
+#include "tests/support/program_run.h"
 #include "tests/support/test_files.h"
 
 #include <QDir>
@@ -15,28 +16,12 @@ namespace {
 using velmora_test::contents;
 using velmora_test::writeFile;
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
+using velmora_test::Run;
 
+// In English, whatever the machine's language, since the messages are read.
 Run runTool(const QString& program, const QStringList& arguments, const QString& folder) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
-        environment.remove(QString::fromLatin1(name));
-    }
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit) {
-        qFatal("%s did not finish: %s", qPrintable(program), qPrintable(process.errorString()));
-    }
-    return {process.exitCode(), process.readAllStandardOutput(),
-            QString::fromUtf8(process.readAllStandardError())};
+    return velmora_test::runProgram(program, arguments, folder,
+                                    {QStringLiteral("C.UTF-8"), 120'000});
 }
 
 QStringList warningsIn(const QString& err) {

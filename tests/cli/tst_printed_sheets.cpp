@@ -1,6 +1,7 @@
 // What a sheet prints on label stock, read back through the PDF tools a user prints with: the
 // area outside the bar left to the stock, the bar's ends smooth at a printer's resolution, the
 // outline of round-cornered labels, and the warnings a template or a small label earns.
+#include "tests/support/program_run.h"
 #include "tests/support/test_files.h"
 
 #include "label/render/label_renderer.h"
@@ -22,20 +23,10 @@ namespace {
 
 using velmora_test::writeFile;
 
-struct Run {
-    int exitCode = -1;
-    QString err;
-};
+using velmora_test::Run;
 
 Run runTool(const QString& program, const QStringList& arguments, const QString& folder) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(300'000) || process.exitStatus() != QProcess::NormalExit) {
-        qFatal("%s did not finish: %s", qPrintable(program), qPrintable(process.errorString()));
-    }
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    return velmora_test::runProgram(program, arguments, folder);
 }
 
 Run velmoraLabel(const QStringList& arguments, const QString& folder) {

@@ -1,6 +1,7 @@
 // The order labels take the places of a sheet, as a user counts them down the page: on stock of
 // any number of grids, with places used before, copies one after another or collated, and each
 // label mirrored in its own cell.
+#include "tests/support/program_run.h"
 #include "tests/support/test_files.h"
 
 #include "cli/print_options.h"
@@ -21,22 +22,10 @@ namespace {
 
 using velmora_test::writeFile;
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
+using velmora_test::Run;
 
 Run runTool(const QString& program, const QStringList& arguments, const QString& folder) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(300'000) || process.exitStatus() != QProcess::NormalExit) {
-        qFatal("%s did not finish: %s", qPrintable(program), qPrintable(process.errorString()));
-    }
-    return {process.exitCode(), process.readAllStandardOutput(),
-            QString::fromUtf8(process.readAllStandardError())};
+    return velmora_test::runProgram(program, arguments, folder);
 }
 
 Run velmoraLabel(const QStringList& arguments, const QString& folder) {
