@@ -1,0 +1,194 @@
+#include "label/printer/sheet_printer.h"
+
+#include "label/sheet/sheet_request.h"
+#include "label/sheet/sheet_writer.h"
+#include "platform/base/failure.h"
+#include "platform/draw/twips.h"
+#include "platform/print/module_loader.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QWindow>
+
+#include <utility>
+
+namespace label {
+
+namespace {
+
+using platform::print::JobError;
+using platform::print::Queue;
+
+QString retry() {
+    return QStringLiteral("もう一度「印刷」を押してください。");
+}
+
+QString inBrackets(const QString& detail) {
+    return detail.isEmpty() ? QString() : QStringLiteral("（%1）").arg(detail);
+}
+
+QString describe(const JobError& error) {
+    switch (error.kind) {
+    case JobError::Kind::NoPrinter:
+    case JobError::Kind::Unreachable:
+        return QStringLiteral(
+                   "使用できるプリンターが見つかりません。プリンターを追加して既定のプリンターに"
+                   "設定し（印刷サービスが動いていることも確認してください）、") +
+               retry();
+    case JobError::Kind::NoDefault:
+        return QStringLiteral("既定のプリンターが設定されていません。プリンター（%1）のいずれかを"
+                              "既定のプリンターに設定してから、")
+                   .arg(QString(error.detail).replace(QStringLiteral(", "), QStringLiteral("、"))) +
+               retry();
+    case JobError::Kind::UnknownQueue:
+        return QStringLiteral(
+                   "プリンター「%1」が見つかりません%2。プリンターの設定を確認してから、")
+                   .arg(error.queue, inBrackets(error.detail)) +
+               retry();
+    case JobError::Kind::NotAccepting:
+    case JobError::Kind::Refused:
+        return QStringLiteral("プリンター「%1」が印刷ジョブを受け付けませんでした%2。"
+                              "プリンターが印刷を受け付ける状態か確認してから、")
+                   .arg(error.queue, inBrackets(error.detail)) +
+               retry();
+    case JobError::Kind::Lost:
+    case JobError::Kind::Interrupted:
+        break;
+    }
+    return QStringLiteral("プリンター「%1」への送信が途中で途切れたため、印刷ジョブを取り消しました"
+                          "%2。")
+               .arg(error.queue, inBrackets(error.detail)) +
+           retry();
+}
+
+[[noreturn]] void fail(const QString& what) {
+    throw platform::Failure(platform::Failure::Printer, what);
+}
+
+// The job is named as the user knows the document: the window it was printed from.
+QString documentName() {
+    if (const QWindow* focused = QGuiApplication::focusWindow();
+        focused != nullptr && !focused->title().isEmpty()) {
+        return focused->title();
+    }
+    for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && window->transientParent() == nullptr &&
+            !window->title().isEmpty()) {
+            return window->title();
+        }
+    }
+    return QCoreApplication::applicationName();
+}
+
+constexpr double mmPerPixel = 25.4 / platform::twips::designDpi;
+
+QSizeF naturalSizeMm(const QImage& picture) {
+    return QSizeF(picture.width() * mmPerPixel, picture.height() * mmPerPixel);
+}
+
+bool fits(const Queue& queue, const QImage& picture) {
+    const QSizeF printable = queue.pageLayout.paintRect(QPageLayout::Millimeter).size();
+    const QSizeF needed = naturalSizeMm(picture);
+    return printable.width() >= needed.width() && printable.height() >= needed.height();
+}
+
+} // namespace
+
+// One page of one picture on the default queue's own paper, held until the document ends, then
+// streamed into a job that asks for that paper unscaled.
+struct SheetPrinter::Document {
+    Document(Queue on, const QImage& picture, QPointF atMm)
+        : queue(std::move(on)),
+          writer(onePlaceAPage(
+                     queue.pageLayout.fullRect(QPageLayout::Millimeter).size(),
+                     QRectF(queue.pageLayout.paintRect(QPageLayout::Millimeter).topLeft() + atMm,
+                            naturalSizeMm(picture))),
+                 title, buffer) {}
+
+    Queue queue;
+    QString title = documentName();
+    QByteArray pdf;
+    QBuffer buffer{&pdf};
+    bool open = buffer.open(QIODevice::WriteOnly); // before the writer takes it
+    SheetWriter writer;
+};
+
+SheetPrinter::SheetPrinter(QString modulePath) : modulePath_(std::move(modulePath)) {}
+
+SheetPrinter::~SheetPrinter() = default;
+
+platform::print::PrintJobs& SheetPrinter::jobs() {
+    if (jobs_) {
+        return *jobs_;
+    }
+    QString reason;
+    void* make =
+        platform::printModuleEntry(modulePath_, platform::print::makePrintJobsSymbol, reason);
+    if (make == nullptr) {
+        fail(QStringLiteral("印刷機能（%1）を読み込めませんでした（%2）。Velmora Label "
+                            "Editor をインストールし直してから、もう一度「印刷」を押して"
+                            "ください。")
+                 .arg(QDir::toNativeSeparators(modulePath_), reason));
+    }
+    jobs_.reset(reinterpret_cast<platform::print::MakePrintJobs>(make)());
+    return *jobs_;
+}
+
+void SheetPrinter::paintPicture(const QImage& picture, float xTwips, float yTwips) {
+    if (document_) {
+        // Only one picture a page is printed; a second one would go to a page of its own.
+        return;
+    }
+    const QPointF atMm(platform::twips::toPixels(xTwips) * mmPerPixel,
+                       platform::twips::toPixels(yTwips) * mmPerPixel);
+    try {
+        document_ = std::make_unique<Document>(jobs().queue(QString()), picture, atMm);
+    } catch (const JobError& error) {
+        fail(describe(error));
+    }
+    document_->writer.add(picture);
+    if (!fits(document_->queue, picture)) {
+        notices_ << QStringLiteral(
+                        "プリンター「%1」の用紙（%2）はラベルより小さいため、ラベルの一部"
+                        "が印刷されません。")
+                        .arg(document_->queue.name, document_->queue.defaultMedia);
+    }
+}
+
+void SheetPrinter::endDoc() {
+    if (!document_) {
+        return;
+    }
+    // Whatever happens below, the next click starts a fresh document.
+    const std::unique_ptr<Document> document = std::move(document_);
+    if (!document->writer.finish()) {
+        fail(QStringLiteral("印刷データを作成できませんでした。空きメモリーを確認してから、") +
+             retry());
+    }
+    const Queue& queue = document->queue;
+    platform::print::JobRequest request{document->title, {{"print-scaling", "none"}}};
+    if (!queue.pageMedia.isEmpty()) {
+        request.options.emplace_back("media", queue.pageMedia);
+    }
+    try {
+        const std::unique_ptr<platform::print::Job> job = jobs().create(queue, request);
+        job->write(document->pdf.constData(), document->pdf.size());
+        job->finish();
+    } catch (const JobError& error) {
+        fail(describe(error));
+    }
+    if (queue.state == Queue::State::Stopped) {
+        notices_ << QStringLiteral("プリンター「%1」は停止しています%2。印刷ジョブはプリンターが"
+                                   "再開されるまで待機します。")
+                        .arg(queue.name, inBrackets(queue.reasons));
+    }
+}
+
+QString SheetPrinter::takeNotice() {
+    return std::exchange(notices_, {}).join(u'\n');
+}
+
+} // namespace label
