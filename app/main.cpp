@@ -4,12 +4,15 @@
 #include "app/system_fonts_when_idle.h"
 
 #include "label/form/form1.h"
+#include "label/printer/sheet_printer.h"
 #include "platform/base/runtime_folder_notice.h"
+#include "platform/print/module_loader.h"
 #include "platform/window/runtime.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
     editor::FacesWhileStarting faces;
     // Qt's own options are all that is left on the command line; the toolkit reads them.
     platform::Runtime runtime(argc, argv);
+    runtime.setPrinter(std::make_unique<label::SheetPrinter>(platform::installedPrintModulePath()));
     faces.waitUntilMade();
     label::Form1 form;
     form.Show();

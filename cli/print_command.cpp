@@ -11,8 +11,9 @@
 #include "label/render/label_renderer.h"
 #include "label/render/text_room.h"
 #include "label/sheet/named_sheets.h"
-#include "label/sheet/pdf_tail_filter.h"
 #include "label/sheet/sheet_layout.h"
+#include "label/sheet/sheet_request.h"
+#include "label/sheet/sheet_writer.h"
 #include "platform/draw/canvas.h"
 #include "platform/print/module_loader.h"
 #include "platform/print/print_jobs.h"
@@ -21,9 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
+#include <QPageLayout>
 
 #include <algorithm>
 #include <array>
@@ -255,6 +254,7 @@ struct Tally {
     qint64 labels = 0;
     qint64 pages = 0;
     qint64 failed = 0;
+    QString failure; // why the run stopped short, its job unfinished
 };
 
 QString summaryOf(const Tally& tally, const QString& queue, int job) {
@@ -272,20 +272,13 @@ QString summaryOf(const Tally& tally, const QString& queue, int job) {
 Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue, Job& job,
                   const PrintVoice& voice) {
     JobDevice device(job);
-    // Through the filter that gives each page's box its exact size.
-    label::PdfTailFilter filter(device);
-    filter.open(QIODevice::WriteOnly);
-    constexpr double pointsPerMm = 72 / 25.4;
-    filter.exactPage(queue.pageLayout.pageSize().size(QPageSize::Millimeter) * pointsPerMm);
-    filter.passOn();
-    QPdfWriter writer(&filter);
-    writer.setPageLayout(queue.pageLayout);
-    constexpr int resolution = 1200;
-    writer.setResolution(resolution);
-    writer.setCreator(QCoreApplication::applicationName());
-    writer.setTitle(run.print.title);
-    QPainter painter(&writer);
-    painter.setRenderHint(QPainter::LosslessImageRendering);
+    const QPageLayout& paper = queue.pageLayout;
+    const QRectF printable = paper.paintRect(QPageLayout::Millimeter);
+    label::SheetWriter writer(
+        label::onePlaceAPage(
+            paper.fullRect(QPageLayout::Millimeter).size(),
+            QRectF(printable.topLeft(), QSizeF(label::naturalWidthMm, label::naturalHeightMm))),
+        run.print.title, device);
     const Backgrounds backgrounds;
     platform::Canvas canvas;
     Tally tally;
@@ -337,13 +330,17 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
                 voice.warning(overrun);
             }
         }
-        if (tally.labels > 0) {
-            writer.newPage();
+        if (writer.full()) {
+            tally.failure =
+                QCoreApplication::translate(
+                    "SheetBatch", "the PDF reached %1 MB after %2 rows, the most one PDF can "
+                                  "hold here, so it was not finished; split the input into "
+                                  "runs of fewer rows")
+                    .arg(writer.documentBytes() >> 20)
+                    .arg(done);
+            return tally;
         }
-        const QImage& picture = canvas.image();
-        const double perPixel = resolution / 96.0;
-        painter.drawImage(QRectF(0, 0, picture.width() * perPixel, picture.height() * perPixel),
-                          picture);
+        writer.add(canvas.image());
         ++tally.labels;
         if (device.failure()) {
             throw *device.failure();
@@ -358,9 +355,11 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
         report->progress(end);
         report->end();
     }
-    filter.holdTail();
-    painter.end();
-    filter.finish();
+    if (tally.labels > 0) {
+        writer.finish();
+    } else {
+        writer.abandon();
+    }
     if (device.failure()) {
         throw *device.failure();
     }
@@ -643,7 +642,7 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
                 return false; // a job already begun goes unfinished, and so is cancelled
             }
             const int id = job.finish();
-            tally = {outcome.labels, outcome.sheets, outcome.failed};
+            tally = {outcome.labels, outcome.sheets, outcome.failed, {}};
             voice.summary(summaryOf(tally, queue.name, id));
         } else {
             const Queue page = withAskedPaper(queue, run.print.options);
@@ -666,6 +665,10 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
             }
             const std::unique_ptr<Job> job = jobs->create(page, request);
             tally = printLabels(rows, run, page, *job, voice);
+            if (!tally.failure.isEmpty()) {
+                voice.error(tally.failure);
+                return false; // the job goes unfinished, and so is cancelled
+            }
             if (tally.labels == 0) {
                 voice.error(QCoreApplication::translate(
                     "Print", "there is no label to print, so nothing was sent"));

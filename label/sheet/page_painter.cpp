@@ -4,6 +4,7 @@
 #include "label/render/pdf_units.h"
 #include "label/stock/label_in_cell.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPen>
 
@@ -15,6 +16,8 @@ namespace label {
 namespace {
 
 constexpr double markWidthMm = 0.1;
+constexpr double pictureDpi = 96;
+constexpr double mmPerInch = 25.4;
 
 // On a fine PDF the label's corner moves to the nearest whole device unit, so that every
 // placement the label's drawing writes (each change of coordinates, its clip) is shorter.
@@ -52,6 +55,29 @@ background::Field fieldOf(const SheetRequest& request) {
     return request.corners ? background::Field::Painted : background::Field::Unprinted;
 }
 
+// The cell's crop marks and outline, when the request asks for them.
+void paintMarks(QPainter& painter, const SheetRequest& request, const SheetCell& cell) {
+    if (!request.cropMarks && !request.outline) {
+        return;
+    }
+    painter.save();
+    painter.setPen(QPen(Qt::black, markWidthMm, Qt::SolidLine, Qt::FlatCap));
+    if (request.cropMarks) {
+        painter.drawLines(cropMarks(request.layouts.at(cell.layout), request.page, cell.column,
+                                    cell.row, request.offset));
+    }
+    if (request.outline) {
+        painter.setBrush(Qt::NoBrush);
+        const double round = request.layouts.at(cell.layout).round;
+        const double radius =
+            std::isfinite(round)
+                ? std::clamp(round, 0.0, std::min(cell.rect.width(), cell.rect.height()) / 2)
+                : 0.0;
+        painter.drawRoundedRect(cell.rect, radius, radius);
+    }
+    painter.restore();
+}
+
 // The label in its cell as `paintLabel` draws it in the label's own coordinates, then the
 // cell's marks.
 template <typename PaintLabel>
@@ -77,25 +103,7 @@ void paintInCell(QPainter& painter, const SheetRequest& request, const SheetCell
     onWholeUnits(painter);
     paintLabel();
     painter.restore();
-    if (!request.cropMarks && !request.outline) {
-        return;
-    }
-    painter.save();
-    painter.setPen(QPen(Qt::black, markWidthMm, Qt::SolidLine, Qt::FlatCap));
-    if (request.cropMarks) {
-        painter.drawLines(cropMarks(request.layouts.at(cell.layout), request.page, cell.column,
-                                    cell.row, request.offset));
-    }
-    if (request.outline) {
-        painter.setBrush(Qt::NoBrush);
-        const double round = request.layouts.at(cell.layout).round;
-        const double radius =
-            std::isfinite(round)
-                ? std::clamp(round, 0.0, std::min(cell.rect.width(), cell.rect.height()) / 2)
-                : 0.0;
-        painter.drawRoundedRect(cell.rect, radius, radius);
-    }
-    painter.restore();
+    paintMarks(painter, request, cell);
 }
 
 } // namespace
@@ -110,6 +118,19 @@ void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& requ
                const SheetCell& cell, int background, const ShapedTexts& texts) {
     paintInCell(painter, request, cell,
                 [&] { labels.paint(painter, background, texts, fieldOf(request)); });
+}
+
+void paintPicture(QPainter& painter, const SheetRequest& request, const SheetCell& cell,
+                  const QImage& picture) {
+    constexpr double mmPerPixel = mmPerInch / pictureDpi;
+    painter.save();
+    // Compressed without loss, so that the page holds the picture's exact pixels.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    painter.drawImage(QRectF(cell.rect.topLeft(),
+                             QSizeF(picture.width() * mmPerPixel, picture.height() * mmPerPixel)),
+                      picture);
+    painter.restore();
+    paintMarks(painter, request, cell);
 }
 
 void paintPage(QPainter& painter, const SheetRequest& request, const std::vector<SheetCell>& cells,

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class QImage;
 class QPainter;
 
 // Drawing a page of labels on any QPainter (a PDF, a printer, a preview), in the painter's
@@ -41,6 +42,12 @@ void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& requ
 // The same with the texts laid out ahead (LabelPainter's second paint()).
 void paintCell(QPainter& painter, LabelPainter& labels, const SheetRequest& request,
                const SheetCell& cell, int background, const ShapedTexts& texts);
+
+// A picture in its cell as it stands: its pixels at 96 dpi from the cell's top-left corner,
+// kept exactly (never resampled or recompressed), then the cell's marks as for a label. It is
+// not fitted, turned or mirrored, since it is the very image the user saw.
+void paintPicture(QPainter& painter, const SheetRequest& request, const SheetCell& cell,
+                  const QImage& picture);
 
 // The labels of one page in the order given; cells without a label stay empty.
 void paintPage(QPainter& painter, const SheetRequest& request, const std::vector<SheetCell>& cells,

@@ -86,6 +86,20 @@ std::optional<QString> skipProblem(const SheetRequest& request, qint64 cells) {
 
 } // namespace
 
+SheetRequest onePlaceAPage(QSizeF page, const QRectF& place) {
+    SheetRequest request;
+    request.page = page;
+    SheetGrid grid;
+    grid.columns = 1;
+    grid.rows = 1;
+    grid.origin = place.topLeft();
+    grid.pitch = place.size();
+    grid.cell = place.size();
+    request.layouts = {grid};
+    request.mayTurn = false;
+    return request;
+}
+
 std::optional<QString> requestProblem(const SheetRequest& request) {
     if (!isSize(request.page)) {
         return lengthProblem(QT_TRANSLATE_NOOP("SheetRequest", "page size"));

@@ -39,6 +39,10 @@ struct SheetRequest {
 
 inline constexpr int mostCopies = 10000;
 
+// Pages of one place each, at `place` on a page of size `page`: a label or picture a page, as
+// one label is printed at the printable corner of a printer's paper.
+SheetRequest onePlaceAPage(QSizeF page, const QRectF& place);
+
 // Why the request cannot be laid out, in words for the user, or nothing: every count and
 // length is checked against the limits of sheet_layout.h before anything is multiplied, so a
 // request from any source (options, a template file) is safe to lay out once this passes.

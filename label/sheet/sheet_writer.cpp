@@ -62,6 +62,10 @@ void SheetWriter::add(int background, const ShapedTexts& texts) {
     });
 }
 
+void SheetWriter::add(const QImage& picture) {
+    addCopies([&](const SheetCell& cell) { paintPicture(painter_, request_, cell, picture); });
+}
+
 void SheetWriter::addCopies(const std::function<void(const SheetCell&)>& paint) {
     const auto perPage = static_cast<qint64>(cells_.size());
     if (labels_ == 0) {

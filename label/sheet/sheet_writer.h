@@ -6,6 +6,7 @@
 #include "label/render/label_layout.h"
 #include "label/render/vector_label.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -40,6 +41,8 @@ public:
     void add(int background, const LabelTexts& texts);
     // The same with its texts laid out ahead, maybe in another thread.
     void add(int background, const ShapedTexts& texts);
+    // A picture (at 96 dpi, drawn as it stands, see paintPicture()) in the next places.
+    void add(const QImage& picture);
     // Leaves the next places empty, so that every later label keeps the place its row gives it.
     void skip();
 

@@ -72,7 +72,8 @@ public:
 };
 
 // The module's entry point: a new connection to the print server, owned by the caller. The
-// name carries the version of these interfaces, as makePrinterSymbol does.
+// name carries the version of these interfaces, so that a module built against another version
+// is refused when loaded instead of misbehaving when called.
 using MakePrintJobs = PrintJobs* (*)();
 inline constexpr char makePrintJobsSymbol[] = "velmora_make_print_jobs_v1";
 

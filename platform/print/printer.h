@@ -21,10 +21,4 @@ public:
     virtual QString takeNotice() { return {}; }
 };
 
-// The print module's one entry point: a new printer for the system's default printer, owned by
-// the caller. The name carries the version of this interface, so a module built against
-// another version is refused when loaded instead of misbehaving when called.
-using MakePrinter = Printer* (*)();
-inline constexpr char makePrinterSymbol[] = "velmora_make_printer_v2";
-
 } // namespace platform

@@ -2,7 +2,7 @@
 
 #include "platform/base/failure.h"
 #include "platform/draw/fonts.h"
-#include "platform/print/print_module.h"
+#include "platform/print/printer.h"
 #include "platform/window/picturebox.h"
 
 #include "platform/registry/default_registry.h"
@@ -71,12 +71,23 @@ private:
     const std::unique_ptr<Printer>& printer_; // the one the tests may replace
 };
 
+// Until the program hands in its printer: printing is not part of this build.
+class NoPrinter final : public Printer {
+public:
+    void paintPicture(const QImage& /*picture*/, float /*xTwips*/, float /*yTwips*/) override {
+        throw Failure(Failure::Printer,
+                      QStringLiteral("この環境では印刷できません。Velmora Label Editor を"
+                                     "インストールし直してから、もう一度「印刷」を押して"
+                                     "ください。"));
+    }
+    void endDoc() override {}
+};
+
 } // namespace
 
 Runtime::Runtime(int& argc, char** argv)
     : QApplication(argc, argv), messageBox_(std::make_unique<QtMessageBox>()),
-      saveDialog_(std::make_unique<QtSaveDialog>()),
-      printer_(std::make_unique<PrintModule>(PrintModule::installedPath())),
+      saveDialog_(std::make_unique<QtSaveDialog>()), printer_(std::make_unique<NoPrinter>()),
       telling_(std::make_unique<TellingPrinter>(*this, printer_)) {
     // Over a file-size limit a save then fails with EFBIG, which the editor explains, removing
     // its scratch file and keeping the texts; the signal would end the editor without a word.

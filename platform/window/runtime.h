@@ -43,8 +43,9 @@ public:
         registry_ = std::move(registry);
     }
 
-    // The default printer, from the print module loaded when first used; tests put a
-    // recording one in its place.
+    // The printer the program hands in (the editor's prints through the print module, loaded
+    // when first used); tests put a recording one in its place. Until one is handed in,
+    // printing fails with a message.
     // What the printer has to tell of a document it sent is shown in a message box.
     Printer& printer() { return *telling_; }
     void setPrinter(std::unique_ptr<Printer> printer);

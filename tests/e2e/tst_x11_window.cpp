@@ -5,7 +5,8 @@
 
 #include "about/frmabout.h"
 #include "label/form/form1.h"
-#include "platform/print/print_module.h"
+#include "label/printer/sheet_printer.h"
+#include "platform/print/module_loader.h"
 #include "platform/window/commondialog.h"
 #include "platform/window/picturebox.h"
 
@@ -99,7 +100,7 @@ private slots:
         platform::Runtime& runtime = platform::Runtime::instance();
         runtime.setMessageBox(std::make_unique<platform::QtMessageBox>());
         runtime.setPrinter(
-            std::make_unique<platform::PrintModule>(platform::PrintModule::installedPath()));
+            std::make_unique<label::SheetPrinter>(platform::installedPrintModulePath()));
         runtime.setSaveDialog(std::make_unique<platform::QtSaveDialog>());
     }
 

@@ -2,10 +2,11 @@
 #include "tests/support/velmora_test.h"
 
 #include "label/form/form1.h"
+#include "label/printer/sheet_printer.h"
 #include "label/render/label_renderer.h"
 #include "platform/base/failure.h"
 #include "platform/draw/bitmap.h"
-#include "platform/print/print_module.h"
+#include "platform/print/module_loader.h"
 #include "platform/window/commondialog.h"
 #include "platform/window/picturebox.h"
 
@@ -232,7 +233,7 @@ private slots:
         const velmora_test::ShownMessage seen = velmora_test::answerMessageBox(
             [&] { form_->findChild<QPushButton*>(button)->click(); });
         runtime.setPrinter(
-            std::make_unique<platform::PrintModule>(platform::PrintModule::installedPath()));
+            std::make_unique<label::SheetPrinter>(platform::installedPrintModulePath()));
         QVERIFY(seen.shown);
         QCOMPARE(seen.icon, QMessageBox::Warning);
         QVERIFY2(seen.text.contains(named), qPrintable(seen.text));

@@ -1,5 +1,5 @@
 // A print module as an older or newer build would install it: a loadable library that offers
-// a printer under another interface version's entry point only.
-extern "C" __attribute__((visibility("default"))) void* velmora_make_printer_v0() {
+// print jobs under another interface version's entry point only.
+extern "C" __attribute__((visibility("default"))) void* velmora_make_print_jobs_v0() {
     return nullptr;
 }

@@ -6,7 +6,7 @@
 #include "tests/support/velmora_test.h"
 
 #include "label/form/form1.h"
-#include "platform/print/print_module.h"
+#include "label/printer/sheet_printer.h"
 #include "platform/window/picturebox.h"
 
 #include <QDir>
@@ -173,7 +173,7 @@ private slots:
         }
         platform::Runtime::instance().setMessageBox(std::make_unique<RecordingMessageBox>(shown_));
         platform::Runtime::instance().setPrinter(
-            std::make_unique<platform::PrintModule>(VELMORA_PRINT_MODULE));
+            std::make_unique<label::SheetPrinter>(VELMORA_PRINT_MODULE));
         form_ = std::make_unique<label::Form1>();
         form_->Show();
         print_ = form_->findChild<QPushButton*>("Command5");
@@ -370,7 +370,7 @@ private slots:
         const QTemporaryDir dir;
         const QString path = dir.filePath("velmora-print.so");
         QVERIFY(installed.isEmpty() || QFile::copy(installed, path));
-        platform::Runtime::instance().setPrinter(std::make_unique<platform::PrintModule>(path));
+        platform::Runtime::instance().setPrinter(std::make_unique<label::SheetPrinter>(path));
         const QImage before = canvas_->image();
 
         print_->click();

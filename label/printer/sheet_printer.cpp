@@ -1,31 +1,26 @@
-#include "platform/print/qt_printer.h"
+#include "label/printer/sheet_printer.h"
 
+#include "label/sheet/sheet_request.h"
+#include "label/sheet/sheet_writer.h"
 #include "platform/base/failure.h"
-#include "platform/draw/pdf_page_box.h"
 #include "platform/draw/twips.h"
-#include "platform/print/cups_jobs.h"
+#include "platform/print/module_loader.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QWindow>
 
-#include <memory>
 #include <utility>
 
-namespace platform {
+namespace label {
 
 namespace {
 
-using print::JobError;
-using print::Queue;
-
-// Device pixels of the page: the printable corner falls on whole ones.
-constexpr int resolution = 1200;
+using platform::print::JobError;
+using platform::print::Queue;
 
 QString retry() {
     return QStringLiteral("もう一度「印刷」を押してください。");
@@ -70,7 +65,7 @@ QString describe(const JobError& error) {
 }
 
 [[noreturn]] void fail(const QString& what) {
-    throw Failure(Failure::Printer, what);
+    throw platform::Failure(platform::Failure::Printer, what);
 }
 
 // The job is named as the user knows the document: the window it was printed from.
@@ -88,69 +83,74 @@ QString documentName() {
     return QCoreApplication::applicationName();
 }
 
-bool labelFits(const Queue& queue, const QImage& picture) {
-    const QRectF printable = queue.pageLayout.paintRect(QPageLayout::Point);
-    constexpr double pointsPerPixel = 72.0 / twips::designDpi;
-    return printable.width() >= picture.width() * pointsPerPixel &&
-           printable.height() >= picture.height() * pointsPerPixel;
+constexpr double mmPerPixel = 25.4 / platform::twips::designDpi;
+
+QSizeF naturalSizeMm(const QImage& picture) {
+    return QSizeF(picture.width() * mmPerPixel, picture.height() * mmPerPixel);
+}
+
+bool fits(const Queue& queue, const QImage& picture) {
+    const QSizeF printable = queue.pageLayout.paintRect(QPageLayout::Millimeter).size();
+    const QSizeF needed = naturalSizeMm(picture);
+    return printable.width() >= needed.width() && printable.height() >= needed.height();
 }
 
 } // namespace
 
-// The page is the default queue's own paper with its printable area, drawn into a PDF held
-// until the document ends (one page of one picture), then streamed into a job that asks for
-// that paper unscaled.
-struct QtPrinter::Document {
-    explicit Document(print::PrintJobs& jobs) : queue(jobs.queue(QString())) {
-        buffer.open(QIODevice::WriteOnly);
-        writer.setPageLayout(queue.pageLayout);
-        writer.setResolution(resolution);
-        writer.setCreator(QCoreApplication::applicationName());
-        writer.setTitle(title);
-        if (!painter.begin(&writer)) {
-            fail(QStringLiteral(
-                     "プリンター「%1」への印刷を開始できませんでした。プリンターの状態を確認"
-                     "してから、")
-                     .arg(queue.name) +
-                 retry());
-        }
-        // Otherwise the PDF holds the picture as JPEG, which smears white text on a coloured
-        // bar; the printer is to get the label's own pixels.
-        painter.setRenderHint(QPainter::LosslessImageRendering);
-    }
+// One page of one picture on the default queue's own paper, held until the document ends, then
+// streamed into a job that asks for that paper unscaled.
+struct SheetPrinter::Document {
+    Document(Queue on, const QImage& picture, QPointF atMm)
+        : queue(std::move(on)),
+          writer(onePlaceAPage(
+                     queue.pageLayout.fullRect(QPageLayout::Millimeter).size(),
+                     QRectF(queue.pageLayout.paintRect(QPageLayout::Millimeter).topLeft() + atMm,
+                            naturalSizeMm(picture))),
+                 title, buffer) {}
 
     Queue queue;
     QString title = documentName();
     QByteArray pdf;
     QBuffer buffer{&pdf};
-    QPdfWriter writer{&buffer};
-    QPainter painter;
-    bool cutOff = false; // a picture runs past the printable area
+    bool open = buffer.open(QIODevice::WriteOnly); // before the writer takes it
+    SheetWriter writer;
 };
 
-QtPrinter::QtPrinter() = default;
-QtPrinter::~QtPrinter() = default;
+SheetPrinter::SheetPrinter(QString modulePath) : modulePath_(std::move(modulePath)) {}
 
-void QtPrinter::paintPicture(const QImage& picture, float xTwips, float yTwips) {
-    if (!document_) {
-        if (!jobs_) {
-            jobs_ = print::makeCupsJobs();
-        }
-        try {
-            document_ = std::make_unique<Document>(*jobs_);
-        } catch (const JobError& error) {
-            fail(describe(error));
-        }
+SheetPrinter::~SheetPrinter() = default;
+
+platform::print::PrintJobs& SheetPrinter::jobs() {
+    if (jobs_) {
+        return *jobs_;
     }
-    QPainter& painter = document_->painter;
-    // Natural size means the picture's 96 dpi on paper, whatever the device resolution.
-    const double perPixel = painter.device()->logicalDpiX() / twips::designDpi;
-    const double perPixelY = painter.device()->logicalDpiY() / twips::designDpi;
-    const QRectF target(twips::toPixels(xTwips) * perPixel, twips::toPixels(yTwips) * perPixelY,
-                        picture.width() * perPixel, picture.height() * perPixelY);
-    painter.drawImage(target, picture);
-    if (!document_->cutOff && !labelFits(document_->queue, picture)) {
-        document_->cutOff = true;
+    QString reason;
+    void* make =
+        platform::printModuleEntry(modulePath_, platform::print::makePrintJobsSymbol, reason);
+    if (make == nullptr) {
+        fail(QStringLiteral("印刷機能（%1）を読み込めませんでした（%2）。Velmora Label "
+                            "Editor をインストールし直してから、もう一度「印刷」を押して"
+                            "ください。")
+                 .arg(QDir::toNativeSeparators(modulePath_), reason));
+    }
+    jobs_.reset(reinterpret_cast<platform::print::MakePrintJobs>(make)());
+    return *jobs_;
+}
+
+void SheetPrinter::paintPicture(const QImage& picture, float xTwips, float yTwips) {
+    if (document_) {
+        // Only one picture a page is printed; a second one would go to a page of its own.
+        return;
+    }
+    const QPointF atMm(platform::twips::toPixels(xTwips) * mmPerPixel,
+                       platform::twips::toPixels(yTwips) * mmPerPixel);
+    try {
+        document_ = std::make_unique<Document>(jobs().queue(QString()), picture, atMm);
+    } catch (const JobError& error) {
+        fail(describe(error));
+    }
+    document_->writer.add(picture);
+    if (!fits(document_->queue, picture)) {
         notices_ << QStringLiteral(
                         "プリンター「%1」の用紙（%2）はラベルより小さいため、ラベルの一部"
                         "が印刷されません。")
@@ -158,26 +158,23 @@ void QtPrinter::paintPicture(const QImage& picture, float xTwips, float yTwips) 
     }
 }
 
-void QtPrinter::endDoc() {
+void SheetPrinter::endDoc() {
     if (!document_) {
         return;
     }
     // Whatever happens below, the next click starts a fresh document.
     const std::unique_ptr<Document> document = std::move(document_);
-    if (!document->painter.end()) {
+    if (!document->writer.finish()) {
         fail(QStringLiteral("印刷データを作成できませんでした。空きメモリーを確認してから、") +
              retry());
     }
     const Queue& queue = document->queue;
-    constexpr double pointsPerMm = 72 / 25.4;
-    exactPageBoxes(document->pdf,
-                   queue.pageLayout.pageSize().size(QPageSize::Millimeter) * pointsPerMm);
-    print::JobRequest request{document->title, {{"print-scaling", "none"}}};
+    platform::print::JobRequest request{document->title, {{"print-scaling", "none"}}};
     if (!queue.pageMedia.isEmpty()) {
         request.options.emplace_back("media", queue.pageMedia);
     }
     try {
-        const std::unique_ptr<print::Job> job = jobs_->create(queue, request);
+        const std::unique_ptr<platform::print::Job> job = jobs().create(queue, request);
         job->write(document->pdf.constData(), document->pdf.size());
         job->finish();
     } catch (const JobError& error) {
@@ -190,8 +187,8 @@ void QtPrinter::endDoc() {
     }
 }
 
-QString QtPrinter::takeNotice() {
+QString SheetPrinter::takeNotice() {
     return std::exchange(notices_, {}).join(u'\n');
 }
 
-} // namespace platform
+} // namespace label
