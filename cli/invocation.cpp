@@ -27,8 +27,8 @@ DeclaredOption itemOption(label::TextItem item) {
     const int most = label::layoutOf(item).maxLength;
     const QString help =
         item == label::TextItem::Number
-            ? QCoreApplication::translate("Options", "Number (up to %1 characters).").arg(most)
-            : QCoreApplication::translate("Options", "Line %1 (up to %2 characters).")
+            ? QCoreApplication::translate("Invocation", "Number (up to %1 characters).").arg(most)
+            : QCoreApplication::translate("Invocation", "Line %1 (up to %2 characters).")
                   .arg(static_cast<int>(item))
                   .arg(most);
     return {itemKey(item), help, QStringLiteral("TEXT"), {{fromCsv, Refusal::CsvColumn}}};
@@ -36,12 +36,12 @@ DeclaredOption itemOption(label::TextItem item) {
 
 struct Options {
     DeclaredOption help{{"h", "help"},
-                        QCoreApplication::translate("Options", "Show this help and exit.")};
+                        QCoreApplication::translate("Invocation", "Show this help and exit.")};
     DeclaredOption version{{"v", "version"},
-                           QCoreApplication::translate("Options", "Show the version and exit.")};
+                           QCoreApplication::translate("Invocation", "Show the version and exit.")};
     DeclaredOption background{
         {"b", "background"},
-        QCoreApplication::translate("Options", "Background number 0-%1 (default 0).")
+        QCoreApplication::translate("Invocation", "Background number 0-%1 (default 0).")
             .arg(label::backgroundCount - 1),
         "N",
         {{fromCsv, Refusal::CsvColumn}}};
@@ -51,39 +51,39 @@ struct Options {
     DeclaredOption line3 = itemOption(label::TextItem::Line3);
     DeclaredOption editorTexts{
         "editor-texts", QCoreApplication::translate(
-                            "Options", "Fill the texts left out (options not given, columns the "
-                                       "CSV lacks) with the editor's start-up texts.")};
+                            "Invocation", "Fill the texts left out (options not given, columns the "
+                                          "CSV lacks) with the editor's start-up texts.")};
     DeclaredOption output{
         {"o", "output"},
-        QCoreApplication::translate("Options", "File to write; - writes to standard output."),
+        QCoreApplication::translate("Invocation", "File to write; - writes to standard output."),
         "FILE",
         {{printing, Refusal::ForFiles}, {modes({Mode::Batch}), Refusal::CsvColumn}}};
     DeclaredOption parents{
         {"p", "parents"},
-        QCoreApplication::translate("Options",
+        QCoreApplication::translate("Invocation",
                                     "Make the missing folders of -o FILE, as mkdir -p does.")};
     DeclaredOption batch{
         "batch",
         QCoreApplication::translate(
-            "Options", "Make one label per row of a CSV file; - reads standard input."),
+            "Invocation", "Make one label per row of a CSV file; - reads standard input."),
         "CSV"};
     DeclaredOption outDir{
         "out-dir",
         QCoreApplication::translate(
-            "Options", "Folder for relative output names, made when missing (default: current "
-                       "folder)."),
+            "Invocation", "Folder for relative output names, made when missing (default: current "
+                          "folder)."),
         "DIR",
         {{printing, Refusal::ForFiles}}};
     DeclaredOption allowOutside{
         "allow-outside",
         QCoreApplication::translate(
-            "Options", "Let the CSV name outputs outside --out-dir (absolute, with .., or "
-                       "through a link that leads out)."),
+            "Invocation", "Let the CSV name outputs outside --out-dir (absolute, with .., or "
+                          "through a link that leads out)."),
         {},
         {{printing, Refusal::ForFiles}}};
     DeclaredOption encoding{
         "encoding",
-        QCoreApplication::translate("Options",
+        QCoreApplication::translate("Invocation",
                                     "Character set of the CSV file, such as cp932 (Shift_JIS) "
                                     "from a Japanese spreadsheet (default: UTF-8; a BOM means "
                                     "UTF-8)."),
@@ -91,22 +91,23 @@ struct Options {
         {{fromOptions, Refusal::OnlyFromCsv}}};
     DeclaredOption column{
         "column",
-        QCoreApplication::translate("Options",
+        QCoreApplication::translate("Invocation",
                                     "Read column KEY (such as line1) from the CSV's column headed "
                                     "HEADER, as the header writes it, in any language; repeat "
                                     "for more."),
         "KEY=HEADER",
         {{fromOptions, Refusal::OnlyFromCsv}}};
-    DeclaredOption columns{"columns",
-                           QCoreApplication::translate(
-                               "Options", "The CSV has no header: its columns in order, such as "
-                                          "number,line1,,line2 (an empty name skips that field)."),
-                           "LIST",
-                           {{fromOptions, Refusal::OnlyFromCsv}}};
+    DeclaredOption columns{
+        "columns",
+        QCoreApplication::translate("Invocation",
+                                    "The CSV has no header: its columns in order, such as "
+                                    "number,line1,,line2 (an empty name skips that field)."),
+        "LIST",
+        {{fromOptions, Refusal::OnlyFromCsv}}};
     DeclaredOption jobs{
         {"j", "jobs"},
         QCoreApplication::translate(
-            "Options",
+            "Invocation",
             "Labels made at once (default: the CPUs this run may use, at most 8; at most 64)."),
         "N",
         {{printing, Refusal::ForFiles},
@@ -114,26 +115,26 @@ struct Options {
          {modes({Mode::Label}), Refusal::OnlyInBatch}}};
     DeclaredOption format{
         "format",
-        QCoreApplication::translate("Options", "Format bmp or png (default: by the extension)."),
+        QCoreApplication::translate("Invocation", "Format bmp or png (default: by the extension)."),
         "FORMAT",
         {{printing, Refusal::ForFiles}, {sheets, Refusal::NotOnSheet}}};
     DeclaredOption force{{"f", "force"},
-                         QCoreApplication::translate("Options", "Replace files that exist."),
+                         QCoreApplication::translate("Invocation", "Replace files that exist."),
                          {},
                          {{printing, Refusal::ForFiles}}};
     DeclaredOption strict{
         "strict", QCoreApplication::translate(
-                      "Options", "Fail a label whose text runs off its room on the artwork, and "
-                                 "refuse a CSV with columns no label takes.")};
+                      "Invocation", "Fail a label whose text runs off its room on the artwork, and "
+                                    "refuse a CSV with columns no label takes.")};
     DeclaredOption quiet{{"q", "quiet"},
-                         QCoreApplication::translate("Options",
+                         QCoreApplication::translate("Invocation",
                                                      "Print nothing but errors: no progress, "
                                                      "warnings or summary.")};
 };
 
 QString description() {
     return QCoreApplication::translate(
-               "Options",
+               "Invocation",
                "Makes 284x58 labels with the same pixels as the editor's export.\n"
                "\n"
                "  %1 [-b N] [--number T] [--line1 T] [--line2 T] [--line3 T] -o FILE\n"
@@ -170,10 +171,11 @@ QString description() {
 
 QString durability() {
     return QCoreApplication::translate(
-        "Options", "Exit status 0 means every label written is on the disk, contents and name: a\n"
-                   "single label is flushed with its folder before the program ends, a batch with\n"
-                   "one flush of each filesystem it wrote to. A label that could not be made\n"
-                   "durable is named and the exit status is 1.");
+        "Invocation",
+        "Exit status 0 means every label written is on the disk, contents and name: a\n"
+        "single label is flushed with its folder before the program ends, a batch with\n"
+        "one flush of each filesystem it wrote to. A label that could not be made\n"
+        "durable is named and the exit status is 1.");
 }
 
 // The one label the command line describes.
@@ -258,8 +260,8 @@ std::optional<QString> readColumns(const QCommandLineParser& parser, const Optio
     if (parser.isSet(options.columns)) {
         if (parser.isSet(options.column)) {
             return QCoreApplication::translate(
-                "Options", "--columns is for a CSV without a header and does not go with "
-                           "--column; name the columns in --columns alone");
+                "Invocation", "--columns is for a CSV without a header and does not go with "
+                              "--column; name the columns in --columns alone");
         }
         std::variant<std::vector<const CsvColumn*>, QString> columns =
             fixedColumns(parser.value(options.columns));
@@ -289,8 +291,8 @@ std::optional<QString> readRules(const QCommandLineParser& parser, const Options
         const std::optional<QByteArray> encoding = knownEncoding(parser.value(options.encoding));
         if (!encoding) {
             return QCoreApplication::translate(
-                       "Options", "--encoding: no character set is called '%1'; give utf-8, or "
-                                  "cp932 for a CSV file from a Japanese spreadsheet")
+                       "Invocation", "--encoding: no character set is called '%1'; give utf-8, or "
+                                     "cp932 for a CSV file from a Japanese spreadsheet")
                 .arg(parser.value(options.encoding));
         }
         run.reading.encoding = *encoding;
@@ -301,15 +303,15 @@ std::optional<QString> readRules(const QCommandLineParser& parser, const Options
     if (parser.isSet(options.format)) {
         run.rules.format = formatNamed(parser.value(options.format));
         if (!run.rules.format) {
-            return QCoreApplication::translate("Options", "--format takes bmp or png");
+            return QCoreApplication::translate("Invocation", "--format takes bmp or png");
         }
     }
     if (parser.isSet(options.outDir)) {
         const QString dir = parser.value(options.outDir);
         if (!QDir().mkpath(dir)) {
             return QCoreApplication::translate(
-                       "Options", "cannot create the output folder '%1'; check its name "
-                                  "and permissions")
+                       "Invocation", "cannot create the output folder '%1'; check its name "
+                                     "and permissions")
                 .arg(dir);
         }
         run.rules.base = QDir(dir);
@@ -331,7 +333,7 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
         run.sheet = std::get<label::SheetRequest>(std::move(request));
         if (!printed && run.output.isEmpty()) {
             return QCoreApplication::translate(
-                "SheetCommand",
+                "Invocation",
                 "give the PDF to write with -o FILE, or -o - for the standard output");
         }
     } else {
@@ -350,7 +352,8 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
             bool ok = false;
             run.jobs = parser.value(options.jobs).toInt(&ok);
             if (!ok || run.jobs < 1) {
-                return QCoreApplication::translate("Options", "--jobs takes a number of 1 or more");
+                return QCoreApplication::translate("Invocation",
+                                                   "--jobs takes a number of 1 or more");
             }
         }
     }
@@ -361,7 +364,7 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
         run.rules.makeParents = parser.isSet(options.parents);
     }
     if (run.mode == Mode::Label && !parser.isSet(options.output)) {
-        return QCoreApplication::translate("Options", "give the file to write with -o FILE");
+        return QCoreApplication::translate("Invocation", "give the file to write with -o FILE");
     }
     if ((modes({run.mode}) & fromCsv) != 0) {
         run.csv = parser.value(options.batch);
@@ -391,7 +394,7 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
 std::variant<Invocation, Printout, UsageError> templatesListed(const QStringList& words) {
     if (words.size() > 1) {
         return UsageError{QCoreApplication::translate(
-                              "Options", "--list-templates takes one word to look for, not '%1'")
+                              "Invocation", "--list-templates takes one word to look for, not '%1'")
                               .arg(words.join(u' '))};
     }
     const QString word = words.value(0);
@@ -399,11 +402,11 @@ std::variant<Invocation, Printout, UsageError> templatesListed(const QStringList
     if (lines.isEmpty()) {
         return UsageError{word.isEmpty()
                               ? QCoreApplication::translate(
-                                    "Options", "no template catalogue is installed (the package "
-                                               "glabels-data) and you have no templates of your "
-                                               "own in ~/.glabels")
+                                    "Invocation", "no template catalogue is installed (the package "
+                                                  "glabels-data) and you have no templates of your "
+                                                  "own in ~/.glabels")
                               : QCoreApplication::translate(
-                                    "Options", "no template's name or description holds '%1'")
+                                    "Invocation", "no template's name or description holds '%1'")
                                     .arg(word)};
     }
     return Printout{lines.join(u'\n') + u'\n'};
@@ -443,9 +446,10 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
         return UsageError{*misplaced};
     }
     if (!parser.positionalArguments().isEmpty()) {
-        return UsageError{QCoreApplication::translate(
-                              "Options", "unexpected argument '%1'; pass texts with --line1 etc.")
-                              .arg(parser.positionalArguments().join(u' '))};
+        return UsageError{
+            QCoreApplication::translate("Invocation",
+                                        "unexpected argument '%1'; pass texts with --line1 etc.")
+                .arg(parser.positionalArguments().join(u' '))};
     }
     Invocation run;
     run.mode = modeOf(parser, options, print, printer);
@@ -463,8 +467,8 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
     }
     if (run.mode != Mode::Batch && run.output == u"-" && outputIsTerminal) {
         return UsageError{QCoreApplication::translate(
-            "Options", "will not write a picture to a terminal; redirect standard output to a "
-                       "file or a pipe")};
+            "Invocation", "will not write a picture to a terminal; redirect standard output to a "
+                          "file or a pipe")};
     }
     return run;
 }

@@ -87,16 +87,15 @@ QByteArray outOfMemoryLine() {
     return QStringLiteral("%1: %2\n")
         .arg(programName,
              QCoreApplication::translate(
-                 "Options", "out of memory: the program stopped. Labels already under their names "
-                            "are whole; close other programs or make the batch smaller, and run "
-                            "it again"))
+                 "Main", "out of memory: the program stopped. Labels already under their names "
+                         "are whole; close other programs or make the batch smaller, and run "
+                         "it again"))
         .toUtf8();
 }
 
 int usage(const QString& message) {
     writeToStderr(message);
-    writeToStderr(
-        QCoreApplication::translate("Options", "Run %1 --help for usage.").arg(programName));
+    writeToStderr(QCoreApplication::translate("Main", "Run %1 --help for usage.").arg(programName));
     return usageError;
 }
 
@@ -180,7 +179,7 @@ int makeMany(const cli::Invocation& run) {
     }
     if (!quiet) {
         const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-        writeToStderr(QCoreApplication::translate("Options", "%1 written, %2 failed, %3 s")
+        writeToStderr(QCoreApplication::translate("Main", "%1 written, %2 failed, %3 s")
                           .arg(result.written)
                           .arg(result.failed)
                           .arg(QString::number(seconds, 'f', 1)));

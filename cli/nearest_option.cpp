@@ -72,13 +72,14 @@ QString unknownOptionMessage(const QString& typed, const QStringList& names) {
     QStringList meant = nearestOptions(typed, names);
     std::transform(meant.begin(), meant.end(), meant.begin(), dashed);
     if (meant.isEmpty()) {
-        return QCoreApplication::translate("Options", "unknown option %1").arg(dashed(typed));
+        return QCoreApplication::translate("NearestOption", "unknown option %1").arg(dashed(typed));
     }
     if (meant.size() == 1) {
-        return QCoreApplication::translate("Options", "unknown option %1; did you mean %2?")
+        return QCoreApplication::translate("NearestOption", "unknown option %1; did you mean %2?")
             .arg(dashed(typed), meant.front());
     }
-    return QCoreApplication::translate("Options", "unknown option %1; did you mean one of %2?")
+    return QCoreApplication::translate("NearestOption",
+                                       "unknown option %1; did you mean one of %2?")
         .arg(dashed(typed), meant.join(QStringLiteral(", ")));
 }
 

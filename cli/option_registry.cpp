@@ -27,30 +27,31 @@ namespace {
 QString refusalMessage(const QCommandLineOption& option, Refusal why) {
     switch (why) {
     case Refusal::CsvColumn:
-        return QCoreApplication::translate("Options",
+        return QCoreApplication::translate("OptionRegistry",
                                            "--%1 cannot go with --batch; use a CSV column")
             .arg(option.names().constLast());
     case Refusal::NotOnSheet:
-        return QCoreApplication::translate("SheetCommand", "--%1 does not go with a PDF sheet")
+        return QCoreApplication::translate("OptionRegistry", "--%1 does not go with a PDF sheet")
             .arg(option.names().constLast());
     case Refusal::OnlyInBatch:
-        return QCoreApplication::translate("Options", "--jobs goes with --batch");
+        return QCoreApplication::translate("OptionRegistry", "--jobs goes with --batch");
     case Refusal::OnlyOnSheet:
-        return QCoreApplication::translate("PrintOptions", "--%1 goes with --sheet or a PDF output")
+        return QCoreApplication::translate("OptionRegistry",
+                                           "--%1 goes with --sheet or a PDF output")
             .arg(option.names().constFirst());
     case Refusal::OnlyFromCsv:
-        return QCoreApplication::translate("Options", "--%1 goes with --batch")
+        return QCoreApplication::translate("OptionRegistry", "--%1 goes with --batch")
             .arg(option.names().constFirst());
     case Refusal::ForFiles:
-        return QCoreApplication::translate("Print",
+        return QCoreApplication::translate("OptionRegistry",
                                            "--%1 is for files and does not go with --print")
             .arg(option.names().constLast());
     case Refusal::OnlyWithPrint:
-        return QCoreApplication::translate("Print", "--%1 goes with --print")
+        return QCoreApplication::translate("OptionRegistry", "--%1 goes with --print")
             .arg(option.names().constFirst());
     case Refusal::ScaleOnSheet:
         return QCoreApplication::translate(
-            "PrintOptions",
+            "OptionRegistry",
             "--scale is for bitmaps; to print sheets of larger labels use --scale-to");
     }
     return {};

@@ -83,7 +83,7 @@ private:
 };
 
 QString interruptedMessage() {
-    return QCoreApplication::translate("Print", "interrupted: nothing was printed");
+    return QCoreApplication::translate("PrintCommand", "interrupted: nothing was printed");
 }
 
 // The CSV's bytes, given up when the run is interrupted. The wait for input wakes now and then,
@@ -114,50 +114,56 @@ CsvReader::Source interruptibleRead(int fd) {
 
 // What the server said, in brackets, when it said anything.
 QString detailOf(const QString& detail) {
-    return detail.isEmpty() ? QString() : QCoreApplication::translate("Print", " (%1)").arg(detail);
+    return detail.isEmpty() ? QString()
+                            : QCoreApplication::translate("PrintCommand", " (%1)").arg(detail);
 }
 
 QString describe(const JobError& error) {
     switch (error.kind) {
     case JobError::Kind::NoPrinter:
         return QCoreApplication::translate(
-            "Print", "there is no printer on the print server; add one (lpadmin) or point "
-                     "CUPS_SERVER at the server that has it");
+            "PrintCommand", "there is no printer on the print server; add one (lpadmin) or point "
+                            "CUPS_SERVER at the server that has it");
     case JobError::Kind::NoDefault:
         return QCoreApplication::translate(
-                   "Print",
+                   "PrintCommand",
                    "there is no default printer; name one with --print=QUEUE (the server has "
                    "%1) or set one with lpoptions -d QUEUE")
             .arg(error.detail);
     case JobError::Kind::UnknownQueue:
         return QCoreApplication::translate(
-                   "Print", "there is no printer '%1' on the print server%2; lpstat -p lists the "
-                            "printers")
+                   "PrintCommand",
+                   "there is no printer '%1' on the print server%2; lpstat -p lists the "
+                   "printers")
             .arg(error.queue, detailOf(error.detail));
     case JobError::Kind::NotAccepting:
         return QCoreApplication::translate(
-                   "Print", "printer '%1' is not accepting jobs%2; cupsaccept %1 lets it take them "
-                            "again")
+                   "PrintCommand",
+                   "printer '%1' is not accepting jobs%2; cupsaccept %1 lets it take them "
+                   "again")
             .arg(error.queue, detailOf(error.detail));
     case JobError::Kind::Unreachable:
         return QCoreApplication::translate(
-                   "Print", "cannot reach the print server %1; check that CUPS is running and what "
-                            "CUPS_SERVER names")
+                   "PrintCommand",
+                   "cannot reach the print server %1; check that CUPS is running and what "
+                   "CUPS_SERVER names")
             .arg(error.detail);
     case JobError::Kind::Refused:
         return QCoreApplication::translate(
-                   "Print", "printer '%1' refused the job%2; check the --print-option values")
+                   "PrintCommand",
+                   "printer '%1' refused the job%2; check the --print-option values")
             .arg(error.queue, detailOf(error.detail));
     case JobError::Kind::Lost:
         return QCoreApplication::translate(
-                   "Print", "the job for printer '%1' was cut off while it was sent%2 and was "
-                            "cancelled; run it again")
+                   "PrintCommand",
+                   "the job for printer '%1' was cut off while it was sent%2 and was "
+                   "cancelled; run it again")
             .arg(error.queue, detailOf(error.detail));
     case JobError::Kind::Interrupted:
         break;
     }
     return QCoreApplication::translate(
-               "Print",
+               "PrintCommand",
                "interrupted: the job for printer '%1' was cancelled and nothing was printed")
         .arg(error.queue);
 }
@@ -171,9 +177,10 @@ std::unique_ptr<platform::print::PrintJobs> loadPrintJobs(QString& problem) {
     QString reason;
     void* make = platform::printModuleEntry(path, platform::print::makePrintJobsSymbol, reason);
     if (make == nullptr) {
-        problem = QCoreApplication::translate(
-                      "Print", "cannot load the print module %1 (%2); install velmora-label again")
-                      .arg(path, reason);
+        problem =
+            QCoreApplication::translate(
+                "PrintCommand", "cannot load the print module %1 (%2); install velmora-label again")
+                .arg(path, reason);
         return nullptr;
     }
     return std::unique_ptr<platform::print::PrintJobs>(
@@ -182,18 +189,18 @@ std::unique_ptr<platform::print::PrintJobs> loadPrintJobs(QString& problem) {
 
 QString queueState(const Queue& queue) {
     return queue.reasons.isEmpty()
-               ? QCoreApplication::translate("Print", "stopped")
-               : QCoreApplication::translate("Print", "stopped: %1").arg(queue.reasons);
+               ? QCoreApplication::translate("PrintCommand", "stopped")
+               : QCoreApplication::translate("PrintCommand", "stopped: %1").arg(queue.reasons);
 }
 
 QString labelsOnPages(qint64 labels, qint64 pages) {
-    const QString labelCount = labels == 1
-                                   ? QCoreApplication::translate("Print", "1 label")
-                                   : QCoreApplication::translate("Print", "%1 labels").arg(labels);
-    const QString pageCount = pages == 1
-                                  ? QCoreApplication::translate("Print", "1 page")
-                                  : QCoreApplication::translate("Print", "%1 pages").arg(pages);
-    return QCoreApplication::translate("Print", "%1 on %2").arg(labelCount, pageCount);
+    const QString labelCount =
+        labels == 1 ? QCoreApplication::translate("PrintCommand", "1 label")
+                    : QCoreApplication::translate("PrintCommand", "%1 labels").arg(labels);
+    const QString pageCount =
+        pages == 1 ? QCoreApplication::translate("PrintCommand", "1 page")
+                   : QCoreApplication::translate("PrintCommand", "%1 pages").arg(pages);
+    return QCoreApplication::translate("PrintCommand", "%1 on %2").arg(labelCount, pageCount);
 }
 
 // The rows as they come, interrupted or not, and the file they come from.
@@ -258,11 +265,12 @@ struct Tally {
 };
 
 QString summaryOf(const Tally& tally, const QString& queue, int job) {
-    QString summary = QCoreApplication::translate("Print", "%1 sent to %2 as job %3")
+    QString summary = QCoreApplication::translate("PrintCommand", "%1 sent to %2 as job %3")
                           .arg(labelsOnPages(tally.labels, tally.pages), queue)
                           .arg(job);
     if (tally.failed > 0) {
-        summary += QCoreApplication::translate("Print", "; %1 rows failed").arg(tally.failed);
+        summary +=
+            QCoreApplication::translate("PrintCommand", "; %1 rows failed").arg(tally.failed);
     }
     return summary;
 }
@@ -318,9 +326,10 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
         label::drawLabel(canvas, backgrounds[std::get<int>(background)], order.texts);
         const QStringList overruns = describeOverruns(label::overruns(canvas, order.texts));
         if (run.strict && !overruns.isEmpty()) {
-            rowFailed(order.line, QCoreApplication::translate(
-                                      "Print", "%1 (with --strict this label was not printed)")
-                                      .arg(overruns.join(QStringLiteral("; "))));
+            rowFailed(order.line,
+                      QCoreApplication::translate("PrintCommand",
+                                                  "%1 (with --strict this label was not printed)")
+                          .arg(overruns.join(QStringLiteral("; "))));
             continue;
         }
         for (const QString& overrun : overruns) {
@@ -333,9 +342,9 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
         if (writer.full()) {
             tally.failure =
                 QCoreApplication::translate(
-                    "SheetBatch", "the PDF reached %1 MB after %2 rows, the most one PDF can "
-                                  "hold here, so it was not finished; split the input into "
-                                  "runs of fewer rows")
+                    "PrintCommand", "the PDF reached %1 MB after %2 rows, the most one PDF can "
+                                    "hold here, so it was not finished; split the input into "
+                                    "runs of fewer rows")
                     .arg(writer.documentBytes() >> 20)
                     .arg(done);
             return tally;
@@ -391,16 +400,18 @@ std::variant<QByteArray, QString> jobName(const QString& given, const QString& w
     const QByteArray name = kept.toUtf8();
     if (name.size() > maxJobNameBytes) {
         return QCoreApplication::translate(
-                   "Print", "%1 is %2 bytes long in UTF-8, and the print server (CUPS) keeps a "
-                            "job's name of at most %3 bytes; shorten it")
+                   "PrintCommand",
+                   "%1 is %2 bytes long in UTF-8, and the print server (CUPS) keeps a "
+                   "job's name of at most %3 bytes; shorten it")
             .arg(what)
             .arg(name.size())
             .arg(maxJobNameBytes);
     }
     if (kept.size() != given.size()) {
         voice.warning(QCoreApplication::translate(
-                          "Print", "%1 has control characters, which a job's name cannot hold; "
-                                   "the job is named '%2' without them")
+                          "PrintCommand",
+                          "%1 has control characters, which a job's name cannot hold; "
+                          "the job is named '%2' without them")
                           .arg(what, kept));
     }
     return name;
@@ -410,7 +421,7 @@ std::variant<QByteArray, QString> jobName(const QString& given, const QString& w
 // job-name option names the job in place of the title (the last one given wins), since the job
 // would otherwise carry two names.
 std::variant<PrintSettings, QString> withJobName(PrintSettings settings, const PrintVoice& voice) {
-    QString what = QCoreApplication::translate("Print", "the job's title");
+    QString what = QCoreApplication::translate("PrintCommand", "the job's title");
     std::vector<std::pair<QByteArray, QByteArray>> others;
     for (auto& option : settings.options) {
         if (option.first == "job-name") {
@@ -434,7 +445,7 @@ std::variant<PrintSettings, QString> withJobName(PrintSettings settings, const P
 PrintCommandOptions::PrintCommandOptions()
     : print(QStringLiteral("print"),
             QCoreApplication::translate(
-                "Print",
+                "PrintCommand",
                 "Send the labels to the printer QUEUE (default: the default printer, as lp "
                 "chooses it) as one job instead of writing files: a sheet run as its PDF, "
                 "other labels one a page of the printer's paper, at its printable corner "
@@ -443,13 +454,14 @@ PrintCommandOptions::PrintCommandOptions()
             QStringLiteral("QUEUE")),
       printOption(QStringLiteral("print-option"),
                   QCoreApplication::translate(
-                      "Print", "An option of the job as lp -o takes it (media=A4, sides=two-sided-"
-                               "long-edge, copies=2 ...); may be given more than once."),
+                      "PrintCommand",
+                      "An option of the job as lp -o takes it (media=A4, sides=two-sided-"
+                      "long-edge, copies=2 ...); may be given more than once."),
                   QStringLiteral("NAME=VALUE"), {{writing, Refusal::OnlyWithPrint}}),
       title(QStringLiteral("title"),
             QCoreApplication::translate(
-                "Print", "The job's name with --print (default: the CSV's file name, or "
-                         "velmora-label)."),
+                "PrintCommand", "The job's name with --print (default: the CSV's file name, or "
+                                "velmora-label)."),
             QStringLiteral("TEXT"), {{writing, Refusal::OnlyWithPrint}}) {}
 
 OptionRegistry PrintCommandOptions::declared() const {
@@ -493,7 +505,8 @@ std::optional<QString> queueAsSeparateWord(const QStringList& arguments,
         if (arguments[i] == u"--print" && given[i] == u"--print=" &&
             positional.contains(given[i + 1])) {
             return QCoreApplication::translate(
-                       "Print", "unexpected argument '%1'; to name the printer, write --print=%1")
+                       "PrintCommand",
+                       "unexpected argument '%1'; to name the printer, write --print=%1")
                 .arg(given[i + 1]);
         }
     }
@@ -514,8 +527,9 @@ std::variant<PrintSettings, QString> printSettings(const QCommandLineParser& par
         const qsizetype equals = option.indexOf(u'=');
         if (equals <= 0) {
             return QCoreApplication::translate(
-                       "Print", "--print-option takes NAME=VALUE (for example media=A4), not "
-                                "\"%1\"")
+                       "PrintCommand",
+                       "--print-option takes NAME=VALUE (for example media=A4), not "
+                       "\"%1\"")
                 .arg(option);
         }
         settings.options.emplace_back(option.left(equals).toUtf8(),
@@ -577,7 +591,7 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
         queueName = queue.name;
         if (queue.state == Queue::State::Stopped) {
             voice.warning(QCoreApplication::translate(
-                              "Print",
+                              "PrintCommand",
                               "printer '%1' is %2: the job waits in its queue until the printer "
                               "is started again (cupsenable %1)")
                               .arg(queue.name, queueState(queue)));
@@ -590,7 +604,7 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
             const std::optional<QByteArray> asked = askedMedia(run.print.options);
             if (asked && !sameMedia(*asked, paper)) {
                 voice.warning(QCoreApplication::translate(
-                                  "Print",
+                                  "PrintCommand",
                                   "--print-option media=%1 asks for other paper than the "
                                   "sheets are laid out on, %2 (%3 x %4 mm): the labels will be "
                                   "misplaced on %1")
@@ -601,7 +615,7 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
             } else if (!asked && !queue.defaultMediaMm.isEmpty() &&
                        !sameSize(queue.defaultMediaMm, paper)) {
                 voice.warning(QCoreApplication::translate(
-                                  "Print",
+                                  "PrintCommand",
                                   "printer '%1' prints on %2 (%3 x %4 mm) unless told; this job "
                                   "asks for its sheet's paper, %5")
                                   .arg(queue.name, queue.defaultMedia)
@@ -649,7 +663,7 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
             if (!labelFits(page)) {
                 const QRectF printable = page.pageLayout.paintRect(QPageLayout::Millimeter);
                 voice.warning(QCoreApplication::translate(
-                                  "Print",
+                                  "PrintCommand",
                                   "printer '%1' prints on %2, whose printable area (%3 x %4 mm) "
                                   "is smaller than a label (%5 x %6 mm): the labels will be cut "
                                   "off")
@@ -671,7 +685,7 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
             }
             if (tally.labels == 0) {
                 voice.error(QCoreApplication::translate(
-                    "Print", "there is no label to print, so nothing was sent"));
+                    "PrintCommand", "there is no label to print, so nothing was sent"));
                 return false; // the job goes unfinished, and so is cancelled
             }
             job->finish();

@@ -31,11 +31,12 @@ extern "C" void onStop(int signal) {
 } // namespace
 
 void removeScratchFilesOnStop() {
-    const QByteArray line = QCoreApplication::translate(
-                                "Output", "velmora-label: stopped by a signal; the labels being "
-                                          "written were removed, those already written are whole\n")
-                                .toLocal8Bit()
-                                .left(static_cast<qsizetype>(stopLine.size()));
+    const QByteArray line =
+        QCoreApplication::translate("StopSignals",
+                                    "velmora-label: stopped by a signal; the labels being "
+                                    "written were removed, those already written are whole\n")
+            .toLocal8Bit()
+            .left(static_cast<qsizetype>(stopLine.size()));
     std::memcpy(stopLine.data(), line.constData(), static_cast<std::size_t>(line.size()));
     stopLineLength = static_cast<std::size_t>(line.size());
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {

@@ -4,26 +4,6 @@
 <context>
     <name>Batch</name>
     <message>
-        <source>cannot read line 1, the header: %1</source>
-        <translation>1 行目（見出し）を読めません: %1</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; appears twice in the header; name each column once</source>
-        <translation>見出しに「%1」が 2 回あります。1 回にしてください。</translation>
-    </message>
-    <message>
-        <source>the header has no output column; add an output column naming the file to write</source>
-        <translation>見出しに output の列がありません。保存するファイルの名前を書く output の列を足してください。</translation>
-    </message>
-    <message>
-        <source>the row has %1 fields; give it %2, as many as the header</source>
-        <translation>列が %1 個あります。見出しと同じ %2 個にしてください。</translation>
-    </message>
-    <message>
-        <source>the file has no header row; write column names such as %1 on line 1</source>
-        <translation>見出しの行がありません。1 行目に %1 のような列の名前を書いてください。</translation>
-    </message>
-    <message>
         <source>the output &apos;%1&apos; is the same as on line %2; give it another name</source>
         <translation>出力先「%1」は %2 行目と同じです。別の名前にしてください。</translation>
     </message>
@@ -34,26 +14,6 @@
     <message>
         <source>the output &apos;%1&apos; is a file an earlier row of this batch wrote; give this row another name</source>
         <translation>出力先「%1」は、この一括作成の前の行が書いたファイルです。この行には別の名前を付けてください。</translation>
-    </message>
-    <message>
-        <source>--column %1=%2: the header has no column &apos;%2&apos;; its names are %3</source>
-        <translation>--column %1=%2: 見出しに「%2」の列がありません。見出しの名前は %3 です</translation>
-    </message>
-    <message>
-        <source>%1 in the header would be ignored, which --strict refuses; the columns are %2, and --column KEY=HEADER reads one from a header of your own</source>
-        <translation>見出しの %1 は使わない列になるので、--strict では断ります。列は %2 で、独自の見出しの列は --column キー=見出し で読めます</translation>
-    </message>
-    <message>
-        <source>--columns names no output column; add output, the file each row writes</source>
-        <translation>--columns に output の列がありません。行ごとに書き出すファイルの列 output を加えてください</translation>
-    </message>
-    <message>
-        <source>ignoring %1 in the header; the columns are %2, and --column KEY=HEADER reads one from a header of your own</source>
-        <translation>見出しの %1 は使いません。列は %2 で、独自の見出しの列は --column キー=見出し で読めます</translation>
-    </message>
-    <message>
-        <source>the row has %1 fields; give it %2, as many as --columns names</source>
-        <translation>この行の欄は %1 個です。--columns の名前と同じ %2 個にしてください</translation>
     </message>
 </context>
 <context>
@@ -100,157 +60,30 @@
     </message>
 </context>
 <context>
-    <name>Options</name>
+    <name>CsvSchema</name>
     <message>
-        <source>warning: %1</source>
-        <translation>警告: %1</translation>
+        <source>cannot read line 1, the header: %1</source>
+        <translation>1 行目（見出し）を読めません: %1</translation>
     </message>
     <message>
-        <source>Run %1 --help for usage.</source>
-        <translation>使い方は %1 --help で確かめてください。</translation>
+        <source>--column %1=%2: the header has no column &apos;%2&apos;; its names are %3</source>
+        <translation>--column %1=%2: 見出しに「%2」の列がありません。見出しの名前は %3 です</translation>
     </message>
     <message>
-        <source>Show this help and exit.</source>
-        <translation>このヘルプを表示して終わる。</translation>
+        <source>&apos;%1&apos; appears twice in the header; name each column once</source>
+        <translation>見出しに「%1」が 2 回あります。1 回にしてください。</translation>
     </message>
     <message>
-        <source>Show the version and exit.</source>
-        <translation>バージョンを表示して終わる。</translation>
+        <source>%1 in the header would be ignored, which --strict refuses; the columns are %2, and --column KEY=HEADER reads one from a header of your own</source>
+        <translation>見出しの %1 は使わない列になるので、--strict では断ります。列は %2 で、独自の見出しの列は --column キー=見出し で読めます</translation>
     </message>
     <message>
-        <source>Background number 0-%1 (default 0).</source>
-        <translation>背景の番号 0〜%1（既定 0）。</translation>
+        <source>the header has no output column; add an output column naming the file to write</source>
+        <translation>見出しに output の列がありません。保存するファイルの名前を書く output の列を足してください。</translation>
     </message>
     <message>
-        <source>File to write; - writes to standard output.</source>
-        <translation>保存するファイル。- なら標準出力に書く。</translation>
-    </message>
-    <message>
-        <source>Folder for relative output names, made when missing (default: current folder).</source>
-        <translation>相対の出力名の基準のフォルダー。なければ作る（既定: 現在のフォルダー）。</translation>
-    </message>
-    <message>
-        <source>Format bmp or png (default: by the extension).</source>
-        <translation>形式 bmp か png（既定: 拡張子による）。</translation>
-    </message>
-    <message>
-        <source>Replace files that exist.</source>
-        <translation>既にあるファイルを置き換える。</translation>
-    </message>
-    <message>
-        <source>Print nothing but errors: no progress, warnings or summary.</source>
-        <translation>エラーのほかは何も表示しない（進み具合、警告、まとめを出さない）。</translation>
-    </message>
-    <message>
-        <source>give the file to write with -o FILE</source>
-        <translation>保存するファイルを -o FILE で指定してください。</translation>
-    </message>
-    <message>
-        <source>will not write a picture to a terminal; redirect standard output to a file or a pipe</source>
-        <translation>画像を端末には書き出しません。標準出力をファイルかパイプにつないでください。</translation>
-    </message>
-    <message>
-        <source>--jobs takes a number of 1 or more</source>
-        <translation>--jobs には 1 以上の数を指定してください。</translation>
-    </message>
-    <message>
-        <source>cannot open the CSV file &apos;%1&apos; (%2); check its name and permissions</source>
-        <translation>CSV ファイル「%1」を開けません（%2）。名前と権限を確かめてください。</translation>
-    </message>
-    <message>
-        <source>%1 written, %2 failed, %3 s</source>
-        <translation>%1 枚を書き出し、%2 行は失敗、%3 秒</translation>
-    </message>
-    <message>
-        <source>unexpected argument &apos;%1&apos;; pass texts with --line1 etc.</source>
-        <translation>余分な引数「%1」があります。文字は --line1 などで渡してください。</translation>
-    </message>
-    <message>
-        <source>--format takes bmp or png</source>
-        <translation>--format には bmp か png を指定してください。</translation>
-    </message>
-    <message>
-        <source>cannot create the output folder &apos;%1&apos;; check its name and permissions</source>
-        <translation>出力先のフォルダー「%1」を作れません。名前と権限を確かめてください。</translation>
-    </message>
-    <message>
-        <source>--%1 cannot go with --batch; use a CSV column</source>
-        <translation>--%1 は --batch と一緒には使えません。CSV の列に書いてください。</translation>
-    </message>
-    <message>
-        <source>--jobs goes with --batch</source>
-        <translation>--jobs は --batch と一緒に使います。</translation>
-    </message>
-    <message>
-        <source>out of memory: the program stopped. Labels already under their names are whole; close other programs or make the batch smaller, and run it again</source>
-        <translation>メモリーが足りなくなったため、プログラムを止めました。既に名前の付いたラベルは完全です。ほかのプログラムを閉じるか一括作成を小さくして、もう一度実行してください。</translation>
-    </message>
-    <message>
-        <source>Make one label per row of a CSV file; - reads standard input.</source>
-        <translation>CSV ファイルのすべての行からラベルを作る。- なら標準入力から読む。</translation>
-    </message>
-    <message>
-        <source>Labels made at once (default: the CPUs this run may use, at most 8; at most 64).</source>
-        <translation>同時に作る数（既定: この実行が使える CPU の数、ただし 8 まで。最大 64）。</translation>
-    </message>
-    <message>
-        <source>(standard input)</source>
-        <translation>（標準入力）</translation>
-    </message>
-    <message>
-        <source>Let the CSV name outputs outside --out-dir (absolute, with .., or through a link that leads out).</source>
-        <translation>CSV が --out-dir の外（絶対パス、.. で上がる名前、外へ出るリンクの先）に書くのを許す。</translation>
-    </message>
-    <message>
-        <source>Make the missing folders of -o FILE, as mkdir -p does.</source>
-        <translation>-o FILE のないフォルダーを mkdir -p と同じく作る。</translation>
-    </message>
-    <message>
-        <source>Fill the texts left out (options not given, columns the CSV lacks) with the editor&apos;s start-up texts.</source>
-        <translation>省いた文字（付けなかったオプション、CSV にない列）をエディターの起動時の文字にする。</translation>
-    </message>
-    <message>
-        <source>Character set of the CSV file, such as cp932 (Shift_JIS) from a Japanese spreadsheet (default: UTF-8; a BOM means UTF-8).</source>
-        <translation>CSV ファイルの文字コード。日本語の表計算ソフトの cp932（Shift_JIS）など（既定: UTF-8。BOM があれば UTF-8）。</translation>
-    </message>
-    <message>
-        <source>Exit status 0 means every label written is on the disk, contents and name: a
-single label is flushed with its folder before the program ends, a batch with
-one flush of each filesystem it wrote to. A label that could not be made
-durable is named and the exit status is 1.</source>
-        <translation>終了ステータス 0 は、書き出したラベルがすべて中身も名前もディスクにあることを表します。1 枚のときはそのファイルとフォルダーを、まとめて作るときは書き出した先のファイルシステムごとに 1 回ずつ、終わる前にディスクへ書き込みます。ディスクに書き込めなかったラベルは名前を知らせ、終了ステータスを 1 にします。</translation>
-    </message>
-    <message>
-        <source>--%1 goes with --batch</source>
-        <translation>--%1 は --batch と一緒に使います。</translation>
-    </message>
-    <message>
-        <source>--encoding: no character set is called &apos;%1&apos;; give utf-8, or cp932 for a CSV file from a Japanese spreadsheet</source>
-        <translation>--encoding: 「%1」という文字コードはありません。utf-8 か、日本語の表計算ソフトの CSV ファイルなら cp932 を指定してください。</translation>
-    </message>
-    <message>
-        <source>unknown option %1</source>
-        <translation>%1 というオプションはありません。</translation>
-    </message>
-    <message>
-        <source>unknown option %1; did you mean %2?</source>
-        <translation>%1 というオプションはありません。%2 のことですか？</translation>
-    </message>
-    <message>
-        <source>unknown option %1; did you mean one of %2?</source>
-        <translation>%1 というオプションはありません。%2 のどれかのことですか？</translation>
-    </message>
-    <message>
-        <source>--list-templates takes one word to look for, not &apos;%1&apos;</source>
-        <translation>--list-templates には探す語を 1 つだけ指定してください（「%1」ではなく）</translation>
-    </message>
-    <message>
-        <source>no template catalogue is installed (the package glabels-data) and you have no templates of your own in ~/.glabels</source>
-        <translation>テンプレート集（パッケージ glabels-data）がインストールされておらず、~/.glabels に自分のテンプレートもありません</translation>
-    </message>
-    <message>
-        <source>no template&apos;s name or description holds &apos;%1&apos;</source>
-        <translation>名前か説明に「%1」を含むテンプレートはありません</translation>
+        <source>--columns names no output column; add output, the file each row writes</source>
+        <translation>--columns に output の列がありません。行ごとに書き出すファイルの列 output を加えてください</translation>
     </message>
     <message>
         <source>--column takes KEY=HEADER, such as line1=Room, not &apos;%1&apos;</source>
@@ -285,6 +118,135 @@ durable is named and the exit status is 1.</source>
         <translation>--columns に列の名前がありません。number,line1,,line2 のように、ファイルの列を順に書いてください</translation>
     </message>
     <message>
+        <source>the file has no header row; write column names such as %1 on line 1</source>
+        <translation>見出しの行がありません。1 行目に %1 のような列の名前を書いてください。</translation>
+    </message>
+    <message>
+        <source>ignoring %1 in the header; the columns are %2, and --column KEY=HEADER reads one from a header of your own</source>
+        <translation>見出しの %1 は使いません。列は %2 で、独自の見出しの列は --column キー=見出し で読めます</translation>
+    </message>
+    <message>
+        <source>the row has %1 fields; give it %2, as many as --columns names</source>
+        <translation>この行の欄は %1 個です。--columns の名前と同じ %2 個にしてください</translation>
+    </message>
+    <message>
+        <source>the row has %1 fields; give it %2, as many as the header</source>
+        <translation>列が %1 個あります。見出しと同じ %2 個にしてください。</translation>
+    </message>
+</context>
+<context>
+    <name>FileBytes</name>
+    <message>
+        <source>a named pipe (FIFO)</source>
+        <translation>名前付きパイプ（FIFO）</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ソケット</translation>
+    </message>
+    <message>
+        <source>a character device</source>
+        <translation>キャラクタデバイス</translation>
+    </message>
+    <message>
+        <source>a block device</source>
+        <translation>ブロックデバイス</translation>
+    </message>
+    <message>
+        <source>a folder</source>
+        <translation>フォルダー</translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>ファイル以外のもの</translation>
+    </message>
+    <message>
+        <source>could not read &apos;%1&apos;: %2</source>
+        <translation>「%1」を読めませんでした: %2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is %2, not a template file; give a file</source>
+        <translation>「%1」は%2で、テンプレートファイルではありません。ファイルを指定してください</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is larger than %2 kB, too large for a template file</source>
+        <translation>「%1」は %2 kB より大きく、テンプレートファイルとしては大きすぎます</translation>
+    </message>
+    <message>
+        <source>nothing was written to the pipe &apos;%1&apos;; give the template as a file</source>
+        <translation>パイプ「%1」には何も書き込まれていません。テンプレートはファイルで指定してください</translation>
+    </message>
+    <message>
+        <source>a link that leads nowhere (%1)</source>
+        <translation>行き先のないリンク（%1）</translation>
+    </message>
+</context>
+<context>
+    <name>FolderBeneath</name>
+    <message>
+        <source>could not open or create the folder &apos;%1&apos; (%2); check the names and the permissions above it</source>
+        <translation>フォルダー「%1」を開くことも作ることもできませんでした（%2）。名前と、その上のフォルダーの権限を確かめてください</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a symbolic link (to &apos;%2&apos;); this system cannot tell safely where links lead (no openat2), so no link below --out-dir is followed; give --allow-outside to follow it</source>
+        <translation>「%1」はシンボリックリンクです（リンク先「%2」）。このシステムにはリンクの行き先を安全に確かめる手段（openat2）がないため、--out-dir の下のリンクはたどりません。たどるには --allow-outside を付けてください</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a symbolic link to &apos;%2&apos;, which leads outside the output folder &apos;%3&apos;; give --allow-outside to write there</source>
+        <translation>「%1」は「%2」を指すシンボリックリンクで、出力フォルダー「%3」の外へ出ます。そこに書くには --allow-outside を付けてください</translation>
+    </message>
+</context>
+<context>
+    <name>Invocation</name>
+    <message>
+        <source>Number (up to %1 characters).</source>
+        <translation>番号（%1 文字まで）。</translation>
+    </message>
+    <message>
+        <source>Line %1 (up to %2 characters).</source>
+        <translation>%1 行目（%2 文字まで）。</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>このヘルプを表示して終わる。</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>バージョンを表示して終わる。</translation>
+    </message>
+    <message>
+        <source>Background number 0-%1 (default 0).</source>
+        <translation>背景の番号 0〜%1（既定 0）。</translation>
+    </message>
+    <message>
+        <source>Fill the texts left out (options not given, columns the CSV lacks) with the editor&apos;s start-up texts.</source>
+        <translation>省いた文字（付けなかったオプション、CSV にない列）をエディターの起動時の文字にする。</translation>
+    </message>
+    <message>
+        <source>File to write; - writes to standard output.</source>
+        <translation>保存するファイル。- なら標準出力に書く。</translation>
+    </message>
+    <message>
+        <source>Make the missing folders of -o FILE, as mkdir -p does.</source>
+        <translation>-o FILE のないフォルダーを mkdir -p と同じく作る。</translation>
+    </message>
+    <message>
+        <source>Make one label per row of a CSV file; - reads standard input.</source>
+        <translation>CSV ファイルのすべての行からラベルを作る。- なら標準入力から読む。</translation>
+    </message>
+    <message>
+        <source>Folder for relative output names, made when missing (default: current folder).</source>
+        <translation>相対の出力名の基準のフォルダー。なければ作る（既定: 現在のフォルダー）。</translation>
+    </message>
+    <message>
+        <source>Let the CSV name outputs outside --out-dir (absolute, with .., or through a link that leads out).</source>
+        <translation>CSV が --out-dir の外（絶対パス、.. で上がる名前、外へ出るリンクの先）に書くのを許す。</translation>
+    </message>
+    <message>
+        <source>Character set of the CSV file, such as cp932 (Shift_JIS) from a Japanese spreadsheet (default: UTF-8; a BOM means UTF-8).</source>
+        <translation>CSV ファイルの文字コード。日本語の表計算ソフトの cp932（Shift_JIS）など（既定: UTF-8。BOM があれば UTF-8）。</translation>
+    </message>
+    <message>
         <source>Read column KEY (such as line1) from the CSV&apos;s column headed HEADER, as the header writes it, in any language; repeat for more.</source>
         <translation>列 KEY（line1 など）を、CSV の見出しが HEADER の列から読む。見出しは書いてあるとおりに、どの言語でも。列ごとに繰り返せる。</translation>
     </message>
@@ -293,12 +255,24 @@ durable is named and the exit status is 1.</source>
         <translation>CSV に見出しがない: その列を順に number,line1,,line2 のように書く（空の名前はその欄を飛ばす）。</translation>
     </message>
     <message>
+        <source>Labels made at once (default: the CPUs this run may use, at most 8; at most 64).</source>
+        <translation>同時に作る数（既定: この実行が使える CPU の数、ただし 8 まで。最大 64）。</translation>
+    </message>
+    <message>
+        <source>Format bmp or png (default: by the extension).</source>
+        <translation>形式 bmp か png（既定: 拡張子による）。</translation>
+    </message>
+    <message>
+        <source>Replace files that exist.</source>
+        <translation>既にあるファイルを置き換える。</translation>
+    </message>
+    <message>
         <source>Fail a label whose text runs off its room on the artwork, and refuse a CSV with columns no label takes.</source>
         <translation>文字が絵柄の枠からはみ出すラベルを失敗にし、使わない列のある CSV を断る。</translation>
     </message>
     <message>
-        <source>--columns is for a CSV without a header and does not go with --column; name the columns in --columns alone</source>
-        <translation>--columns は見出しのない CSV のためのもので、--column とは一緒に使えません。列は --columns だけで名指ししてください</translation>
+        <source>Print nothing but errors: no progress, warnings or summary.</source>
+        <translation>エラーのほかは何も表示しない（進み具合、警告、まとめを出さない）。</translation>
     </message>
     <message>
         <source>Makes 284x58 labels with the same pixels as the editor&apos;s export.
@@ -349,23 +323,86 @@ file or header).</source>
 終了ステータス: 0 すべて書き出した、1 作れない・書き出せないラベルがあった、2 使い方の誤り（知らないオプション、オプションの値の誤り、読めない CSV ファイルや見出し）。</translation>
     </message>
     <message>
-        <source>Number (up to %1 characters).</source>
-        <translation>番号（%1 文字まで）。</translation>
+        <source>Exit status 0 means every label written is on the disk, contents and name: a
+single label is flushed with its folder before the program ends, a batch with
+one flush of each filesystem it wrote to. A label that could not be made
+durable is named and the exit status is 1.</source>
+        <translation>終了ステータス 0 は、書き出したラベルがすべて中身も名前もディスクにあることを表します。1 枚のときはそのファイルとフォルダーを、まとめて作るときは書き出した先のファイルシステムごとに 1 回ずつ、終わる前にディスクへ書き込みます。ディスクに書き込めなかったラベルは名前を知らせ、終了ステータスを 1 にします。</translation>
     </message>
     <message>
-        <source>Line %1 (up to %2 characters).</source>
-        <translation>%1 行目（%2 文字まで）。</translation>
+        <source>--columns is for a CSV without a header and does not go with --column; name the columns in --columns alone</source>
+        <translation>--columns は見出しのない CSV のためのもので、--column とは一緒に使えません。列は --columns だけで名指ししてください</translation>
+    </message>
+    <message>
+        <source>--encoding: no character set is called &apos;%1&apos;; give utf-8, or cp932 for a CSV file from a Japanese spreadsheet</source>
+        <translation>--encoding: 「%1」という文字コードはありません。utf-8 か、日本語の表計算ソフトの CSV ファイルなら cp932 を指定してください。</translation>
+    </message>
+    <message>
+        <source>--format takes bmp or png</source>
+        <translation>--format には bmp か png を指定してください。</translation>
+    </message>
+    <message>
+        <source>cannot create the output folder &apos;%1&apos;; check its name and permissions</source>
+        <translation>出力先のフォルダー「%1」を作れません。名前と権限を確かめてください。</translation>
+    </message>
+    <message>
+        <source>give the PDF to write with -o FILE, or -o - for the standard output</source>
+        <translation>書き出す PDF を -o FILE で、標準出力なら -o - で指定してください</translation>
+    </message>
+    <message>
+        <source>--jobs takes a number of 1 or more</source>
+        <translation>--jobs には 1 以上の数を指定してください。</translation>
+    </message>
+    <message>
+        <source>give the file to write with -o FILE</source>
+        <translation>保存するファイルを -o FILE で指定してください。</translation>
+    </message>
+    <message>
+        <source>--list-templates takes one word to look for, not &apos;%1&apos;</source>
+        <translation>--list-templates には探す語を 1 つだけ指定してください（「%1」ではなく）</translation>
+    </message>
+    <message>
+        <source>no template catalogue is installed (the package glabels-data) and you have no templates of your own in ~/.glabels</source>
+        <translation>テンプレート集（パッケージ glabels-data）がインストールされておらず、~/.glabels に自分のテンプレートもありません</translation>
+    </message>
+    <message>
+        <source>no template&apos;s name or description holds &apos;%1&apos;</source>
+        <translation>名前か説明に「%1」を含むテンプレートはありません</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;; pass texts with --line1 etc.</source>
+        <translation>余分な引数「%1」があります。文字は --line1 などで渡してください。</translation>
+    </message>
+    <message>
+        <source>will not write a picture to a terminal; redirect standard output to a file or a pipe</source>
+        <translation>画像を端末には書き出しません。標準出力をファイルかパイプにつないでください。</translation>
     </message>
 </context>
 <context>
-    <name>Order</name>
+    <name>LabelOrder</name>
     <message>
         <source>cannot save in the format of the extension &apos;.%1&apos;; name the file .bmp or .png, or give --format bmp|png</source>
         <translation>拡張子「.%1」の形式では保存できません。名前を .bmp か .png にするか、--format bmp|png を付けてください。</translation>
     </message>
     <message>
+        <source>the output name &apos;%1&apos; holds a NUL character, which no file name can hold; remove it</source>
+        <translation>出力先の名前「%1」に NUL 文字があります。ファイル名には使えない文字なので、取り除いてください。</translation>
+    </message>
+    <message>
+        <source>the output name &apos;%1&apos; holds characters the system&apos;s character set cannot write; rename it</source>
+        <translation>出力先の名前「%1」に、システムの文字コードで書けない文字があります。名前を変えてください。</translation>
+    </message>
+    <message>
+        <source>could not open the output folder &apos;%1&apos;</source>
+        <translation>出力フォルダー「%1」を開けませんでした</translation>
+    </message>
+    <message>
         <source>background &apos;%1&apos; does not exist; use a number from 0 to %2</source>
         <translation>背景「%1」はありません。0 から %2 の番号にしてください。</translation>
+    </message>
+    <message>
+        <source>%1 has %2 characters as the editor&apos;s box counts them: an emoji and other characters beyond the basic set count as two, and it has %4 of them; make it %3 at most (it was not cut, and this label was not made)</source>
+        <translation>%1 はエディターの入力欄の数え方で %2 文字です。絵文字など基本の範囲の外の文字は 2 文字と数え、そういう文字が %4 個あります。%3 文字以内にしてください（切り詰めず、このラベルは作りませんでした）</translation>
     </message>
     <message>
         <source>%1 has %2 characters; make it %3 at most (it was not cut, and this label was not made)</source>
@@ -374,6 +411,10 @@ file or header).</source>
     <message>
         <source>output is empty; give the name of the file to write</source>
         <translation>output が空です。保存するファイルの名前を書いてください。</translation>
+    </message>
+    <message>
+        <source>the output name &apos;%1&apos; ends in &apos;/&apos;, so it names a folder; give the name of the file to write</source>
+        <translation>出力名「%1」は / で終わるのでフォルダーを指しています。書き出すファイルの名前を指定してください</translation>
     </message>
     <message>
         <source>&apos;%1&apos; lies outside the output folder &apos;%2&apos;; give --allow-outside to write there</source>
@@ -395,79 +436,74 @@ file or header).</source>
         <source>could not create the folder &apos;%1&apos; (%2); check the names and the permissions above it</source>
         <translation>フォルダー「%1」を作れませんでした（%2）。名前と、上のフォルダーの権限を確かめてください。</translation>
     </message>
+</context>
+<context>
+    <name>Main</name>
     <message>
-        <source>the output name &apos;%1&apos; holds a NUL character, which no file name can hold; remove it</source>
-        <translation>出力先の名前「%1」に NUL 文字があります。ファイル名には使えない文字なので、取り除いてください。</translation>
+        <source>out of memory: the program stopped. Labels already under their names are whole; close other programs or make the batch smaller, and run it again</source>
+        <translation>メモリーが足りなくなったため、プログラムを止めました。既に名前の付いたラベルは完全です。ほかのプログラムを閉じるか一括作成を小さくして、もう一度実行してください。</translation>
     </message>
     <message>
-        <source>the output name &apos;%1&apos; holds characters the system&apos;s character set cannot write; rename it</source>
-        <translation>出力先の名前「%1」に、システムの文字コードで書けない文字があります。名前を変えてください。</translation>
+        <source>Run %1 --help for usage.</source>
+        <translation>使い方は %1 --help で確かめてください。</translation>
     </message>
     <message>
-        <source>could not open the output folder &apos;%1&apos;</source>
-        <translation>出力フォルダー「%1」を開けませんでした</translation>
-    </message>
-    <message>
-        <source>could not open or create the folder &apos;%1&apos; (%2); check the names and the permissions above it</source>
-        <translation>フォルダー「%1」を開くことも作ることもできませんでした（%2）。名前と、その上のフォルダーの権限を確かめてください</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is a symbolic link (to &apos;%2&apos;); this system cannot tell safely where links lead (no openat2), so no link below --out-dir is followed; give --allow-outside to follow it</source>
-        <translation>「%1」はシンボリックリンクです（リンク先「%2」）。このシステムにはリンクの行き先を安全に確かめる手段（openat2）がないため、--out-dir の下のリンクはたどりません。たどるには --allow-outside を付けてください</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is a symbolic link to &apos;%2&apos;, which leads outside the output folder &apos;%3&apos;; give --allow-outside to write there</source>
-        <translation>「%1」は「%2」を指すシンボリックリンクで、出力フォルダー「%3」の外へ出ます。そこに書くには --allow-outside を付けてください</translation>
-    </message>
-    <message>
-        <source>%1 has %2 characters as the editor&apos;s box counts them: an emoji and other characters beyond the basic set count as two, and it has %4 of them; make it %3 at most (it was not cut, and this label was not made)</source>
-        <translation>%1 はエディターの入力欄の数え方で %2 文字です。絵文字など基本の範囲の外の文字は 2 文字と数え、そういう文字が %4 個あります。%3 文字以内にしてください（切り詰めず、このラベルは作りませんでした）</translation>
-    </message>
-    <message>
-        <source>the output name &apos;%1&apos; ends in &apos;/&apos;, so it names a folder; give the name of the file to write</source>
-        <translation>出力名「%1」は / で終わるのでフォルダーを指しています。書き出すファイルの名前を指定してください</translation>
-    </message>
-    <message>
-        <source>the folder &apos;%1&apos; does not exist; create it, or give --parents (-p) to have it made</source>
-        <translation>フォルダー「%1」がありません。作っておくか、--parents（-p）を付けて作らせてください</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is a file, not a folder; check the path</source>
-        <translation>「%1」はフォルダーではなくファイルです。パスを確かめてください</translation>
+        <source>%1 written, %2 failed, %3 s</source>
+        <translation>%1 枚を書き出し、%2 行は失敗、%3 秒</translation>
     </message>
 </context>
 <context>
-    <name>Output</name>
+    <name>NearestOption</name>
     <message>
-        <source>&apos;%1&apos; already exists; give --force to replace it</source>
-        <translation>「%1」は既にあります。置き換えるには --force を付けてください。</translation>
+        <source>unknown option %1</source>
+        <translation>%1 というオプションはありません。</translation>
     </message>
     <message>
-        <source>could not write to standard output: %1</source>
-        <translation>標準出力に書き出せませんでした: %1</translation>
+        <source>unknown option %1; did you mean %2?</source>
+        <translation>%1 というオプションはありません。%2 のことですか？</translation>
     </message>
     <message>
-        <source>the labels in the folder &apos;%1&apos; may not have reached the disk.
-Reason: %2
-Check the free space and the state of the disk.</source>
-        <translation>フォルダー「%1」のラベルをディスクに書き終えられませんでした。
-理由: %2
-空き容量とディスクの状態を確かめてください。</translation>
+        <source>unknown option %1; did you mean one of %2?</source>
+        <translation>%1 というオプションはありません。%2 のどれかのことですか？</translation>
+    </message>
+</context>
+<context>
+    <name>OptionRegistry</name>
+    <message>
+        <source>--%1 cannot go with --batch; use a CSV column</source>
+        <translation>--%1 は --batch と一緒には使えません。CSV の列に書いてください。</translation>
     </message>
     <message>
-        <source>velmora-label: stopped by a signal; the labels being written were removed, those already written are whole
-</source>
-        <translation>velmora-label: シグナルで止められました。書きかけのラベルは消し、書き終えたラベルはそのまま残っています
-</translation>
+        <source>--%1 does not go with a PDF sheet</source>
+        <translation>--%1 は PDF の用紙とは一緒に使えません</translation>
     </message>
     <message>
-        <source>could not save &apos;%1&apos;.
-Reason: %2
-%3</source>
-        <translation>ファイル「%1」に保存できませんでした。
-理由: %2
-%3</translation>
+        <source>--jobs goes with --batch</source>
+        <translation>--jobs は --batch と一緒に使います。</translation>
     </message>
+    <message>
+        <source>--%1 goes with --sheet or a PDF output</source>
+        <translation>--%1 は --sheet か PDF の出力と一緒に使います</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --batch</source>
+        <translation>--%1 は --batch と一緒に使います。</translation>
+    </message>
+    <message>
+        <source>--%1 is for files and does not go with --print</source>
+        <translation>--%1 はファイルのためのオプションで、--print とは一緒に使えません</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --print</source>
+        <translation>--%1 は --print と一緒に使います</translation>
+    </message>
+    <message>
+        <source>--scale is for bitmaps; to print sheets of larger labels use --scale-to</source>
+        <translation>--scale は画像用です。用紙に大きなラベルを並べるには --scale-to を使ってください</translation>
+    </message>
+</context>
+<context>
+    <name>OutputFile</name>
     <message>
         <source>a FIFO (named pipe)</source>
         <translation>FIFO（名前付きパイプ）</translation>
@@ -504,17 +540,48 @@ Reason: %2
         <source>To write into it, give -o - and redirect the standard output to it: -o - &gt; %1</source>
         <translation>そこへ書き込むには、-o - を指定して標準出力をリダイレクトしてください: -o - &gt; %1</translation>
     </message>
+    <message>
+        <source>could not save &apos;%1&apos;.
+Reason: %2
+%3</source>
+        <translation>ファイル「%1」に保存できませんでした。
+理由: %2
+%3</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; already exists; give --force to replace it</source>
+        <translation>「%1」は既にあります。置き換えるには --force を付けてください。</translation>
+    </message>
+    <message>
+        <source>could not write to standard output: %1</source>
+        <translation>標準出力に書き出せませんでした: %1</translation>
+    </message>
+    <message>
+        <source>the labels in the folder &apos;%1&apos; may not have reached the disk.
+Reason: %2
+Check the free space and the state of the disk.</source>
+        <translation>フォルダー「%1」のラベルをディスクに書き終えられませんでした。
+理由: %2
+空き容量とディスクの状態を確かめてください。</translation>
+    </message>
 </context>
 <context>
-    <name>Print</name>
+    <name>OutputPath</name>
     <message>
-        <source>--%1 is for files and does not go with --print</source>
-        <translation>--%1 はファイルのためのオプションで、--print とは一緒に使えません</translation>
+        <source>&apos;%1&apos; is a file, not a folder; check the path</source>
+        <translation>「%1」はフォルダーではなくファイルです。パスを確かめてください</translation>
     </message>
     <message>
-        <source>--%1 goes with --print</source>
-        <translation>--%1 は --print と一緒に使います</translation>
+        <source>the folder &apos;%1&apos; does not exist; create it, or give --parents (-p) to have it made</source>
+        <translation>フォルダー「%1」がありません。作っておくか、--parents（-p）を付けて作らせてください</translation>
     </message>
+    <message>
+        <source>could not create the folder &apos;%1&apos; (%2); check the names and the permissions above it</source>
+        <translation>フォルダー「%1」を作れませんでした（%2）。名前と、上のフォルダーの権限を確かめてください。</translation>
+    </message>
+</context>
+<context>
+    <name>PrintCommand</name>
     <message>
         <source>interrupted: nothing was printed</source>
         <translation>中断しました。何も印刷していません</translation>
@@ -600,44 +667,8 @@ Reason: %2
         <translation>%1（--strict のため、このラベルは印刷しませんでした）</translation>
     </message>
     <message>
-        <source>Send the labels to the printer QUEUE (default: the default printer, as lp chooses it) as one job instead of writing files: a sheet run as its PDF, other labels one a page of the printer&apos;s paper, at its printable corner (a batch of three rows is one job of three pages). Takes --print=QUEUE, not --print QUEUE. A CSV&apos;s output column is not used.</source>
-        <translation>ファイルを書く代わりに、ラベルをプリンター QUEUE（既定: lp と同じ決め方の既定のプリンター）に 1 つのジョブで送る。用紙に並べるときはその PDF を、ほかはプリンターの紙 1 ページに 1 枚ずつ、印刷できる範囲の角に置く（3 行の CSV なら 3 ページのジョブ 1 つ）。キューは --print=QUEUE と書く（--print QUEUE ではない）。CSV の output の列は使わない。</translation>
-    </message>
-    <message>
-        <source>An option of the job as lp -o takes it (media=A4, sides=two-sided-long-edge, copies=2 ...); may be given more than once.</source>
-        <translation>ジョブのオプションを lp -o と同じ形で渡す（media=A4、sides=two-sided-long-edge、copies=2 など）。何度でも指定できる。</translation>
-    </message>
-    <message>
-        <source>The job&apos;s name with --print (default: the CSV&apos;s file name, or velmora-label).</source>
-        <translation>--print のジョブの名前（既定: CSV のファイル名、なければ velmora-label）。</translation>
-    </message>
-    <message>
-        <source>--print-option takes NAME=VALUE (for example media=A4), not &quot;%1&quot;</source>
-        <translation>--print-option には 名前=値 を指定してください（例: media=A4。「%1」ではなく）</translation>
-    </message>
-    <message>
-        <source>printer &apos;%1&apos; is %2: the job waits in its queue until the printer is started again (cupsenable %1)</source>
-        <translation>プリンター「%1」は%2です。ジョブはプリンターが再開する（cupsenable %1）までキューで待ちます</translation>
-    </message>
-    <message>
-        <source>printer &apos;%1&apos; prints on %2 (%3 x %4 mm) unless told; this job asks for its sheet&apos;s paper, %5</source>
-        <translation>プリンター「%1」の既定の紙は %2（%3 × %4 mm）です。このジョブは用紙の紙 %5 を指定しています</translation>
-    </message>
-    <message>
-        <source>there is no label to print, so nothing was sent</source>
-        <translation>印刷するラベルがないので、何も送りませんでした</translation>
-    </message>
-    <message>
-        <source>printer &apos;%1&apos; prints on %2, whose printable area (%3 x %4 mm) is smaller than a label (%5 x %6 mm): the labels will be cut off</source>
-        <translation>プリンター「%1」の紙 %2 は印刷できる範囲（%3 × %4 mm）がラベル（%5 × %6 mm）より小さいため、ラベルが切れます</translation>
-    </message>
-    <message>
-        <source>unexpected argument &apos;%1&apos;; to name the printer, write --print=%1</source>
-        <translation>余分な引数「%1」があります。プリンターを指定するには --print=%1 と書いてください</translation>
-    </message>
-    <message>
-        <source>--print-option media=%1 asks for other paper than the sheets are laid out on, %2 (%3 x %4 mm): the labels will be misplaced on %1</source>
-        <translation>--print-option media=%1 はシートを割り付けた紙 %2（%3 × %4 mm）とは別の紙を指定しています。%1 ではラベルの位置がずれます</translation>
+        <source>the PDF reached %1 MB after %2 rows, the most one PDF can hold here, so it was not finished; split the input into runs of fewer rows</source>
+        <translation>PDF が %2 行で %1 MB に達しました。ここで 1 つの PDF に収められる上限なので、PDF は完成させていません。入力をもっと少ない行数の実行に分けてください</translation>
     </message>
     <message>
         <source>%1 is %2 bytes long in UTF-8, and the print server (CUPS) keeps a job&apos;s name of at most %3 bytes; shorten it</source>
@@ -650,6 +681,46 @@ Reason: %2
     <message>
         <source>the job&apos;s title</source>
         <translation>ジョブの名前</translation>
+    </message>
+    <message>
+        <source>Send the labels to the printer QUEUE (default: the default printer, as lp chooses it) as one job instead of writing files: a sheet run as its PDF, other labels one a page of the printer&apos;s paper, at its printable corner (a batch of three rows is one job of three pages). Takes --print=QUEUE, not --print QUEUE. A CSV&apos;s output column is not used.</source>
+        <translation>ファイルを書く代わりに、ラベルをプリンター QUEUE（既定: lp と同じ決め方の既定のプリンター）に 1 つのジョブで送る。用紙に並べるときはその PDF を、ほかはプリンターの紙 1 ページに 1 枚ずつ、印刷できる範囲の角に置く（3 行の CSV なら 3 ページのジョブ 1 つ）。キューは --print=QUEUE と書く（--print QUEUE ではない）。CSV の output の列は使わない。</translation>
+    </message>
+    <message>
+        <source>An option of the job as lp -o takes it (media=A4, sides=two-sided-long-edge, copies=2 ...); may be given more than once.</source>
+        <translation>ジョブのオプションを lp -o と同じ形で渡す（media=A4、sides=two-sided-long-edge、copies=2 など）。何度でも指定できる。</translation>
+    </message>
+    <message>
+        <source>The job&apos;s name with --print (default: the CSV&apos;s file name, or velmora-label).</source>
+        <translation>--print のジョブの名前（既定: CSV のファイル名、なければ velmora-label）。</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;; to name the printer, write --print=%1</source>
+        <translation>余分な引数「%1」があります。プリンターを指定するには --print=%1 と書いてください</translation>
+    </message>
+    <message>
+        <source>--print-option takes NAME=VALUE (for example media=A4), not &quot;%1&quot;</source>
+        <translation>--print-option には 名前=値 を指定してください（例: media=A4。「%1」ではなく）</translation>
+    </message>
+    <message>
+        <source>printer &apos;%1&apos; is %2: the job waits in its queue until the printer is started again (cupsenable %1)</source>
+        <translation>プリンター「%1」は%2です。ジョブはプリンターが再開する（cupsenable %1）までキューで待ちます</translation>
+    </message>
+    <message>
+        <source>--print-option media=%1 asks for other paper than the sheets are laid out on, %2 (%3 x %4 mm): the labels will be misplaced on %1</source>
+        <translation>--print-option media=%1 はシートを割り付けた紙 %2（%3 × %4 mm）とは別の紙を指定しています。%1 ではラベルの位置がずれます</translation>
+    </message>
+    <message>
+        <source>printer &apos;%1&apos; prints on %2 (%3 x %4 mm) unless told; this job asks for its sheet&apos;s paper, %5</source>
+        <translation>プリンター「%1」の既定の紙は %2（%3 × %4 mm）です。このジョブは用紙の紙 %5 を指定しています</translation>
+    </message>
+    <message>
+        <source>printer &apos;%1&apos; prints on %2, whose printable area (%3 x %4 mm) is smaller than a label (%5 x %6 mm): the labels will be cut off</source>
+        <translation>プリンター「%1」の紙 %2 は印刷できる範囲（%3 × %4 mm）がラベル（%5 × %6 mm）より小さいため、ラベルが切れます</translation>
+    </message>
+    <message>
+        <source>there is no label to print, so nothing was sent</source>
+        <translation>印刷するラベルがないので、何も送りませんでした</translation>
     </message>
 </context>
 <context>
@@ -685,14 +756,6 @@ Reason: %2
     <message>
         <source>Draw bitmaps N times as large, 1 to 8; the texts are drawn at N times their size (default 1, the editor&apos;s pixels).</source>
         <translation>画像を N 倍（1〜8）の大きさで描く。文字も N 倍の大きさで描く（既定 1、エディターと同じ画素）。</translation>
-    </message>
-    <message>
-        <source>--%1 goes with --sheet or a PDF output</source>
-        <translation>--%1 は --sheet か PDF の出力と一緒に使います</translation>
-    </message>
-    <message>
-        <source>--scale is for bitmaps; to print sheets of larger labels use --scale-to</source>
-        <translation>--scale は画像用です。用紙に大きなラベルを並べるには --scale-to を使ってください</translation>
     </message>
     <message>
         <source>--gap takes one length, or two as X,Y, not &quot;%1&quot;</source>
@@ -859,6 +922,13 @@ Reason: %2
     </message>
 </context>
 <context>
+    <name>Quoted</name>
+    <message>
+        <source> and %1 more</source>
+        <translation> ほか %1 件</translation>
+    </message>
+</context>
+<context>
     <name>Room</name>
     <message>
         <source>%1 px into the rounded end</source>
@@ -888,6 +958,24 @@ Reason: %2
     <message>
         <source>%1 runs %2</source>
         <translation>%1 が枠からはみ出しています（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>RowReport</name>
+    <message>
+        <source>warning: %1</source>
+        <translation>警告: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RowSource</name>
+    <message>
+        <source>cannot open the CSV file &apos;%1&apos; (%2); check its name and permissions</source>
+        <translation>CSV ファイル「%1」を開けません（%2）。名前と権限を確かめてください。</translation>
+    </message>
+    <message>
+        <source>(standard input)</source>
+        <translation>（標準入力）</translation>
     </message>
 </context>
 <context>
@@ -959,17 +1047,17 @@ Reason: %2
         <source>the PDF reached %1 MB after %2 rows, the most one PDF can hold here, so it was not finished; split the input into runs of fewer rows</source>
         <translation>PDF が %2 行で %1 MB に達しました。ここで 1 つの PDF に収められる上限なので、PDF は完成させていません。入力をもっと少ない行数の実行に分けてください</translation>
     </message>
+    <message>
+        <source>%1 (with --strict this label was not written)</source>
+        <translation>%1（--strict のため、このラベルは書き出しませんでした）</translation>
+    </message>
+    <message>
+        <source>could not write to standard output: %1</source>
+        <translation>標準出力に書き出せませんでした: %1</translation>
+    </message>
 </context>
 <context>
     <name>SheetCommand</name>
-    <message>
-        <source>--%1 does not go with a PDF sheet</source>
-        <translation>--%1 は PDF の用紙とは一緒に使えません</translation>
-    </message>
-    <message>
-        <source>give the PDF to write with -o FILE, or -o - for the standard output</source>
-        <translation>書き出す PDF を -o FILE で、標準出力なら -o - で指定してください</translation>
-    </message>
     <message>
         <source>1 label</source>
         <translation>ラベル 1 枚</translation>
@@ -1001,6 +1089,10 @@ Reason: %2
     <message>
         <source>; next: --first %1</source>
         <translation>。次は --first %1</translation>
+    </message>
+    <message>
+        <source>standard output</source>
+        <translation>標準出力</translation>
     </message>
 </context>
 <context>
@@ -1064,169 +1156,6 @@ Reason: %2
     <message>
         <source>the first sheet has no free place left for a label</source>
         <translation>1 枚目の用紙にラベルを置く空きが残っていません</translation>
-    </message>
-</context>
-<context>
-    <name>Stock</name>
-    <message>
-        <source>a round label</source>
-        <translation>円形のラベル</translation>
-    </message>
-    <message>
-        <source>an elliptical label</source>
-        <translation>楕円形のラベル</translation>
-    </message>
-    <message>
-        <source>a CD label</source>
-        <translation>CD のラベル</translation>
-    </message>
-    <message>
-        <source>a label of another shape</source>
-        <translation>ほかの形のラベル</translation>
-    </message>
-    <message>
-        <source>the template %1 (%2) cannot be used: %3</source>
-        <translation>テンプレート %1（%2）は使えません: %3</translation>
-    </message>
-    <message>
-        <source>%1 is %2 (%3); only rectangular labels (Label-rectangle) can be laid out on a sheet</source>
-        <translation>%1 は%2（%3）です。用紙に並べられるのは長方形のラベル（Label-rectangle）だけです</translation>
-    </message>
-    <message>
-        <source>the template %1 (%2) is for the page size &apos;%3&apos;, which the catalogue&apos;s paper-sizes.xml does not name</source>
-        <translation>テンプレート %1（%2）の用紙の大きさ「%3」は、テンプレート集の paper-sizes.xml にありません</translation>
-    </message>
-    <message>
-        <source>several brands have the part &apos;%1&apos;: %2; name one as BRAND:PART</source>
-        <translation>品番「%1」は複数のメーカーにあります: %2。メーカー:品番 で指定してください</translation>
-    </message>
-    <message>
-        <source>no template catalogue is installed, so &apos;%1&apos; is unknown; install the package glabels-data, or give the sheet as a template file or with the sheet options</source>
-        <translation>テンプレート集がインストールされていないので「%1」はわかりません。パッケージ glabels-data を入れるか、用紙をテンプレートファイルか用紙のオプションで指定してください</translation>
-    </message>
-    <message>
-        <source>no template &apos;%1&apos; among the %2 of the catalogue; --list-templates WORD lists those whose name or description holds WORD</source>
-        <translation>テンプレート集の %2 件に「%1」はありません。--list-templates 語 で、名前か説明にその語を含むものを表示できます</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; holds no Template</source>
-        <translation>「%1」に Template がありません</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; holds %2 templates (%3); put it in ~/.glabels as a .template file and name the one you mean as BRAND:PART</source>
-        <translation>「%1」にはテンプレートが %2 件あります（%3）。~/.glabels に .template ファイルとして置き、使うものを メーカー:品番 で指定してください</translation>
-    </message>
-    <message>
-        <source>%1 is missing</source>
-        <translation>%1 がありません</translation>
-    </message>
-    <message>
-        <source>%1=&quot;%2&quot; is not a length (a number with pt, in, mm, cm or pc, or a bare number of points)</source>
-        <translation>%1=&quot;%2&quot; は長さではありません（数に pt、in、mm、cm、pc を付けるか、単位なしのポイント数）</translation>
-    </message>
-    <message>
-        <source>%1=&quot;%2&quot; is not a count of 1 or more</source>
-        <translation>%1=&quot;%2&quot; は 1 以上の数ではありません</translation>
-    </message>
-    <message>
-        <source>the label has no width or no height</source>
-        <translation>ラベルに幅か高さがありません</translation>
-    </message>
-    <message>
-        <source>the label has no Layout</source>
-        <translation>ラベルに Layout がありません</translation>
-    </message>
-    <message>
-        <source>a Template needs a brand and a part</source>
-        <translation>Template には brand と part が要ります</translation>
-    </message>
-    <message>
-        <source>the Template holds no label</source>
-        <translation>Template にラベルがありません</translation>
-    </message>
-    <message>
-        <source>could not read &apos;%1&apos;: %2</source>
-        <translation>「%1」を読めませんでした: %2</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is not a template file (its outermost element is not Glabels-templates)</source>
-        <translation>「%1」はテンプレートファイルではありません（いちばん外の要素が Glabels-templates ではありません）</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is not well-formed XML: %2 (line %3)</source>
-        <translation>「%1」は正しい XML ではありません: %2（%3 行目）</translation>
-    </message>
-    <message>
-        <source>a named pipe (FIFO)</source>
-        <translation>名前付きパイプ（FIFO）</translation>
-    </message>
-    <message>
-        <source>a socket</source>
-        <translation>ソケット</translation>
-    </message>
-    <message>
-        <source>a character device</source>
-        <translation>キャラクタデバイス</translation>
-    </message>
-    <message>
-        <source>a block device</source>
-        <translation>ブロックデバイス</translation>
-    </message>
-    <message>
-        <source>a folder</source>
-        <translation>フォルダー</translation>
-    </message>
-    <message>
-        <source>not a file</source>
-        <translation>ファイル以外のもの</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is %2, not a template file; give a file</source>
-        <translation>「%1」は%2で、テンプレートファイルではありません。ファイルを指定してください</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is larger than %2 kB, too large for a template file</source>
-        <translation>「%1」は %2 kB より大きく、テンプレートファイルとしては大きすぎます</translation>
-    </message>
-    <message>
-        <source>nothing was written to the pipe &apos;%1&apos;; give the template as a file</source>
-        <translation>パイプ「%1」には何も書き込まれていません。テンプレートはファイルで指定してください</translation>
-    </message>
-    <message>
-        <source> and %1 more</source>
-        <translation> ほか %1 件</translation>
-    </message>
-    <message>
-        <source>a label of %1 x %2 mm is too small to print; a label needs at least %3 mm a side</source>
-        <translation>%1 × %2 mm のラベルは小さすぎて印刷できません。ラベルの各辺は %3 mm 以上必要です</translation>
-    </message>
-    <message>
-        <source>a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: the labels would overlap</source>
-        <translation>ピッチ %1 × %2 mm がラベルの大きさ %3 × %4 mm より小さく、ラベルが重なります</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is %2, not a template file; it was passed over</source>
-        <translation>「%1」は%2で、テンプレートファイルではないため読み飛ばしました</translation>
-    </message>
-    <message>
-        <source>%1 (%2) is equivalent to %3, which is not in the catalogue</source>
-        <translation>%1（%2）は %3 と同じとされていますが、%3 はテンプレート集にありません</translation>
-    </message>
-    <message>
-        <source>%1 (%2) is in a loop of equivalents, back to %3; one of them must give its label</source>
-        <translation>%1（%2）の同等指定（equiv）が輪になって %3 に戻っています。どれか 1 つにラベルを書いてください</translation>
-    </message>
-    <message>
-        <source>%1 (%2) leads through more than %3 equivalents; name the template they lead to</source>
-        <translation>%1（%2）は %3 を超える同等指定（equiv）をたどります。たどった先のテンプレートを指定してください</translation>
-    </message>
-    <message>
-        <source>a link that leads nowhere (%1)</source>
-        <translation>行き先のないリンク（%1）</translation>
-    </message>
-    <message>
-        <source>the template %1 (%2): %3; its corners are taken as square</source>
-        <translation>テンプレート %1（%2）: %3。角は丸めずに扱います</translation>
     </message>
 </context>
 <context>
@@ -1301,6 +1230,136 @@ Reason: %2
     <message>
         <source>%1 x %2 labels of %3 x %4 mm at a pitch of %5 x %6 mm do not fit on a page of %7 x %8 mm from a top margin of %9 mm and a left margin of %10 mm</source>
         <translation>%3 × %4 mm のラベル %1 × %2 枚をピッチ %5 × %6 mm で、上 %9 mm、左 %10 mm から並べると、%7 × %8 mm の用紙に収まりません</translation>
+    </message>
+</context>
+<context>
+    <name>StockTemplate</name>
+    <message>
+        <source>a label of %1 x %2 mm is too small to print; a label needs at least %3 mm a side</source>
+        <translation>%1 × %2 mm のラベルは小さすぎて印刷できません。ラベルの各辺は %3 mm 以上必要です</translation>
+    </message>
+    <message>
+        <source>a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: the labels would overlap</source>
+        <translation>ピッチ %1 × %2 mm がラベルの大きさ %3 × %4 mm より小さく、ラベルが重なります</translation>
+    </message>
+</context>
+<context>
+    <name>StopSignals</name>
+    <message>
+        <source>velmora-label: stopped by a signal; the labels being written were removed, those already written are whole
+</source>
+        <translation>velmora-label: シグナルで止められました。書きかけのラベルは消し、書き終えたラベルはそのまま残っています
+</translation>
+    </message>
+</context>
+<context>
+    <name>TemplateCatalogue</name>
+    <message>
+        <source>a round label</source>
+        <translation>円形のラベル</translation>
+    </message>
+    <message>
+        <source>an elliptical label</source>
+        <translation>楕円形のラベル</translation>
+    </message>
+    <message>
+        <source>a CD label</source>
+        <translation>CD のラベル</translation>
+    </message>
+    <message>
+        <source>a label of another shape</source>
+        <translation>ほかの形のラベル</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is %2, not a template file; it was passed over</source>
+        <translation>「%1」は%2で、テンプレートファイルではないため読み飛ばしました</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is equivalent to %3, which is not in the catalogue</source>
+        <translation>%1（%2）は %3 と同じとされていますが、%3 はテンプレート集にありません</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is in a loop of equivalents, back to %3; one of them must give its label</source>
+        <translation>%1（%2）の同等指定（equiv）が輪になって %3 に戻っています。どれか 1 つにラベルを書いてください</translation>
+    </message>
+    <message>
+        <source>%1 (%2) leads through more than %3 equivalents; name the template they lead to</source>
+        <translation>%1（%2）は %3 を超える同等指定（equiv）をたどります。たどった先のテンプレートを指定してください</translation>
+    </message>
+    <message>
+        <source>the template %1 (%2) cannot be used: %3</source>
+        <translation>テンプレート %1（%2）は使えません: %3</translation>
+    </message>
+    <message>
+        <source>%1 is %2 (%3); only rectangular labels (Label-rectangle) can be laid out on a sheet</source>
+        <translation>%1 は%2（%3）です。用紙に並べられるのは長方形のラベル（Label-rectangle）だけです</translation>
+    </message>
+    <message>
+        <source>the template %1 (%2) is for the page size &apos;%3&apos;, which the catalogue&apos;s paper-sizes.xml does not name</source>
+        <translation>テンプレート %1（%2）の用紙の大きさ「%3」は、テンプレート集の paper-sizes.xml にありません</translation>
+    </message>
+    <message>
+        <source>several brands have the part &apos;%1&apos;: %2; name one as BRAND:PART</source>
+        <translation>品番「%1」は複数のメーカーにあります: %2。メーカー:品番 で指定してください</translation>
+    </message>
+    <message>
+        <source>no template catalogue is installed, so &apos;%1&apos; is unknown; install the package glabels-data, or give the sheet as a template file or with the sheet options</source>
+        <translation>テンプレート集がインストールされていないので「%1」はわかりません。パッケージ glabels-data を入れるか、用紙をテンプレートファイルか用紙のオプションで指定してください</translation>
+    </message>
+    <message>
+        <source>no template &apos;%1&apos; among the %2 of the catalogue; --list-templates WORD lists those whose name or description holds WORD</source>
+        <translation>テンプレート集の %2 件に「%1」はありません。--list-templates 語 で、名前か説明にその語を含むものを表示できます</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds no Template</source>
+        <translation>「%1」に Template がありません</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; holds %2 templates (%3); put it in ~/.glabels as a .template file and name the one you mean as BRAND:PART</source>
+        <translation>「%1」にはテンプレートが %2 件あります（%3）。~/.glabels に .template ファイルとして置き、使うものを メーカー:品番 で指定してください</translation>
+    </message>
+</context>
+<context>
+    <name>TemplateFile</name>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 がありません</translation>
+    </message>
+    <message>
+        <source>%1=&quot;%2&quot; is not a length (a number with pt, in, mm, cm or pc, or a bare number of points)</source>
+        <translation>%1=&quot;%2&quot; は長さではありません（数に pt、in、mm、cm、pc を付けるか、単位なしのポイント数）</translation>
+    </message>
+    <message>
+        <source>%1=&quot;%2&quot; is not a count of 1 or more</source>
+        <translation>%1=&quot;%2&quot; は 1 以上の数ではありません</translation>
+    </message>
+    <message>
+        <source>the template %1 (%2): %3; its corners are taken as square</source>
+        <translation>テンプレート %1（%2）: %3。角は丸めずに扱います</translation>
+    </message>
+    <message>
+        <source>the label has no width or no height</source>
+        <translation>ラベルに幅か高さがありません</translation>
+    </message>
+    <message>
+        <source>the label has no Layout</source>
+        <translation>ラベルに Layout がありません</translation>
+    </message>
+    <message>
+        <source>a Template needs a brand and a part</source>
+        <translation>Template には brand と part が要ります</translation>
+    </message>
+    <message>
+        <source>the Template holds no label</source>
+        <translation>Template にラベルがありません</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a template file (its outermost element is not Glabels-templates)</source>
+        <translation>「%1」はテンプレートファイルではありません（いちばん外の要素が Glabels-templates ではありません）</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not well-formed XML: %2 (line %3)</source>
+        <translation>「%1」は正しい XML ではありません: %2（%3 行目）</translation>
     </message>
 </context>
 </TS>

@@ -82,7 +82,7 @@ const CsvColumn* columnOfField(const QString& name, const CsvReading& reading) {
 std::variant<CsvHeader, QString> parseHeader(const CsvRecord& record, OutputColumn output,
                                              const CsvReading& reading) {
     if (!record.error.isEmpty()) {
-        return QCoreApplication::translate("Batch", "cannot read line 1, the header: %1")
+        return QCoreApplication::translate("CsvSchema", "cannot read line 1, the header: %1")
             .arg(record.error);
     }
     QStringList names;
@@ -92,7 +92,8 @@ std::variant<CsvHeader, QString> parseHeader(const CsvRecord& record, OutputColu
     for (const HeaderName& named : reading.headerNames) {
         if (!names.contains(named.header)) {
             return QCoreApplication::translate(
-                       "Batch", "--column %1=%2: the header has no column '%2'; its names are %3")
+                       "CsvSchema",
+                       "--column %1=%2: the header has no column '%2'; its names are %3")
                 .arg(named.column->name, named.header, quoted(names));
         }
     }
@@ -111,20 +112,21 @@ std::variant<CsvHeader, QString> parseHeader(const CsvRecord& record, OutputColu
         if (std::any_of(header.columns.begin(), header.columns.end(),
                         [&](const auto& known) { return known.first == column; })) {
             return QCoreApplication::translate(
-                       "Batch", "'%1' appears twice in the header; name each column once")
+                       "CsvSchema", "'%1' appears twice in the header; name each column once")
                 .arg(name);
         }
         header.columns.emplace_back(column, i);
     }
     if (reading.strict && !header.ignored.isEmpty()) {
         return QCoreApplication::translate(
-                   "Batch", "%1 in the header would be ignored, which --strict refuses; the "
-                            "columns are %2, and --column KEY=HEADER reads one from a header of "
-                            "your own")
+                   "CsvSchema",
+                   "%1 in the header would be ignored, which --strict refuses; the "
+                   "columns are %2, and --column KEY=HEADER reads one from a header of "
+                   "your own")
             .arg(quoted(header.ignored), knownColumns());
     }
     if (output == OutputColumn::Required && !hasOutput(header)) {
-        return QCoreApplication::translate("Batch",
+        return QCoreApplication::translate("CsvSchema",
                                            "the header has no output column; add an output column "
                                            "naming the file to write");
     }
@@ -144,7 +146,7 @@ std::variant<CsvHeader, QString> headerOfOptions(const std::vector<const CsvColu
     }
     if (output == OutputColumn::Required && !hasOutput(header)) {
         return QCoreApplication::translate(
-            "Batch", "--columns names no output column; add output, the file each row writes");
+            "CsvSchema", "--columns names no output column; add output, the file each row writes");
     }
     return header;
 }
@@ -166,31 +168,32 @@ std::variant<std::vector<HeaderName>, QString> headerNames(const QStringList& va
         const qsizetype equals = value.indexOf(u'=');
         if (equals < 0) {
             return QCoreApplication::translate(
-                       "Options", "--column takes KEY=HEADER, such as line1=Room, not '%1'")
+                       "CsvSchema", "--column takes KEY=HEADER, such as line1=Room, not '%1'")
                 .arg(value);
         }
         const QString key = value.first(equals).trimmed();
         HeaderName name{columnNamed(key), headerText(value.sliced(equals + 1))};
         if (name.column == nullptr) {
             return QCoreApplication::translate(
-                       "Options", "--column %1: '%2' is not a column name; the names are %3")
+                       "CsvSchema", "--column %1: '%2' is not a column name; the names are %3")
                 .arg(value, key, knownColumns());
         }
         if (name.header.isEmpty()) {
             return QCoreApplication::translate(
-                       "Options", "--column %1: give the header after the =, as the CSV file "
-                                  "writes it")
+                       "CsvSchema", "--column %1: give the header after the =, as the CSV file "
+                                    "writes it")
                 .arg(value);
         }
         for (const HeaderName& earlier : names) {
             if (earlier.column == name.column) {
                 return QCoreApplication::translate(
-                           "Options", "--column %1 is given twice; map each column once")
+                           "CsvSchema", "--column %1 is given twice; map each column once")
                     .arg(name.column->name);
             }
             if (earlier.header == name.header) {
                 return QCoreApplication::translate(
-                           "Options", "--column %1 and %2 both read '%3'; give each its own header")
+                           "CsvSchema",
+                           "--column %1 and %2 both read '%3'; give each its own header")
                     .arg(earlier.column->name, name.column->name, name.header);
             }
         }
@@ -210,12 +213,12 @@ std::variant<std::vector<const CsvColumn*>, QString> fixedColumns(const QString&
         const CsvColumn* column = columnNamed(key);
         if (column == nullptr) {
             return QCoreApplication::translate(
-                       "Options", "--columns: '%1' is not a column name; the names are %2, and "
-                                  "an empty one skips a field")
+                       "CsvSchema", "--columns: '%1' is not a column name; the names are %2, and "
+                                    "an empty one skips a field")
                 .arg(key, knownColumns());
         }
         if (std::find(columns.begin(), columns.end(), column) != columns.end()) {
-            return QCoreApplication::translate("Options",
+            return QCoreApplication::translate("CsvSchema",
                                                "--columns names %1 twice; name each column once")
                 .arg(column->name);
         }
@@ -223,8 +226,8 @@ std::variant<std::vector<const CsvColumn*>, QString> fixedColumns(const QString&
     }
     if (std::all_of(columns.begin(), columns.end(), [](const auto* c) { return c == nullptr; })) {
         return QCoreApplication::translate(
-            "Options", "--columns names no column; give the columns in the file's order, such "
-                       "as number,line1,,line2");
+            "CsvSchema", "--columns names no column; give the columns in the file's order, such "
+                         "as number,line1,,line2");
     }
     return columns;
 }
@@ -253,7 +256,7 @@ std::variant<CsvHeader, QString> readHeader(CsvReader& reader, OutputColumn outp
         if (!reader.failure().isEmpty()) {
             return reader.failure();
         }
-        return QCoreApplication::translate("Batch",
+        return QCoreApplication::translate("CsvSchema",
                                            "the file has no header row; write column names such as "
                                            "%1 on line 1")
             .arg(knownColumns());
@@ -266,8 +269,9 @@ QString ignoredColumnsWarning(const CsvHeader& header) {
         return {};
     }
     return QCoreApplication::translate(
-               "Batch", "ignoring %1 in the header; the columns are %2, and --column KEY=HEADER "
-                        "reads one from a header of your own")
+               "CsvSchema",
+               "ignoring %1 in the header; the columns are %2, and --column KEY=HEADER "
+               "reads one from a header of your own")
         .arg(quoted(header.ignored), knownColumns());
 }
 
@@ -279,9 +283,10 @@ std::variant<LabelOrder, QString> orderFrom(const CsvRecord& record, const CsvHe
     if (record.fields.size() != header.fields) {
         return (header.fromOptions
                     ? QCoreApplication::translate(
-                          "Batch", "the row has %1 fields; give it %2, as many as --columns names")
+                          "CsvSchema",
+                          "the row has %1 fields; give it %2, as many as --columns names")
                     : QCoreApplication::translate(
-                          "Batch", "the row has %1 fields; give it %2, as many as the header"))
+                          "CsvSchema", "the row has %1 fields; give it %2, as many as the header"))
             .arg(record.fields.size())
             .arg(header.fields);
     }

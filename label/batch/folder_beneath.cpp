@@ -35,7 +35,7 @@ QString reasonFor(int error) {
 }
 
 QString couldNotOpen(const QString& folder, int error) {
-    return QCoreApplication::translate("Order",
+    return QCoreApplication::translate("FolderBeneath",
                                        "could not open or create the folder '%1' (%2); check the "
                                        "names and the permissions above it")
         .arg(folder, reasonFor(error));
@@ -75,12 +75,13 @@ QString linkRefused(const QString& shownBase, const QStringList& parts, int base
     const QString shownLink = QDir(shownBase).filePath(link.isEmpty() ? parts.join(u'/') : link);
     if (noOpenat2) {
         return QCoreApplication::translate(
-                   "Order", "'%1' is a symbolic link (to '%2'); this system cannot tell safely "
-                            "where links lead (no openat2), so no link below --out-dir is "
-                            "followed; give --allow-outside to follow it")
+                   "FolderBeneath",
+                   "'%1' is a symbolic link (to '%2'); this system cannot tell safely "
+                   "where links lead (no openat2), so no link below --out-dir is "
+                   "followed; give --allow-outside to follow it")
             .arg(shownLink, target);
     }
-    return QCoreApplication::translate("Order",
+    return QCoreApplication::translate("FolderBeneath",
                                        "'%1' is a symbolic link to '%2', which leads outside the "
                                        "output folder '%3'; give --allow-outside to write there")
         .arg(shownLink, target, shownBase);

@@ -45,7 +45,7 @@ std::variant<Format, QString> formatOf(const QString& path, const std::optional<
     if (const std::optional<Format> format = formatOfExtension(suffix)) {
         return *format;
     }
-    return QCoreApplication::translate("Order",
+    return QCoreApplication::translate("LabelOrder",
                                        "cannot save in the format of the extension '.%1'; name "
                                        "the file .bmp or .png, or give --format bmp|png")
         .arg(suffix);
@@ -56,12 +56,13 @@ std::variant<Format, QString> formatOf(const QString& path, const std::optional<
 std::optional<QString> unusableName(const QString& name) {
     if (name.contains(QChar(0))) {
         return QCoreApplication::translate(
-                   "Order", "the output name '%1' holds a NUL character, which no file name can "
-                            "hold; remove it")
+                   "LabelOrder",
+                   "the output name '%1' holds a NUL character, which no file name can "
+                   "hold; remove it")
             .arg(name);
     }
     if (QFile::decodeName(QFile::encodeName(name)) != name) {
-        return QCoreApplication::translate("Order",
+        return QCoreApplication::translate("LabelOrder",
                                            "the output name '%1' holds characters the system's "
                                            "character set cannot write; rename it")
             .arg(name);
@@ -77,7 +78,7 @@ void writeBeneath(const QByteArray& bytes, const QString& path, const OutputRule
     if (!rules.baseFolder) {
         throw platform::Failure(
             platform::Failure::PathAccess,
-            QCoreApplication::translate("Order", "could not open the output folder '%1'")
+            QCoreApplication::translate("LabelOrder", "could not open the output folder '%1'")
                 .arg(base));
     }
     const QFileInfo file(path);
@@ -101,7 +102,7 @@ void writeBeneath(const QByteArray& bytes, const QString& path, const OutputRule
 std::variant<int, QString> checkDrawing(const LabelOrder& order) {
     const std::optional<int> background = backgroundIndex(order.background);
     if (!background) {
-        return QCoreApplication::translate("Order",
+        return QCoreApplication::translate("LabelOrder",
                                            "background '%1' does not exist; use a number from 0 "
                                            "to %2")
             .arg(order.background)
@@ -115,16 +116,17 @@ std::variant<int, QString> checkDrawing(const LabelOrder& order) {
             const qsizetype doubles = length - static_cast<qsizetype>(text.toUcs4().size());
             if (doubles > 0) {
                 return QCoreApplication::translate(
-                           "Order", "%1 has %2 characters as the editor's box counts them: an "
-                                    "emoji and other characters beyond the basic set count as "
-                                    "two, and it has %4 of them; make it %3 at most (it was not "
-                                    "cut, and this label was not made)")
+                           "LabelOrder",
+                           "%1 has %2 characters as the editor's box counts them: an "
+                           "emoji and other characters beyond the basic set count as "
+                           "two, and it has %4 of them; make it %3 at most (it was not "
+                           "cut, and this label was not made)")
                     .arg(itemKey(layout.item))
                     .arg(length)
                     .arg(layout.maxLength)
                     .arg(doubles);
             }
-            return QCoreApplication::translate("Order",
+            return QCoreApplication::translate("LabelOrder",
                                                "%1 has %2 characters; make it %3 at most (it "
                                                "was not cut, and this label was not made)")
                 .arg(itemKey(layout.item))
@@ -142,7 +144,7 @@ std::variant<CheckedLabel, QString> checkValues(const LabelOrder& order, const O
     }
     const int background = std::get<int>(drawable);
     if (order.output.isEmpty()) {
-        return QCoreApplication::translate("Order",
+        return QCoreApplication::translate("LabelOrder",
                                            "output is empty; give the name of the file to write");
     }
     // "-" is standard output only on the command line; in a file it is a file's name.
@@ -155,7 +157,7 @@ std::variant<CheckedLabel, QString> checkValues(const LabelOrder& order, const O
     }
     // Cleaning the path would drop the slash and write a file under the folder's name.
     if (order.output.endsWith(u'/')) {
-        return QCoreApplication::translate("Order",
+        return QCoreApplication::translate("LabelOrder",
                                            "the output name '%1' ends in '/', so it names a "
                                            "folder; give the name of the file to write")
             .arg(order.output);
@@ -175,7 +177,7 @@ std::optional<QString> checkDestination(const CheckedLabel& label, const OutputR
     if (rules.confined) {
         const QString base = QDir::cleanPath(rules.base.absolutePath());
         if (!isBelow(label.path, base)) {
-            return QCoreApplication::translate("Order",
+            return QCoreApplication::translate("LabelOrder",
                                                "'%1' lies outside the output folder '%2'; give "
                                                "--allow-outside to write there")
                 .arg(label.path, base);
@@ -216,10 +218,10 @@ std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& back
     label::drawLabel(canvas, background, checked.texts);
     std::vector<label::Overrun> overruns = label::overruns(canvas, checked.texts);
     if (rules.strict && !overruns.empty()) {
-        throw platform::Failure(
-            platform::Failure::InvalidArgument,
-            QCoreApplication::translate("Order", "%1 (with --strict this label was not written)")
-                .arg(describeOverruns(overruns).join(QStringLiteral("; "))));
+        throw platform::Failure(platform::Failure::InvalidArgument,
+                                QCoreApplication::translate(
+                                    "LabelOrder", "%1 (with --strict this label was not written)")
+                                    .arg(describeOverruns(overruns).join(QStringLiteral("; "))));
     }
     // Above the natural size the label is drawn from the shapes, texts at that many times
     // their size.
@@ -229,13 +231,14 @@ std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& back
             : encoded(label::renderedLabel(checked.background, checked.texts, rules.scale),
                       checked.format);
     const QString name = checked.standardOutput
-                             ? QCoreApplication::translate("Order", "standard output")
+                             ? QCoreApplication::translate("LabelOrder", "standard output")
                              : checked.path;
     if (bytes.isEmpty()) {
-        throw platform::Failure(platform::Failure::PathAccess,
-                                QCoreApplication::translate(
-                                    "Order", "could not save '%1': the image could not be encoded")
-                                    .arg(name));
+        throw platform::Failure(
+            platform::Failure::PathAccess,
+            QCoreApplication::translate("LabelOrder",
+                                        "could not save '%1': the image could not be encoded")
+                .arg(name));
     }
     if (checked.standardOutput) {
         writeToStandardOutput(bytes);
@@ -248,11 +251,12 @@ std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& back
     }
     if (rules.makeParents) {
         if (const int error = makeFolders(folder); error != 0) {
-            throw platform::Failure(platform::Failure::PathAccess,
-                                    QCoreApplication::translate(
-                                        "Order", "could not create the folder '%1' (%2); check the "
-                                                 "names and the permissions above it")
-                                        .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+            throw platform::Failure(
+                platform::Failure::PathAccess,
+                QCoreApplication::translate("LabelOrder",
+                                            "could not create the folder '%1' (%2); check the "
+                                            "names and the permissions above it")
+                    .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
         }
     } else if (const std::optional<QString> problem = prepareOwnFolder(folder, false)) {
         throw platform::Failure(platform::Failure::PathAccess, *problem);

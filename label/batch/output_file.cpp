@@ -66,15 +66,15 @@ namespace {
 QString nodeName(mode_t type) {
     switch (type) {
     case S_IFIFO:
-        return QCoreApplication::translate("Output", "a FIFO (named pipe)");
+        return QCoreApplication::translate("OutputFile", "a FIFO (named pipe)");
     case S_IFSOCK:
-        return QCoreApplication::translate("Output", "a socket");
+        return QCoreApplication::translate("OutputFile", "a socket");
     case S_IFCHR:
-        return QCoreApplication::translate("Output", "a character device");
+        return QCoreApplication::translate("OutputFile", "a character device");
     case S_IFBLK:
-        return QCoreApplication::translate("Output", "a block device");
+        return QCoreApplication::translate("OutputFile", "a block device");
     default:
-        return QCoreApplication::translate("Output", "a special file");
+        return QCoreApplication::translate("OutputFile", "a special file");
     }
 }
 
@@ -82,21 +82,22 @@ QString nodeName(mode_t type) {
 QString notAFileFailure(const QString& path, const platform::NotAFile& node) {
     const QString what =
         node.link ? QCoreApplication::translate(
-                        "Output", "it is a symbolic link to %1, not to a file; only a file is "
-                                  "replaced, so it was left as it is.")
+                        "OutputFile", "it is a symbolic link to %1, not to a file; only a file is "
+                                      "replaced, so it was left as it is.")
                         .arg(nodeName(node.type))
                   : QCoreApplication::translate(
-                        "Output", "it is %1, not a file; only a file is replaced, so it was "
-                                  "left as it is.")
+                        "OutputFile", "it is %1, not a file; only a file is replaced, so it was "
+                                      "left as it is.")
                         .arg(nodeName(node.type));
     // Nothing can be written into a socket by a shell's redirection.
     const QString advice =
         node.type == S_IFSOCK
-            ? QCoreApplication::translate("Output", "Give the name of a file.")
-            : QCoreApplication::translate("Output", "To write into it, give -o - and redirect the "
-                                                    "standard output to it: -o - > %1")
+            ? QCoreApplication::translate("OutputFile", "Give the name of a file.")
+            : QCoreApplication::translate("OutputFile",
+                                          "To write into it, give -o - and redirect the "
+                                          "standard output to it: -o - > %1")
                   .arg(path);
-    return QCoreApplication::translate("Output", "could not save '%1'.\nReason: %2\n%3")
+    return QCoreApplication::translate("OutputFile", "could not save '%1'.\nReason: %2\n%3")
         .arg(path, what, advice);
 }
 
@@ -106,7 +107,7 @@ QString saveFailure(const QString& path, int error) {
     if (const std::optional<platform::NotAFile> node = platform::notAFile(error)) {
         return notAFileFailure(path, *node);
     }
-    return QCoreApplication::translate("Output", "could not save '%1'.\nReason: %2\n%3")
+    return QCoreApplication::translate("OutputFile", "could not save '%1'.\nReason: %2\n%3")
         .arg(path, reasonFor(error), saveExplanation(error, QFileInfo(path).absolutePath()));
 }
 
@@ -116,7 +117,8 @@ QString alreadyThere(const QString& path) {
         platform::notAFile(taken)) {
         return saveFailure(path, taken);
     }
-    return QCoreApplication::translate("Output", "'%1' already exists; give --force to replace it")
+    return QCoreApplication::translate("OutputFile",
+                                       "'%1' already exists; give --force to replace it")
         .arg(path);
 }
 
@@ -153,7 +155,7 @@ void writeToStandardOutput(const QByteArray& bytes) {
     if (const int error = platform::writeAll(STDOUT_FILENO, bytes); error != 0) {
         throw platform::Failure(
             platform::Failure::PathAccess,
-            QCoreApplication::translate("Output", "could not write to standard output: %1")
+            QCoreApplication::translate("OutputFile", "could not write to standard output: %1")
                 .arg(reasonFor(error)));
     }
 }
@@ -243,8 +245,9 @@ std::vector<QString> FolderSync::finish() {
         if (error != 0) {
             problems.push_back(
                 QCoreApplication::translate(
-                    "Output", "the labels in the folder '%1' may not have reached the "
-                              "disk.\nReason: %2\nCheck the free space and the state of the disk.")
+                    "OutputFile",
+                    "the labels in the folder '%1' may not have reached the "
+                    "disk.\nReason: %2\nCheck the free space and the state of the disk.")
                     .arg(folder.path, reasonFor(error)));
         }
     }

@@ -15,17 +15,18 @@ std::optional<QString> prepareOwnFolder(const QString& folder, bool parents) {
         return std::nullopt;
     }
     if (info.exists()) {
-        return QCoreApplication::translate("Order", "'%1' is a file, not a folder; check the path")
+        return QCoreApplication::translate("OutputPath",
+                                           "'%1' is a file, not a folder; check the path")
             .arg(folder);
     }
     if (!parents) {
-        return QCoreApplication::translate("Order",
+        return QCoreApplication::translate("OutputPath",
                                            "the folder '%1' does not exist; create it, or give "
                                            "--parents (-p) to have it made")
             .arg(folder);
     }
     if (const int error = makeFolders(folder); error != 0) {
-        return QCoreApplication::translate("Order",
+        return QCoreApplication::translate("OutputPath",
                                            "could not create the folder '%1' (%2); check the "
                                            "names and the permissions above it")
             .arg(folder, QString::fromLocal8Bit(std::strerror(error)));

@@ -7,7 +7,7 @@
 namespace cli {
 
 QString warningLine(const QString& message) {
-    return QCoreApplication::translate("Options", "warning: %1").arg(message);
+    return QCoreApplication::translate("RowReport", "warning: %1").arg(message);
 }
 
 RowReport::RowReport(QString shownName, bool quiet, Say say)

@@ -52,12 +52,13 @@ std::variant<CsvInput, QString> openCsv(const QString& path) {
                                                input.file->open(QIODevice::ReadOnly));
     if (!opened) {
         return QCoreApplication::translate(
-                   "Options", "cannot open the CSV file '%1' (%2); check its name and permissions")
+                   "RowSource",
+                   "cannot open the CSV file '%1' (%2); check its name and permissions")
             .arg(path, input.file->errorString());
     }
     input.size = input.file->isSequential() ? -1 : input.file->size();
     input.shownName =
-        input.standardInput ? QCoreApplication::translate("Options", "(standard input)") : path;
+        input.standardInput ? QCoreApplication::translate("RowSource", "(standard input)") : path;
     return input;
 }
 

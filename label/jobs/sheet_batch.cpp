@@ -46,7 +46,8 @@ std::optional<QString> roomProblem(std::optional<platform::Canvas>& canvas,
     if (found.empty()) {
         return std::nullopt;
     }
-    return QCoreApplication::translate("Order", "%1 (with --strict this label was not written)")
+    return QCoreApplication::translate("SheetBatch",
+                                       "%1 (with --strict this label was not written)")
         .arg(describeOverruns(found).join(QStringLiteral("; ")));
 }
 
@@ -188,7 +189,7 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
                                             label::SheetWriter::maxBytes, stop);
         if (outcome.failure.isEmpty() && (outcome.sinkFailed || !out.flush())) {
             outcome.failure =
-                QCoreApplication::translate("Output", "could not write to standard output: %1")
+                QCoreApplication::translate("SheetBatch", "could not write to standard output: %1")
                     .arg(out.errorString());
         }
         return outcome;

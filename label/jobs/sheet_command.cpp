@@ -128,10 +128,10 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
         result.failure = outcome.failure;
         return result;
     }
-    result.summary =
-        summaryOf(outcome, job.request,
-                  toStandardOutput ? QCoreApplication::translate("Order", "standard output") : path,
-                  clock.elapsed());
+    result.summary = summaryOf(
+        outcome, job.request,
+        toStandardOutput ? QCoreApplication::translate("SheetCommand", "standard output") : path,
+        clock.elapsed());
     result.allWritten = outcome.failed == 0;
     return result;
 }

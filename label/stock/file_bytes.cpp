@@ -17,27 +17,27 @@ namespace {
 
 // Called qualified, so that the translation tools file each text under the context it is
 // looked up in.
-struct Stock {
-    Q_DECLARE_TR_FUNCTIONS(Stock)
+struct FileBytesTexts {
+    Q_DECLARE_TR_FUNCTIONS(FileBytes)
 };
 
 QString nodeInWords(mode_t mode) {
     if (S_ISFIFO(mode)) {
-        return Stock::tr("a named pipe (FIFO)");
+        return FileBytesTexts::tr("a named pipe (FIFO)");
     }
     if (S_ISSOCK(mode)) {
-        return Stock::tr("a socket");
+        return FileBytesTexts::tr("a socket");
     }
     if (S_ISCHR(mode)) {
-        return Stock::tr("a character device");
+        return FileBytesTexts::tr("a character device");
     }
     if (S_ISBLK(mode)) {
-        return Stock::tr("a block device");
+        return FileBytesTexts::tr("a block device");
     }
     if (S_ISDIR(mode)) {
-        return Stock::tr("a folder");
+        return FileBytesTexts::tr("a folder");
     }
-    return Stock::tr("not a file");
+    return FileBytesTexts::tr("not a file");
 }
 
 // Closes the descriptor however the read ends.
@@ -69,23 +69,23 @@ FileBytes readFileBytes(const QString& path, qint64 most, Pipes pipes) {
     const Descriptor fd(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
-        read.fault = Stock::tr("could not read '%1': %2").arg(path, systemError(errno));
+        read.fault = FileBytesTexts::tr("could not read '%1': %2").arg(path, systemError(errno));
         return read;
     }
     struct stat node {};
     if (::fstat(fd.get(), &node) != 0) {
-        read.fault = Stock::tr("could not read '%1': %2").arg(path, systemError(errno));
+        read.fault = FileBytesTexts::tr("could not read '%1': %2").arg(path, systemError(errno));
         return read;
     }
     const bool pipe = S_ISFIFO(node.st_mode);
     if (!S_ISREG(node.st_mode) && !(pipe && pipes == Pipes::Read)) {
-        read.fault = Stock::tr("'%1' is %2, not a template file; give a file")
+        read.fault = FileBytesTexts::tr("'%1' is %2, not a template file; give a file")
                          .arg(path, nodeInWords(node.st_mode));
         return read;
     }
     // A pipe with a writer is read to its end, as a file is; one without answers at once.
     if (pipe && ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
-        read.fault = Stock::tr("could not read '%1': %2").arg(path, systemError(errno));
+        read.fault = FileBytesTexts::tr("could not read '%1': %2").arg(path, systemError(errno));
         return read;
     }
     constexpr qint64 chunk = qint64{64} * 1024;
@@ -100,7 +100,8 @@ FileBytes readFileBytes(const QString& path, qint64 most, Pipes pipes) {
         }
         if (got < 0) {
             read.bytes.clear();
-            read.fault = Stock::tr("could not read '%1': %2").arg(path, systemError(errno));
+            read.fault =
+                FileBytesTexts::tr("could not read '%1': %2").arg(path, systemError(errno));
             return read;
         }
         read.bytes.resize(had + got);
@@ -110,12 +111,13 @@ FileBytes readFileBytes(const QString& path, qint64 most, Pipes pipes) {
     }
     if (read.bytes.size() > most) {
         read.bytes.clear();
-        read.fault = Stock::tr("'%1' is larger than %2 kB, too large for a template file")
+        read.fault = FileBytesTexts::tr("'%1' is larger than %2 kB, too large for a template file")
                          .arg(path)
                          .arg(most / 1024);
     } else if (pipe && read.bytes.isEmpty()) {
-        read.fault = Stock::tr("nothing was written to the pipe '%1'; give the template as a file")
-                         .arg(path);
+        read.fault =
+            FileBytesTexts::tr("nothing was written to the pipe '%1'; give the template as a file")
+                .arg(path);
     }
     return read;
 }
@@ -123,7 +125,7 @@ FileBytes readFileBytes(const QString& path, qint64 most, Pipes pipes) {
 QString notAFile(const QString& path) {
     struct stat node {};
     if (::stat(QFile::encodeName(path).constData(), &node) != 0) {
-        return Stock::tr("a link that leads nowhere (%1)").arg(systemError(errno));
+        return FileBytesTexts::tr("a link that leads nowhere (%1)").arg(systemError(errno));
     }
     return S_ISREG(node.st_mode) ? QString() : nodeInWords(node.st_mode);
 }

@@ -8,8 +8,8 @@ namespace {
 
 // Called qualified, so that the translation tools file each text under the context it is
 // looked up in.
-struct Stock {
-    Q_DECLARE_TR_FUNCTIONS(Stock)
+struct QuotedTexts {
+    Q_DECLARE_TR_FUNCTIONS(Quoted)
 };
 
 } // namespace
@@ -33,7 +33,7 @@ QString quotedList(const QStringList& names, qsizetype shown) {
     }
     QString list = parts.join(QStringLiteral(", "));
     if (names.size() > shown) {
-        list += Stock::tr(" and %1 more").arg(names.size() - shown);
+        list += QuotedTexts::tr(" and %1 more").arg(names.size() - shown);
     }
     return list;
 }

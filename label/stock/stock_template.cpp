@@ -10,8 +10,8 @@ namespace {
 
 // Called qualified, so that the translation tools file each text under the context it is
 // looked up in.
-struct Stock {
-    Q_DECLARE_TR_FUNCTIONS(Stock)
+struct StockTemplateTexts {
+    Q_DECLARE_TR_FUNCTIONS(StockTemplate)
 };
 
 // The smallest label of the catalogue is 3 mm a side; below a millimetre nothing is legible.
@@ -39,22 +39,24 @@ qint64 StockTemplate::perSheet() const {
 
 std::optional<CellProblem> cellProblem(const StockTemplate& stock) {
     if (!(stock.cell.width() >= smallestSide && stock.cell.height() >= smallestSide)) {
-        return CellProblem{false, Stock::tr("a label of %1 x %2 mm is too small to print; a "
-                                            "label needs at least %3 mm a side")
-                                      .arg(stock.cell.width())
-                                      .arg(stock.cell.height())
-                                      .arg(smallestSide)};
+        return CellProblem{false,
+                           StockTemplateTexts::tr("a label of %1 x %2 mm is too small to print; a "
+                                                  "label needs at least %3 mm a side")
+                               .arg(stock.cell.width())
+                               .arg(stock.cell.height())
+                               .arg(smallestSide)};
     }
     for (const StockLayout& layout : stock.layouts) {
         if (overlaps(layout.columns, layout.across, stock.cell.width()) ||
             overlaps(layout.rows, layout.down, stock.cell.height())) {
-            return CellProblem{
-                true, Stock::tr("a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: "
-                                "the labels would overlap")
-                          .arg(layout.across)
-                          .arg(layout.down)
-                          .arg(stock.cell.width())
-                          .arg(stock.cell.height())};
+            return CellProblem{true,
+                               StockTemplateTexts::tr(
+                                   "a pitch of %1 x %2 mm is less than the label size %3 x %4 mm: "
+                                   "the labels would overlap")
+                                   .arg(layout.across)
+                                   .arg(layout.down)
+                                   .arg(stock.cell.width())
+                                   .arg(stock.cell.height())};
         }
     }
     return std::nullopt;

@@ -16,8 +16,8 @@ namespace {
 
 // Called qualified, so that the translation tools file each text under the context it is
 // looked up in.
-struct Stock {
-    Q_DECLARE_TR_FUNCTIONS(Stock)
+struct TemplateCatalogueTexts {
+    Q_DECLARE_TR_FUNCTIONS(TemplateCatalogue)
 };
 
 QString keyOf(const QString& brand, const QString& part) {
@@ -35,15 +35,15 @@ QHash<QString, QSizeF> commonPages() {
 
 QString shapeInWords(const QString& shape) {
     if (shape == QLatin1String("Label-round")) {
-        return Stock::tr("a round label");
+        return TemplateCatalogueTexts::tr("a round label");
     }
     if (shape == QLatin1String("Label-ellipse")) {
-        return Stock::tr("an elliptical label");
+        return TemplateCatalogueTexts::tr("an elliptical label");
     }
     if (shape == QLatin1String("Label-cd")) {
-        return Stock::tr("a CD label");
+        return TemplateCatalogueTexts::tr("a CD label");
     }
-    return Stock::tr("a label of another shape");
+    return TemplateCatalogueTexts::tr("a label of another shape");
 }
 
 QStringList filesIn(const QString& folder, const QStringList& patterns,
@@ -117,7 +117,8 @@ QStringList TemplateCatalogue::passedOver(const CataloguePlaces& places) {
     const auto look = [&passed](const QString& folder, const QStringList& patterns) {
         for (const QString& path : filesIn(folder, patterns, QDir::Files | QDir::System)) {
             if (const QString what = notAFile(path); !what.isEmpty()) {
-                passed << Stock::tr("'%1' is %2, not a template file; it was passed over")
+                passed << TemplateCatalogueTexts::tr(
+                              "'%1' is %2, not a template file; it was passed over")
                               .arg(path, what);
             }
         }
@@ -181,35 +182,38 @@ StockTemplate TemplateCatalogue::resolved(const TemplateEntry& entry) const {
         const QString next = quoted(entry.stock.brand + QLatin1Char(':') + source->equiv);
         const auto found = byName_.constFind(key);
         if (found == byName_.constEnd()) {
-            throw StockError(Stock::tr("%1 (%2) is equivalent to %3, which is not in the catalogue")
+            throw StockError(TemplateCatalogueTexts::tr(
+                                 "%1 (%2) is equivalent to %3, which is not in the catalogue")
                                  .arg(name, entry.where, next));
         }
         if (seen.contains(key)) {
-            throw StockError(Stock::tr("%1 (%2) is in a loop of equivalents, back to %3; "
-                                       "one of them must give its label")
-                                 .arg(name, entry.where, next));
+            throw StockError(
+                TemplateCatalogueTexts::tr("%1 (%2) is in a loop of equivalents, back to %3; "
+                                           "one of them must give its label")
+                    .arg(name, entry.where, next));
         }
         if (step == equivalentsAtMost) {
-            throw StockError(Stock::tr("%1 (%2) leads through more than %3 equivalents; name "
-                                       "the template they lead to")
-                                 .arg(name, entry.where)
-                                 .arg(equivalentsAtMost));
+            throw StockError(
+                TemplateCatalogueTexts::tr("%1 (%2) leads through more than %3 equivalents; name "
+                                           "the template they lead to")
+                    .arg(name, entry.where)
+                    .arg(equivalentsAtMost));
         }
         seen.insert(key);
         source = &entries_.at(*found);
     }
     if (!source->fault.isEmpty()) {
-        throw StockError(Stock::tr("the template %1 (%2) cannot be used: %3")
+        throw StockError(TemplateCatalogueTexts::tr("the template %1 (%2) cannot be used: %3")
                              .arg(name, source->where, source->fault));
     }
     if (source->shape != QLatin1String("Label-rectangle")) {
-        throw StockError(
-            Stock::tr("%1 is %2 (%3); only rectangular labels (Label-rectangle) can be "
-                      "laid out on a sheet")
-                .arg(name, shapeInWords(source->shape), quoted(source->shape)));
+        throw StockError(TemplateCatalogueTexts::tr(
+                             "%1 is %2 (%3); only rectangular labels (Label-rectangle) can be "
+                             "laid out on a sheet")
+                             .arg(name, shapeInWords(source->shape), quoted(source->shape)));
     }
     if (const std::optional<CellProblem> problem = cellProblem(source->stock)) {
-        throw StockError(Stock::tr("the template %1 (%2) cannot be used: %3")
+        throw StockError(TemplateCatalogueTexts::tr("the template %1 (%2) cannot be used: %3")
                              .arg(name, source->where, problem->message));
     }
     StockTemplate stock = source->stock;
@@ -221,8 +225,9 @@ StockTemplate TemplateCatalogue::resolved(const TemplateEntry& entry) const {
     if (stock.page.isEmpty()) {
         const auto page = pages_.constFind(stock.pageName.toLower());
         if (page == pages_.constEnd()) {
-            throw StockError(Stock::tr("the template %1 (%2) is for the page size '%3', which the "
-                                       "catalogue's paper-sizes.xml does not name")
+            throw StockError(TemplateCatalogueTexts::tr(
+                                 "the template %1 (%2) is for the page size '%3', which the "
+                                 "catalogue's paper-sizes.xml does not name")
                                  .arg(name, source->where, quoted(stock.pageName)));
         }
         stock.page = *page;
@@ -248,26 +253,26 @@ StockTemplate TemplateCatalogue::find(const QString& brandPart) const {
         }
         if (brands.size() > 1) {
             brands.sort(Qt::CaseInsensitive);
-            throw StockError(
-                Stock::tr("several brands have the part '%1': %2; name one as BRAND:PART")
-                    .arg(quoted(brandPart), quotedList(brands)));
+            throw StockError(TemplateCatalogueTexts::tr(
+                                 "several brands have the part '%1': %2; name one as BRAND:PART")
+                                 .arg(quoted(brandPart), quotedList(brands)));
         }
     } else if (const auto found = byName_.constFind(brandPart.toLower());
                found != byName_.constEnd()) {
         return resolved(entries_.at(*found));
     }
     if (byName_.isEmpty()) {
-        throw StockError(
-            Stock::tr("no template catalogue is installed, so '%1' is unknown; install "
-                      "the package glabels-data, or give the sheet as a template file "
-                      "or with the sheet options")
-                .arg(quoted(brandPart)));
+        throw StockError(TemplateCatalogueTexts::tr(
+                             "no template catalogue is installed, so '%1' is unknown; install "
+                             "the package glabels-data, or give the sheet as a template file "
+                             "or with the sheet options")
+                             .arg(quoted(brandPart)));
     }
-    throw StockError(
-        Stock::tr("no template '%1' among the %2 of the catalogue; "
-                  "--list-templates WORD lists those whose name or description holds WORD")
-            .arg(quoted(brandPart))
-            .arg(size()));
+    throw StockError(TemplateCatalogueTexts::tr(
+                         "no template '%1' among the %2 of the catalogue; "
+                         "--list-templates WORD lists those whose name or description holds WORD")
+                         .arg(quoted(brandPart))
+                         .arg(size()));
 }
 
 StockTemplate TemplateCatalogue::fromFile(const QString& path) const {
@@ -290,8 +295,8 @@ StockTemplate TemplateCatalogue::fromText(const QByteArray& bytes, const QString
         }
         throw StockError(
             file.entries.isEmpty()
-                ? Stock::tr("'%1' holds no Template").arg(path)
-                : Stock::tr(
+                ? TemplateCatalogueTexts::tr("'%1' holds no Template").arg(path)
+                : TemplateCatalogueTexts::tr(
                       "'%1' holds %2 templates (%3); put it in ~/.glabels as a .template file "
                       "and name the one you mean as BRAND:PART")
                       .arg(path)

@@ -15,8 +15,8 @@ namespace {
 
 // Called qualified, so that the translation tools file each text under the context it is
 // looked up in.
-struct Stock {
-    Q_DECLARE_TR_FUNCTIONS(Stock)
+struct TemplateFileTexts {
+    Q_DECLARE_TR_FUNCTIONS(TemplateFile)
 };
 
 QString place(const QString& path, const QXmlStreamReader& xml) {
@@ -39,11 +39,11 @@ public:
         }
         const std::optional<double> mm = lengthInMm(value);
         if (!mm) {
-            fail(value.isEmpty()
-                     ? Stock::tr("%1 is missing").arg(QLatin1String(name))
-                     : Stock::tr("%1=\"%2\" is not a length (a number with pt, in, mm, cm or "
-                                 "pc, or a bare number of points)")
-                           .arg(QLatin1String(name), quoted(value)));
+            fail(value.isEmpty() ? TemplateFileTexts::tr("%1 is missing").arg(QLatin1String(name))
+                                 : TemplateFileTexts::tr(
+                                       "%1=\"%2\" is not a length (a number with pt, in, mm, cm or "
+                                       "pc, or a bare number of points)")
+                                       .arg(QLatin1String(name), quoted(value)));
             return 0;
         }
         return *mm;
@@ -54,7 +54,7 @@ public:
         bool ok = false;
         const int number = value.toInt(&ok);
         if (!ok || number < 1) {
-            fail(Stock::tr("%1=\"%2\" is not a count of 1 or more")
+            fail(TemplateFileTexts::tr("%1=\"%2\" is not a count of 1 or more")
                      .arg(QLatin1String(name), quoted(value)));
             return 1;
         }
@@ -83,7 +83,8 @@ void readRectangle(QXmlStreamReader& xml, TemplateEntry& entry, Attributes& oute
     stock.round = corners.length("round", 0.0);
     if (!corners.fault().isEmpty()) {
         stock.round = 0;
-        stock.warnings << Stock::tr("the template %1 (%2): %3; its corners are taken as square")
+        stock.warnings << TemplateFileTexts::tr(
+                              "the template %1 (%2): %3; its corners are taken as square")
                               .arg(stock.name(), entry.where, corners.fault());
     }
     while (xml.readNextStartElement()) {
@@ -105,10 +106,10 @@ void readRectangle(QXmlStreamReader& xml, TemplateEntry& entry, Attributes& oute
         xml.skipCurrentElement();
     }
     if (stock.cell.isEmpty()) {
-        attributes.fail(Stock::tr("the label has no width or no height"));
+        attributes.fail(TemplateFileTexts::tr("the label has no width or no height"));
     }
     if (stock.layouts.isEmpty()) {
-        attributes.fail(Stock::tr("the label has no Layout"));
+        attributes.fail(TemplateFileTexts::tr("the label has no Layout"));
     }
     if (!attributes.fault().isEmpty()) {
         outer.fail(attributes.fault());
@@ -132,7 +133,7 @@ TemplateEntry readTemplate(QXmlStreamReader& xml, const QString& path) {
         stock.page = QSizeF(attributes.length("width"), attributes.length("height"));
     }
     if (stock.brand.isEmpty() || stock.part.isEmpty()) {
-        attributes.fail(Stock::tr("a Template needs a brand and a part"));
+        attributes.fail(TemplateFileTexts::tr("a Template needs a brand and a part"));
     }
     while (xml.readNextStartElement()) {
         if (xml.name().startsWith(QLatin1String("Label-")) && entry.shape.isEmpty()) {
@@ -145,7 +146,7 @@ TemplateEntry readTemplate(QXmlStreamReader& xml, const QString& path) {
         xml.skipCurrentElement();
     }
     if (entry.shape.isEmpty() && entry.equiv.isEmpty()) {
-        attributes.fail(Stock::tr("the Template holds no label"));
+        attributes.fail(TemplateFileTexts::tr("the Template holds no label"));
     }
     entry.fault = attributes.fault();
     return entry;
@@ -167,9 +168,10 @@ TemplateFile readTemplateText(const QByteArray& bytes, const QString& path) {
     TemplateFile result;
     QXmlStreamReader xml(bytes);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("Glabels-templates")) {
-        result.fault = Stock::tr("'%1' is not a template file (its outermost element is not "
-                                 "Glabels-templates)")
-                           .arg(path);
+        result.fault =
+            TemplateFileTexts::tr("'%1' is not a template file (its outermost element is not "
+                                  "Glabels-templates)")
+                .arg(path);
         return result;
     }
     while (xml.readNextStartElement()) {
@@ -180,7 +182,7 @@ TemplateFile readTemplateText(const QByteArray& bytes, const QString& path) {
         }
     }
     if (xml.hasError()) {
-        result.fault = Stock::tr("'%1' is not well-formed XML: %2 (line %3)")
+        result.fault = TemplateFileTexts::tr("'%1' is not well-formed XML: %2 (line %3)")
                            .arg(path, quoted(xml.errorString()))
                            .arg(xml.lineNumber());
     }
