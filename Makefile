@@ -49,9 +49,9 @@ tsan:
 	tools/install-deps.sh test
 	$(call configure,$(TSAN_DIR),-DCMAKE_BUILD_TYPE=Debug -DVELMORA_WERROR=ON -DVELMORA_TSAN=ON \
 		-DVELMORA_BUILD_BENCH=OFF)
-	cmake --build $(TSAN_DIR) -j $(JOBS) --target velmora-label tst_cli tst_sheets
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target velmora-label tst_cli tst_batch tst_outputs tst_sheets
 	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/support/tsan.supp halt_on_error=1 die_after_fork=0" \
-		ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R '^(cli|sheets)$$'
+		ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -R '^(cli|batch|outputs|sheets)$$'
 
 bench:
 	tools/install-deps.sh test
