@@ -16,12 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/libfuzzer.sh"
 suite=template_fuzz_smoke
 root=$(cd "$here/../.." && pwd)
-fuzz_work_folder "${2:-}"
-cxx=${CLANGXX:-clang++}
-packages="clang libclang-rt-14-dev qt6-base-dev"
-fuzz_check_toolchain "$cxx" "$packages"
-qt=$(pkg-config --cflags --libs Qt6Core Qt6Gui 2>/dev/null) ||
-    fuzz_unavailable "Qt6 Core/Gui not found" "$packages"
+fuzz_qt_toolchain "${2:-}"
 
 # Includes name their folder from the project's root.
 includes=(-I"$root")

@@ -1,5 +1,6 @@
 # Sourced by the fuzzing smoke suites: the work folder, the toolchain check and the bounded run
-# they share. Both need `suite` set and skip_or_fail.sh sourced, and call fuzz_work_folder first.
+# they share. Each needs `suite` set and skip_or_fail.sh sourced, and calls fuzz_work_folder
+# (or fuzz_qt_toolchain) first.
 
 fuzz_flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 
@@ -31,6 +32,18 @@ fuzz_check_toolchain() {
         >"$work/probe.cpp"
     "$1" "${fuzz_flags[@]}" "$work/probe.cpp" -o "$work/probe" 2>/dev/null ||
         fuzz_unavailable "$1 cannot link -fsanitize=fuzzer" "$2"
+}
+
+# The two suites that fuzz the project's Qt code: sets `work` as fuzz_work_folder does, `cxx`
+# (CLANGXX or clang++) once it links a fuzzer, and `qt`, the flags of Qt Core and Gui.
+# usage: fuzz_qt_toolchain [FOLDER]
+fuzz_qt_toolchain() {
+    fuzz_work_folder "$1"
+    cxx=${CLANGXX:-clang++}
+    local packages="clang libclang-rt-14-dev qt6-base-dev"
+    fuzz_check_toolchain "$cxx" "$packages"
+    qt=$(pkg-config --cflags --libs Qt6Core Qt6Gui 2>/dev/null) ||
+        fuzz_unavailable "Qt6 Core/Gui not found" "$packages"
 }
 
 # Runs the target for SECONDS over the grown corpus and the committed seeds, and exits 1 with
