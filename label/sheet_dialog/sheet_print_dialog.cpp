@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace label {
@@ -178,7 +181,9 @@ void SheetPrintDialog::build() {
     connect(search_, &QLineEdit::returnPressed, this, &SheetPrintDialog::chooseFirstMatch);
     connect(stockList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid()) {
+                // Only the user's own move in the list chooses: rows leaving it as the search
+                // narrows move its current row too.
+                if (current.isValid() && stockList_->hasFocus()) {
                     chooseStock(filter_->mapToSource(current).row());
                 }
             });

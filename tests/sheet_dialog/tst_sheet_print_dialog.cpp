@@ -60,12 +60,15 @@ struct Opened {
     bool used(int place) const {
         return places()->index(place - 1, 0).data(label::PlacesModel::UsedRole).toBool();
     }
-    void choose(const QString& part) const {
-        auto* search = control<QLineEdit>("用紙");
-        search->setFocus();
-        search->clear();
-        QTest::keyClicks(search, part);
-        QTest::keyClick(search, Qt::Key_Return);
+    void search(const QString& words) const {
+        auto* box = control<QLineEdit>("用紙");
+        box->setFocus();
+        box->clear();
+        QTest::keyClicks(box, words);
+    }
+    void choose(const QString& words) const {
+        search(words);
+        QTest::keyClick(control("用紙"), Qt::Key_Return);
     }
 
     DrawnLabel shown{};
@@ -156,7 +159,11 @@ void TestSheetPrintDialog::enterChoosesTheFirstMatch() {
     // A search that matches nothing leaves the stock as it was.
     opened.choose(QStringLiteral("名刺 L7160"));
     QCOMPARE(label::SheetSettings(file).stock(), QStringLiteral("Avery:L7160"));
-    opened.choose(QStringLiteral("名刺"));
+    // Typing narrows the list but chooses nothing, though the chosen row leaves the list.
+    opened.search(QStringLiteral("名刺"));
+    QCOMPARE(opened.control<QListView>("用紙の一覧")->model()->rowCount(), 1);
+    QCOMPARE(label::SheetSettings(file).stock(), QStringLiteral("Avery:L7160"));
+    QTest::keyClick(opened.control("用紙"), Qt::Key_Return);
     QCOMPARE(label::SheetSettings(file).stock(), QStringLiteral("Avery:8371"));
     QCOMPARE(opened.places()->rowCount(), 10);
 }
