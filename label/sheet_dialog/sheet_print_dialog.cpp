@@ -30,7 +30,9 @@ namespace label {
 
 namespace {
 
-const QString defaultStock = QStringLiteral("paper:A4");
+QString defaultStock() {
+    return QStringLiteral("paper:A4");
+}
 
 bool askToGoOn(const QString& warning, QWidget* parent) {
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
@@ -83,7 +85,7 @@ SheetPrintDialog::SheetPrintDialog(SheetDialogSetup setup, QWidget* parent)
         parent->window()->installEventFilter(this);
     }
     const int kept = stock_->rowOf(settings_.stock());
-    chooseStock(kept >= 0 ? kept : stock_->rowOf(defaultStock));
+    chooseStock(kept >= 0 ? kept : stock_->rowOf(defaultStock()));
 }
 
 SheetPrintDialog::~SheetPrintDialog() = default;

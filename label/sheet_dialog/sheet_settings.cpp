@@ -14,7 +14,9 @@ namespace label {
 
 namespace {
 
-const QString stockKey = QStringLiteral("sheet/stock");
+QString chosenStockKey() {
+    return QStringLiteral("sheet/stock");
+}
 
 // A stock's name may hold any character, '/' among them, which QSettings takes for a group.
 QString groupOf(const QString& stock) {
@@ -63,12 +65,12 @@ QString SheetSettings::standardFile() {
 
 QString SheetSettings::stock() const {
     const QSettings settings(file_, QSettings::IniFormat);
-    return settings.value(stockKey).toString();
+    return settings.value(chosenStockKey()).toString();
 }
 
 void SheetSettings::setStock(const QString& key) {
     QSettings settings(file_, QSettings::IniFormat);
-    settings.setValue(stockKey, key);
+    settings.setValue(chosenStockKey(), key);
     written(settings);
 }
 
