@@ -3,7 +3,6 @@
 #include "label/sheet/page_painter.h"
 #include "label/sheet_dialog/places_model.h"
 
-#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,7 +33,7 @@ std::vector<PageLabel> labelsOf(const PlacesModel& places) {
 
 } // namespace
 
-PlacesView::PlacesView(QWidget* parent) : QAbstractItemView(parent) {
+PlacesView::PlacesView(QWidget* parent) : QListView(parent) {
     setSelectionMode(SingleSelection);
     setSelectionBehavior(SelectItems);
     setEditTriggers(NoEditTriggers);
@@ -238,18 +237,18 @@ void PlacesView::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
-    QAbstractItemView::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
 void PlacesView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QAbstractItemView::currentChanged(current, previous);
+    // The list view tells a screen reader of the new current place.
+    QListView::currentChanged(current, previous);
     viewport()->update();
-    // A screen reader follows the current place as it follows the focus.
-    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
-        QAccessibleEvent event(this, QAccessible::Focus);
-        event.setChild(current.row());
-        QAccessible::updateAccessibility(&event);
-    }
+}
+
+void PlacesView::updateGeometries() {
+    // The whole page is always in view: nothing to scroll, whatever the list's own layout says.
+    QAbstractItemView::updateGeometries();
 }
 
 } // namespace label

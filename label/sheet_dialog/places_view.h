@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QAbstractItemView>
-
+#include <QListView>
 #include <QTransform>
 
 namespace label {
@@ -11,8 +10,9 @@ class PlacesModel;
 // The page of the chosen stock as it will print, each place an item: the labels drawn by the
 // sheet library's page painter at the view's scale, every place numbered, used places greyed.
 // A click, or Space on the current place, marks it used or free; the arrows move between
-// places as they lie on the page.
-class PlacesView final : public QAbstractItemView {
+// places as they lie on the page. A list view underneath, whose places a screen reader reads
+// as the items of a list; the geometry is all its own.
+class PlacesView final : public QListView {
     Q_OBJECT
 
 public:
@@ -40,6 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void updateGeometries() override;
 
 private:
     // Millimetres of the page to pixels of the viewport: the whole page, centred.

@@ -64,7 +64,16 @@ struct Opened {
         auto* box = control<QLineEdit>("用紙");
         box->setFocus();
         box->clear();
-        QTest::keyClicks(box, words);
+        // Japanese comes from an input method, as a whole word; QTest types only ASCII keys.
+        bool ascii = true;
+        for (const QChar letter : words) {
+            ascii = ascii && letter.unicode() < 0x80;
+        }
+        if (ascii) {
+            QTest::keyClicks(box, words);
+        } else {
+            box->insert(words);
+        }
     }
     void choose(const QString& words) const {
         search(words);
