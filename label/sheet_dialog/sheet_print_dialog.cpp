@@ -179,7 +179,10 @@ void SheetPrintDialog::build() {
         setTabOrder(order[i - 1], order[i]);
     }
 
-    connect(search_, &QLineEdit::textChanged, filter_, &StockFilterModel::setQuery);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& query) {
+        filter_->setQuery(query);
+        showChosenInList();
+    });
     connect(search_, &QLineEdit::returnPressed, this, &SheetPrintDialog::chooseFirstMatch);
     connect(stockList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
@@ -215,16 +218,21 @@ void SheetPrintDialog::chooseStock(int sourceRow) {
     const StockChoice& choice = stock_->choice(sourceRow);
     chosenLine_->setText(choiceLine(choice));
     places_->setSheet(choice.request, settings_.places(choice.key, choice.perPage));
-    const QModelIndex shown = filter_->mapFromSource(stock_->index(sourceRow));
-    if (shown.isValid() && stockList_->currentIndex() != shown) {
-        stockList_->setCurrentIndex(shown);
-    }
+    showChosenInList();
     try {
         settings_.setStock(choice.key);
     } catch (const platform::Failure& failure) {
         warn(failure.description());
     }
     showPlaces(places_->places());
+}
+
+void SheetPrintDialog::showChosenInList() {
+    const QModelIndex shown = filter_->mapFromSource(stock_->index(chosenRow_));
+    if (shown.isValid()) {
+        stockList_->setCurrentIndex(shown);
+        stockList_->scrollTo(shown);
+    }
 }
 
 void SheetPrintDialog::chooseFirstMatch() {

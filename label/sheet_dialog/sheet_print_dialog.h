@@ -60,6 +60,8 @@ private:
     void build();
     void chooseStock(int sourceRow);
     void chooseFirstMatch();
+    // The chosen stock current and in sight in the list, when the search leaves it there.
+    void showChosenInList();
     void readQueues();
     void showPlaces(const SheetPlaces& places);
     void keep(const SheetPlaces& places);

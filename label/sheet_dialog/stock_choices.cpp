@@ -118,13 +118,15 @@ bool matchesStock(const StockChoice& choice, const QString& query) {
 }
 
 QString choiceLine(const StockChoice& choice) {
+    // The description last, where a narrow list cuts it, since the figures are what tell
+    // sheets of one kind apart.
     QStringList parts{choice.part.isEmpty() ? choice.brand : choice.brand + u' ' + choice.part};
-    if (!choice.description.isEmpty()) {
-        parts << choice.description;
-    }
     parts << QStringLiteral("%1 × %2 mm")
                  .arg(millimetres(choice.label.width()), millimetres(choice.label.height()))
           << QStringLiteral("1 ページ %1 枚").arg(choice.perPage);
+    if (!choice.description.isEmpty()) {
+        parts << choice.description;
+    }
     return parts.join(QStringLiteral("　"));
 }
 

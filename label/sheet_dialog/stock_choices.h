@@ -37,7 +37,7 @@ QString searchText(const StockChoice& choice);
 // Whether every word of `query` is in the choice's search text, letter case ignored.
 bool matchesStock(const StockChoice& choice, const QString& query);
 
-// One line for the list: brand, part, description, label size and labels a page.
+// One line for the list: brand, part, label size, labels a page and description.
 QString choiceLine(const StockChoice& choice);
 
 } // namespace label

@@ -139,11 +139,11 @@ void TestSheetPlaces::entryTellsSizeAndCount() {
     const std::vector<label::StockChoice> choices = label::stockChoices(catalogue);
     const label::StockListModel model(choices);
     QCOMPARE(model.index(model.rowOf("avery:l7160")).data().toString(),
-             QStringLiteral("Avery L7160　Address Labels　64.0 × 38.1 mm　1 ページ 21 枚"));
+             QStringLiteral("Avery L7160　64.0 × 38.1 mm　1 ページ 21 枚　Address Labels"));
     QCOMPARE(model.index(model.rowOf("Avery:8371")).data().toString(),
-             QStringLiteral("Avery 8371　Business Cards　88.9 × 50.8 mm　1 ページ 10 枚"));
+             QStringLiteral("Avery 8371　88.9 × 50.8 mm　1 ページ 10 枚　Business Cards"));
     QCOMPARE(model.index(model.rowOf("roll")).data().toString(),
-             QStringLiteral("ロール紙　1 ページに 1 枚　75.1 × 15.3 mm　1 ページ 1 枚"));
+             QStringLiteral("ロール紙　75.1 × 15.3 mm　1 ページ 1 枚　1 ページに 1 枚"));
 }
 
 void TestSheetPlaces::placesAreNumberedInFillOrder() {
