@@ -162,9 +162,12 @@ void TestSheetPrintDialog::enterChoosesTheFirstMatch() {
     QCOMPARE(label::SheetSettings(file).stock(), QStringLiteral("Avery:L7160"));
     QCOMPARE(opened.places()->rowCount(), 21);
     QCOMPARE(opened.dialog->document().request.page, QSizeF(210, 297));
-    // Enter pressed no button: nothing was printed or refused.
+    // Enter presses no button: nothing is printed or refused, the sheet is not reset.
+    opened.control<QSpinBox>("開始位置")->setValue(3);
+    opened.choose(QStringLiteral("L7160"));
     QVERIFY(opened.told.isEmpty());
     QVERIFY(opened.dialog->isVisible());
+    QVERIFY(opened.used(2));
     // A search that matches nothing leaves the stock as it was.
     opened.choose(QStringLiteral("名刺 L7160"));
     QCOMPARE(label::SheetSettings(file).stock(), QStringLiteral("Avery:L7160"));
