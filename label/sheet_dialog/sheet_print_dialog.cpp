@@ -80,6 +80,7 @@ SheetPrintDialog::SheetPrintDialog(SheetDialogSetup setup, QWidget* parent)
     filter_->setSourceModel(stock_);
     places_ = new PlacesModel(this);
     build();
+    resize(sizeHint().expandedTo(QSize(960, 540)));
     catalogueNote_->setVisible(!catalogueInstalled(setup_.catalogue));
     if (parent != nullptr) {
         parent->window()->installEventFilter(this);
@@ -110,6 +111,9 @@ void SheetPrintDialog::build() {
 
     preview_ = named(new PlacesView, QStringLiteral("プレビュー"));
     preview_->setPlaces(places_);
+    preview_->setAccessibleDescription(
+        QStringLiteral("矢印キーで位置を選び、スペースキーで使用済みと空きを切り替えます。"
+                       "Delete キーで追加したラベルを外します。"));
     chosenLine_ = new QLabel;
     chosenLine_->setWordWrap(true);
     first_ = named(new QSpinBox, QStringLiteral("開始位置"));
@@ -263,7 +267,8 @@ void SheetPrintDialog::readQueues() {
         printers_->addItems(queues.names);
         printers_->setCurrentIndex(std::max<int>(0, queues.names.indexOf(queues.defaultName)));
         if (queues.names.isEmpty()) {
-            printerNote_->setText(QStringLiteral("プリンターが見つかりません。"));
+            printerNote_->setText(QStringLiteral(
+                "プリンターが見つかりません。プリンターを接続して設定してください。"));
         }
     } catch (const platform::Failure& failure) {
         printerNote_->setText(failure.description());
