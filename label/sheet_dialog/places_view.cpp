@@ -246,9 +246,4 @@ void PlacesView::currentChanged(const QModelIndex& current, const QModelIndex& p
     viewport()->update();
 }
 
-void PlacesView::updateGeometries() {
-    // The whole page is always in view: nothing to scroll, whatever the list's own layout says.
-    QAbstractItemView::updateGeometries();
-}
-
 } // namespace label

@@ -40,7 +40,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    void updateGeometries() override;
 
 private:
     // Millimetres of the page to pixels of the viewport: the whole page, centred.
