@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -110,6 +111,7 @@ private slots:
     void tabReachesEveryControl();
     void enterChoosesTheFirstMatch();
     void spaceAndClickToggleAPlace();
+    void previewShowsUsedPlacesAndTheLabels();
     void firstPlaceMarksThePlacesBefore();
     void copiesTellTheSheets();
     void cornersAreOffUntilChecked();
@@ -209,6 +211,41 @@ void TestSheetPrintDialog::spaceAndClickToggleAPlace() {
     QCOMPARE(label::SheetSettings(file).places(QStringLiteral("Avery:L7160"), 21).used,
              (std::set<int>{1, 3}));
     QCOMPARE(opened.control<QSpinBox>("開始位置")->value(), 2);
+}
+
+void TestSheetPrintDialog::previewShowsUsedPlacesAndTheLabels() {
+    const QTemporaryDir dir;
+    Opened opened(dir);
+    opened.choose(QStringLiteral("L7160"));
+    opened.control<QSpinBox>("開始位置")->setValue(5);
+    opened.control<QSpinBox>("部数")->setValue(2);
+    QAbstractItemView* preview = opened.preview();
+    const QImage page = preview->viewport()->grab().toImage();
+    // How many pixels of a place, away from its number, are of each kind.
+    const auto count = [&](int place, const std::function<bool(QColor)>& kind) {
+        QRect cell = preview->visualRect(opened.places()->index(place - 1, 0));
+        cell.setTop(cell.top() + cell.height() / 3);
+        int found = 0;
+        for (int y = cell.top(); y < cell.bottom(); ++y) {
+            for (int x = cell.left() + 2; x < cell.right() - 2; ++x) {
+                found += kind(page.pixelColor(x, y)) ? 1 : 0;
+            }
+        }
+        return found;
+    };
+    const auto grey = [](QColor c) { return c.red() < 200 && c.red() == c.blue(); };
+    // Background 0's bar, #752219.
+    const auto bar = [](QColor c) { return c.red() > c.green() + 40 && c.red() > c.blue() + 40; };
+    const auto any = [](QColor /*c*/) { return true; };
+    // Used places are greyed all over; free ones are white paper, with or without a label.
+    QVERIFY(count(1, grey) > count(1, any) / 2);
+    QVERIFY(count(4, grey) > count(4, any) / 2);
+    QCOMPARE(count(6, grey), 0);
+    QCOMPARE(count(9, grey), 0);
+    QVERIFY(count(5, bar) > 50);
+    QVERIFY(count(6, bar) > 50);
+    QCOMPARE(count(7, bar), 0);
+    QCOMPARE(count(1, bar), 0);
 }
 
 void TestSheetPrintDialog::firstPlaceMarksThePlacesBefore() {
