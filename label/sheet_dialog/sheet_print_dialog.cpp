@@ -100,8 +100,9 @@ void SheetPrintDialog::build() {
     stockList_->setUniformItemSizes(true);
     stockList_->setMinimumWidth(360);
     catalogueNote_ = new QLabel(QStringLiteral(
-        "市販のラベル用紙のカタログがインストールされていないため、標準の用紙だけを表示して"
-        "います。市販の用紙を選ぶには glabels-data パッケージをインストールしてください。"));
+        "市販のラベル用紙のカタログがインストールされていないため、標準の用紙とお使いの"
+        "テンプレートだけを表示しています。市販の用紙を選ぶには glabels-data "
+        "パッケージをインストールしてください。"));
     catalogueNote_->setWordWrap(true);
     auto* stockColumn = new QVBoxLayout;
     stockColumn->addWidget(caption(QStringLiteral("用紙(&S):"), search_));
@@ -241,6 +242,15 @@ void SheetPrintDialog::showChosenInList() {
 
 void SheetPrintDialog::chooseFirstMatch() {
     if (filter_->rowCount() == 0) {
+        // With a catalogue the empty list says enough; without one, the stock searched for
+        // may well exist, so the user is told where it would come from.
+        if (catalogueNote_->isVisibleTo(this)) {
+            warn(QStringLiteral("「%1」に合う用紙はありません。市販のラベル用紙のカタログが"
+                                "インストールされていないためです。glabels-data パッケージを"
+                                "インストールしてから、もう一度「シートに印刷...」を開いて"
+                                "ください。")
+                     .arg(search_->text().simplified()));
+        }
         return;
     }
     const QModelIndex first = filter_->index(0, 0);

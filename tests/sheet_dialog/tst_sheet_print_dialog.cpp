@@ -350,9 +350,16 @@ void TestSheetPrintDialog::catalogueMissingIsSaid() {
     // The named sheets are there to choose.
     without.choose(QStringLiteral("A5"));
     QCOMPARE(without.dialog->document().request.page, QSizeF(148, 210));
+    QVERIFY(without.told.isEmpty());
+    // A search that finds nothing says where the stock would come from.
+    without.choose(QStringLiteral("J8160"));
+    QCOMPARE(without.told.size(), 1);
+    QVERIFY(without.told.front().contains(QStringLiteral("glabels-data")));
     const QTemporaryDir other;
     const Opened with(other, true);
     QVERIFY(!noteShown(with));
+    with.choose(QStringLiteral("J8160"));
+    QVERIFY(with.told.isEmpty());
 }
 
 void TestSheetPrintDialog::printWithoutPrinterTellsAndMarksNothing() {
