@@ -121,7 +121,7 @@ int makeOne(const cli::Invocation& run) {
     try {
         // Only the one background this label needs: decoding all five is start-up time.
         platform::Canvas canvas;
-        const std::vector<label::Overrun> overruns = cli::make(
+        const std::vector<label::Overrun> overruns = cli::drawAndWrite(
             label, cli::canvasBackground(label.background), canvas, rules, cli::Flush::Now);
         if (!run.quiet) {
             for (const QString& line : cli::describeOverruns(overruns)) {

@@ -21,9 +21,9 @@ namespace cli {
 // Rows still being drawn are held exactly, with their lines. Rows already written are held
 // only as a filter of a few bits each, so a million rows cost about a megabyte: a hit there is
 // confirmed on disk, where a label this batch wrote is a file changed since the batch began.
-class SeenOutputs {
+class ClaimedFiles {
 public:
-    SeenOutputs();
+    ClaimedFiles();
 
     struct Claim {
         QByteArray key;                  // to release once the row is done

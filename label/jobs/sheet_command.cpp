@@ -60,7 +60,8 @@ QString summaryOf(const SheetOutcome& outcome, const label::SheetRequest& reques
 
 } // namespace
 
-std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowReport::Say& say) {
+std::variant<SheetReport, QString> runSheets(const SheetJob& job,
+                                             const RowReport::WriteLine& writeLine) {
     const bool toStandardOutput = job.output == u"-";
     const QString path = toStandardOutput
                              ? job.output
@@ -94,10 +95,10 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
         if (const auto* problem = std::get_if<QString>(&read)) {
             return QStringLiteral("%1: %2").arg(csv->shownName, *problem);
         }
-        const BatchRows batch = std::get<BatchRows>(std::move(read));
-        rows = batch.next;
-        ignoredColumns = batch.ignoredColumns;
-        whereItIs = [size = csv->size, bytesRead = batch.bytesRead](qint64 done) {
+        const BatchRows csvRows = std::get<BatchRows>(std::move(read));
+        rows = csvRows.next;
+        ignoredColumns = csvRows.ignoredColumns;
+        whereItIs = [size = csv->size, bytesRead = csvRows.bytesRead](qint64 done) {
             return BatchProgress{done, bytesRead(), size, std::nullopt};
         };
         if (!csv->standardInput) {
@@ -116,7 +117,7 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
 
     QElapsedTimer clock;
     clock.start();
-    RowReport report(csv ? csv->shownName : QString(), job.quiet, say);
+    RowReport report(csv ? csv->shownName : QString(), job.quiet, writeLine);
     if (!ignoredColumns.message.isEmpty()) {
         report.warned(ignoredColumns);
     }

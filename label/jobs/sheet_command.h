@@ -31,8 +31,9 @@ struct SheetReport {
     bool allWritten = false;
 };
 
-// Reads the rows and writes the PDF; each row's problem and warning goes through `say` as it
+// Reads the rows and writes the PDF; each row's problem and warning goes through `writeLine` as it
 // is found. A usage error is the message alone.
-std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowReport::Say& say);
+std::variant<SheetReport, QString> runSheets(const SheetJob& job,
+                                             const RowReport::WriteLine& writeLine);
 
 } // namespace cli
