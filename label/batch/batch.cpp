@@ -24,7 +24,7 @@
 
 #include <pthread.h>
 
-namespace cli {
+namespace label::batch {
 
 namespace {
 
@@ -637,4 +637,4 @@ std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inpu
     return pipeline.run(workers, report);
 }
 
-} // namespace cli
+} // namespace label::batch

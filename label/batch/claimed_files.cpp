@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-namespace cli {
+namespace label::batch {
 
 namespace {
 
@@ -134,4 +134,4 @@ void ClaimedFiles::release(const QByteArray& key) {
     inFlight_.remove(key);
 }
 
-} // namespace cli
+} // namespace label::batch

@@ -12,7 +12,7 @@
 #include <sys/types.h>
 #include <time.h>
 
-namespace cli {
+namespace label::batch {
 
 // The files a batch has claimed, so that a second row naming one of them by any path is
 // refused. A file is known by its folder's device and inode plus its name, so an alias folder
@@ -63,4 +63,4 @@ private:
     QHash<QByteArray, qint64> inFlight_;
 };
 
-} // namespace cli
+} // namespace label::batch

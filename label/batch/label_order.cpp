@@ -16,7 +16,7 @@
 
 #include <cstring>
 
-namespace cli {
+namespace label::batch {
 
 label::LabelTexts textsLeftOut(bool editorTexts) {
     return editorTexts ? label::startupTexts() : label::LabelTexts{};
@@ -266,4 +266,4 @@ std::vector<label::Overrun> drawAndWrite(const CheckedLabel& checked, const QIma
     return overruns;
 }
 
-} // namespace cli
+} // namespace label::batch

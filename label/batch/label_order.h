@@ -21,7 +21,7 @@ namespace platform {
 class Canvas;
 }
 
-namespace cli {
+namespace label::batch {
 
 // One label as the user wrote it down: on the command line or in one row of a file. A text
 // left out is empty, as in every merge tool.
@@ -101,4 +101,4 @@ std::vector<label::Overrun> drawAndWrite(const CheckedLabel& checked, const QIma
                                          platform::Canvas& canvas, const OutputRules& rules,
                                          Flush flush = Flush::Batched);
 
-} // namespace cli
+} // namespace label::batch

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace cli {
+namespace label::batch {
 
 QString warningLine(const QString& message) {
     return QCoreApplication::translate("RowReport", "warning: %1").arg(message);
@@ -44,4 +44,4 @@ void RowReport::end() {
     bar_.reset();
 }
 
-} // namespace cli
+} // namespace label::batch

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-namespace cli {
+namespace label::batch {
 
 // A warning as the program words it.
 QString warningLine(const QString& message);
@@ -37,4 +37,4 @@ private:
     std::optional<ProgressBar> bar_;
 };
 
-} // namespace cli
+} // namespace label::batch
