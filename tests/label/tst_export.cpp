@@ -96,6 +96,8 @@ const std::pair<QString, QString> failureCauses[] = {
     {"file too large", "ファイルの大きさの上限"},
     {"name too long", "名前が長すぎます"},
     {"NUL in the name", "NUL 文字"},
+    {"file busy", "ファイルが使用中です"},
+    {"character not taken", "使えない文字が名前にあります"},
 };
 
 // Set for a row run again in a process of its own: the folder to save into, prepared there.
@@ -379,6 +381,14 @@ private slots:
             command = {"env"};
             variables = withFailingCalls({"VELMORA_SHIM_FOLDER=" + folder,
                                           QString("VELMORA_SHIM_WRITE_ERROR=%1").arg(EDQUOT)});
+        } else if (where == "file busy") {
+            command = {"env"};
+            variables = withFailingCalls({"VELMORA_SHIM_FOLDER=" + folder,
+                                          QString("VELMORA_SHIM_WRITE_ERROR=%1").arg(EBUSY)});
+        } else if (where == "character not taken") {
+            command = {"env"};
+            variables = withFailingCalls({"VELMORA_SHIM_FOLDER=" + folder,
+                                          QString("VELMORA_SHIM_CREATE_ERROR=%1").arg(EILSEQ)});
         } else if (where == "no permission" && geteuid() == 0) {
             // Permissions do not hold for root.
             command = {"env"};
