@@ -138,12 +138,12 @@ QString saveFailureExplanation(int error, const QString& folder, const QString& 
 }
 
 QString saveFailureReason(int error, const QString& folder) {
-    const QString explanation =
+    QString reason =
         saveFailureExplanation(error, folder, QString::fromLocal8Bit(std::strerror(error)));
     if (notAFile(error)) {
-        return explanation + translated(QT_TRANSLATE_NOOP("SaveReason", " Give another name."));
+        reason += translated(QT_TRANSLATE_NOOP("SaveReason", " Give another name."));
     }
-    return explanation;
+    return reason;
 }
 
 } // namespace platform
