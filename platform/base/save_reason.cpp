@@ -81,13 +81,13 @@ QString translated(const char* words) {
 
 // An error of no known cause: beside the system's words there is only what happened to say;
 // without them, where to look.
-QString unknownCause(const QString& systemWords) {
-    if (systemWords.isEmpty()) {
+QString unknownCause(const QString& bracketedWords) {
+    if (bracketedWords.isEmpty()) {
         return translated(QT_TRANSLATE_NOOP(
             "SaveReason", "Check the folder, the free space and the permission to write."));
     }
     return translated(QT_TRANSLATE_NOOP("SaveReason", "Writing stopped part way%2."))
-        .replace(QLatin1String("%2"), systemWords);
+        .replace(QLatin1String("%2"), bracketedWords);
 }
 
 QString nodeName(mode_t type) {

@@ -17,17 +17,11 @@ namespace platform {
 
 namespace {
 
-// Whatever the locale: the toolkit's own texts and the libraries' messages in the window's
-// language.
 void useJapaneseInterface(QApplication& app) {
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_ja"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(translator);
-    }
-    auto* own = new QTranslator(&app);
-    if (own->load(QStringLiteral(":/i18n/velmora-label_ja.qm"))) {
-        QApplication::installTranslator(own);
     }
     QFont uiFont;
     uiFont.setFamilies(fonts::japaneseGothic());

@@ -1,6 +1,7 @@
 #include "tests/support/label_program.h"
 
 #include "platform/base/save_reason.h"
+#include "platform/window/japanese_catalogue.h"
 
 using namespace velmora_test::program;
 
@@ -178,7 +179,8 @@ private slots:
         const Run run = runProgram({"--number", "7", "-o", output, "--force"}, dir_.path(),
                                    {.prefix = prefix, .lang = QStringLiteral("ja_JP.UTF-8")});
         QVERIFY2(run.exitCode == 1, qPrintable(run.err));
-        // As the editor's window says it: this suite runs under the window's run time.
+        // As the editor's window says it.
+        const platform::JapaneseCatalogue catalogue;
         QString window = platform::saveFailureReason(error, folder);
         if (variable.isEmpty()) {
             window.truncate(window.lastIndexOf(u'。', -2) + 1); // its advice, not the renderer's

@@ -8,6 +8,7 @@
 #include "platform/draw/bitmap.h"
 #include "platform/print/module_loader.h"
 #include "platform/window/commondialog.h"
+#include "platform/window/japanese_catalogue.h"
 #include "platform/window/picturebox.h"
 
 #include <QBuffer>
@@ -185,6 +186,7 @@ QList<QImage> sampleLabels() {
 class ExportTest : public QObject {
     Q_OBJECT
 
+    const platform::JapaneseCatalogue catalogue_; // as the editor installs it
     QStringList messages_;
     ScriptedSaveDialog::Log log_;
     std::unique_ptr<label::Form1> form_;

@@ -2,6 +2,7 @@
 
 #include "platform/base/atomic_file.h"
 #include "platform/base/save_reason.h"
+#include "platform/window/japanese_catalogue.h"
 
 #include <QRegularExpression>
 
@@ -33,9 +34,11 @@ bool japanese(QString message, const QString& folder, int error) {
 class SaveReasonTest : public QObject {
     Q_OBJECT
 
+    const platform::JapaneseCatalogue catalogue_; // as the editor installs it
+
 private slots:
     // The window is Japanese whatever the locale, and so is every cause of a failed save in it
-    // and in the renderer's Japanese, under the translators the window's run time installs.
+    // and in the renderer's Japanese, under the catalogue the editor installs.
     void everyCauseReadsInJapanese_data() {
         QTest::addColumn<int>("error");
         for (const int error : errorNumbers()) {
