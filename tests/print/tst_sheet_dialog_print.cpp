@@ -143,6 +143,7 @@ private slots:
 
     void copiesGoToTheFreePlacesAndTheNextPrintGoesOn();
     void composedSheetPrintsEachLabelAtItsPlace();
+    void otherPaperIsSaidBeforePrinting();
     void refusedJobMarksNothing();
     void savedPdfMarksNothing();
 
@@ -164,6 +165,7 @@ private:
     label::DrawnLabel shown_;
     QStringList told_;
     QStringList warned_;
+    bool goOn_ = true;
 };
 
 void TestSheetDialogPrint::init() {
@@ -171,6 +173,7 @@ void TestSheetDialogPrint::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     told_.clear();
     warned_.clear();
+    goOn_ = true;
     shown_ = labelNumbered(QStringLiteral("K7"));
     platform::Runtime::instance().setMessageBox(std::make_unique<RecordingMessageBox>(told_));
     open();
@@ -193,7 +196,7 @@ void TestSheetDialogPrint::open() {
     setup.catalogue = sheet_dialog_test::writeCatalogue(*dir_);
     setup.goOnDespite = [this](const QString& warning, QWidget* /*parent*/) {
         warned_.append(warning);
-        return true;
+        return goOn_;
     };
     dialog_ = new label::SheetPrintDialog(std::move(setup), window_.get());
     dialog_->reopen();
@@ -278,6 +281,26 @@ void TestSheetDialogPrint::composedSheetPrintsEachLabelAtItsPlace() {
     const label::SheetPlaces after = placesInSettings();
     QCOMPARE(after.used, (std::set<int>{1, 2, 3}));
     QVERIFY(after.composed.empty());
+}
+
+void TestSheetDialogPrint::otherPaperIsSaidBeforePrinting() {
+    choose(QStringLiteral("L7160"));
+    auto* printers = control<QComboBox>("プリンター");
+    printers->setCurrentText(private_cups::queueName(private_cups::Queue::Letter));
+    QCOMPARE(printers->currentText(), private_cups::queueName(private_cups::Queue::Letter));
+    // Asked, and declined: no job, nothing marked.
+    goOn_ = false;
+    control<QPushButton>("印刷")->click();
+    QCOMPARE(warned_.size(), 1);
+    QVERIFY(told_.isEmpty());
+    QCOMPARE(jobFiles(private_cups::Queue::Letter), QStringList());
+    QCOMPARE(placesInSettings().used, std::set<int>{});
+    // Asked again, and printed on the stock's paper all the same.
+    goOn_ = true;
+    control<QPushButton>("印刷")->click();
+    QCOMPARE(warned_.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(jobFiles(private_cups::Queue::Letter).size(), 1, jobArrivalLimitMs);
+    QCOMPARE(placesInSettings().used, std::set<int>{1});
 }
 
 void TestSheetDialogPrint::refusedJobMarksNothing() {
