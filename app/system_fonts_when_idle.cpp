@@ -123,11 +123,21 @@ bool useTheSystemsFaces(const QList<QFont>& fonts) {
     return true;
 }
 
-// A copy of `font` with a record of its own of the faces found for it: a plain copy shares it,
-// and the record belongs to the thread that uses it.
+// A font of its own for the loader, asking for the faces `font` asks for. A copy would share the
+// toolkit's record of the faces found for the font, which belongs to the thread that uses it (and
+// some setters keep sharing it); a fresh font gets a record of its own at its first setting.
 QFont ownCopy(const QFont& font) {
-    QFont copy(font);
-    copy.setKerning(font.kerning());
+    QFont copy;
+    copy.setFamilies(font.families());
+    copy.setStyle(font.style());
+    copy.setWeight(font.weight());
+    copy.setStretch(font.stretch());
+    copy.setStyleHint(font.styleHint(), font.styleStrategy());
+    if (font.pixelSize() > 0) {
+        copy.setPixelSize(font.pixelSize());
+    } else {
+        copy.setPointSizeF(font.pointSizeF());
+    }
     return copy;
 }
 
