@@ -31,11 +31,12 @@ DeclaredOption itemOption(label::TextItem item) {
             : QCoreApplication::translate("Invocation", "Line %1 (up to %2 characters).")
                   .arg(static_cast<int>(item))
                   .arg(most);
-    return {itemKey(item), help, QStringLiteral("TEXT"), {{fromCsv, Refusal::CsvColumn}}};
+    return {
+        label::batch::itemKey(item), help, QStringLiteral("TEXT"), {{fromCsv, Refusal::CsvColumn}}};
 }
 
 std::variant<QByteArray, QString> encodingNamed(const QString& name) {
-    if (const std::optional<QByteArray> encoding = knownEncoding(name)) {
+    if (const std::optional<QByteArray> encoding = label::batch::knownEncoding(name)) {
         return *encoding;
     }
     return QCoreApplication::translate(
@@ -44,8 +45,8 @@ std::variant<QByteArray, QString> encodingNamed(const QString& name) {
         .arg(name);
 }
 
-std::variant<Format, QString> formatOf(const QString& name) {
-    if (const std::optional<Format> format = formatNamed(name)) {
+std::variant<label::batch::Format, QString> formatOf(const QString& name) {
+    if (const std::optional<label::batch::Format> format = label::batch::formatNamed(name)) {
         return *format;
     }
     return QCoreApplication::translate("Invocation", "--format takes bmp or png");
@@ -135,14 +136,14 @@ struct Options {
                            "HEADER, as the header writes it, in any language; repeat "
                            "for more."),
                        "KEY=HEADER", {{fromOptions, Refusal::OnlyFromCsv}})
-            .parsedBy(headerNames);
+            .parsedBy(label::batch::headerNames);
     DeclaredOption columns =
         DeclaredOption("columns",
                        QCoreApplication::translate(
                            "Invocation", "The CSV has no header: its columns in order, such as "
                                          "number,line1,,line2 (an empty name skips that field)."),
                        "LIST", {{fromOptions, Refusal::OnlyFromCsv}})
-            .parsedBy(fixedColumns)
+            .parsedBy(label::batch::fixedColumns)
             .notWith(Conflict::ColumnsWithColumn, {{"column"}});
     DeclaredOption jobs =
         DeclaredOption(
@@ -222,9 +223,10 @@ QString durability() {
 }
 
 // The one label the command line describes.
-LabelOrder orderFromOptions(const QCommandLineParser& parser, const Options& options) {
-    LabelOrder order;
-    order.texts = textsLeftOut(parser.isSet(options.editorTexts));
+label::batch::LabelOrder orderFromOptions(const QCommandLineParser& parser,
+                                          const Options& options) {
+    label::batch::LabelOrder order;
+    order.texts = label::batch::textsLeftOut(parser.isSet(options.editorTexts));
     order.output = parser.value(options.output);
     if (parser.isSet(options.background)) {
         order.background = parser.value(options.background);
@@ -298,7 +300,7 @@ Mode modeOf(const QCommandLineParser& parser, const Options& options, const Prin
 
 // Which field of the CSV is which column: --column, or --columns for a file without a header.
 std::optional<QString> readColumns(const QCommandLineParser& parser, const Options& options,
-                                   CsvReading& reading) {
+                                   label::batch::CsvReading& reading) {
     reading.strict = parser.isSet(options.strict);
     if (std::optional<QString> conflict =
             conflictingOption(parser, declared(options), {Conflict::ColumnsWithColumn})) {
@@ -317,7 +319,7 @@ std::optional<QString> readRules(const QCommandLineParser& parser, const Options
     run.rules.strict = parser.isSet(options.strict);
     run.quiet = parser.isSet(options.quiet);
     run.output = parser.value(options.output);
-    run.reading.leftOut = textsLeftOut(parser.isSet(options.editorTexts));
+    run.reading.leftOut = label::batch::textsLeftOut(parser.isSet(options.editorTexts));
     if (std::optional<QString> problem =
             readValue(parser, options.encoding, run.reading.encoding)) {
         return problem;
@@ -361,8 +363,8 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
     if (run.mode == Mode::Batch) {
         // A CSV may come from anyone; what the user typed is theirs.
         run.rules.confined = !parser.isSet(options.allowOutside);
-        run.rules.baseFolder = FolderHandle::open(run.rules.base.absolutePath());
-        run.jobs = defaultJobs();
+        run.rules.baseFolder = label::batch::FolderHandle::open(run.rules.base.absolutePath());
+        run.jobs = label::batch::defaultJobs();
         if (std::optional<QString> problem = readValue(parser, options.jobs, run.jobs)) {
             return problem;
         }
@@ -391,7 +393,7 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
         run.print = std::get<PrintSettings>(std::move(settings));
         // A label the editor could not have drawn is the user's to fix before anything is sent.
         if (run.mode == Mode::PrintLabel || run.mode == Mode::PrintSheet) {
-            const std::variant<int, QString> drawable = checkDrawing(run.single);
+            const std::variant<int, QString> drawable = label::batch::checkDrawing(run.single);
             if (const auto* problem = std::get_if<QString>(&drawable)) {
                 return *problem;
             }
