@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace platform::fonts {
+
+// `byFile` (each file's own rules, as systemRulesByFile gives them) without the rules that can
+// never change a pattern when every family a pattern is made with is among `queried` and every
+// face's family among `faces`: an alias, or a match on patterns or on fonts, one of whose tests
+// asks for a family that no pattern can hold when the rule's turn comes (it is neither asked for
+// nor put there by an earlier rule kept). Whatever the reading cannot be sure of is kept: tests
+// of another form, families edited in from anything but a plain string, names whose case
+// folding might differ from fontconfig's, rules on scanned fonts, every other element.
+std::vector<QString> rulesReachedBy(const std::vector<QString>& byFile, const QStringList& queried,
+                                    const QStringList& faces);
+
+} // namespace platform::fonts
