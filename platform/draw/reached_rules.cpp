@@ -64,6 +64,13 @@ private:
     bool anything_ = false;
 };
 
+// A family an alias puts in, and its element's text in the file's own elements.
+struct Alternative {
+    QString family;
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+
 struct Rule {
     enum class On { Patterns, Fonts, Other };
     On on = On::Other;
@@ -71,6 +78,13 @@ struct Rule {
     QStringList asked;
     QStringList put;
     bool putsAnything = false;
+    // An alias's lists of families (prefer, accept, default), in order, and whether each list
+    // goes before the family the alias found.
+    std::vector<std::pair<bool, std::vector<Alternative>>> lists;
+    // The strings of every test of a family, and whether each such test's outcome can only
+    // change with the presence of its string or with the first family.
+    QStringList tested;
+    bool testsByPresence = true;
     // Its text in the file's own elements.
     qsizetype start = 0;
     qsizetype end = 0;
@@ -97,10 +111,20 @@ void readAlias(QXmlStreamReader& reader, Rule& rule) {
         if (name == u"family") {
             ++families;
             rule.asked << reader.readElementText();
+            rule.tested << rule.asked.back();
         } else if (name == u"prefer" || name == u"accept" || name == u"default") {
-            while (reader.readNextStartElement()) {
+            rule.lists.emplace_back(name == u"prefer", std::vector<Alternative>{});
+            for (;;) {
+                Alternative alternative;
+                alternative.start = static_cast<qsizetype>(reader.characterOffset());
+                if (!reader.readNextStartElement()) {
+                    break;
+                }
                 if (reader.name() == u"family") {
-                    rule.put << reader.readElementText();
+                    alternative.family = reader.readElementText();
+                    alternative.end = static_cast<qsizetype>(reader.characterOffset());
+                    rule.put << alternative.family;
+                    rule.lists.back().second.push_back(std::move(alternative));
                 } else {
                     rule.putsAnything = true;
                     reader.skipCurrentElement();
@@ -141,6 +165,18 @@ void readTest(QXmlStreamReader& reader, QStringView matchTarget, Rule& rule) {
     }
     if (askFamily && values == 1 && string) {
         rule.asked << *string;
+    }
+    if (attributes.value(QLatin1String("name")) == u"family") {
+        // Equal to the string somewhere, or as the first family, or not equal to it anywhere.
+        const bool eq = compare.isEmpty() || compare == u"eq";
+        const bool byPresence = (eq && qual != u"all") ||
+                                (compare == u"not_eq" && qual == u"first") ||
+                                (compare == u"not_eq" && qual == u"all");
+        if (values == 1 && string && byPresence) {
+            rule.tested << *string;
+        } else {
+            rule.testsByPresence = false;
+        }
     }
 }
 
@@ -224,6 +260,56 @@ void keepReached(std::vector<std::vector<Rule>>& files, Rule::On on, Families& f
     }
 }
 
+// Whether families may be left out of the aliases kept: only if every test of a family is one
+// whose outcome a family neither tested nor first cannot change, and no rule kept puts in
+// families from anything but strings.
+bool alternativesMayGo(const std::vector<std::vector<Rule>>& files,
+                       const std::vector<std::vector<bool>>& kept) {
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        for (std::size_t i = 0; i < files[file].size(); ++i) {
+            const Rule& rule = files[file][i];
+            if (kept[file][i] && (rule.putsAnything || !rule.testsByPresence)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The ranges of `rule`'s text to leave out: the families of its lists that `needed` cannot
+// hold, but the first of a list put before the family found (it becomes the pattern's first
+// family where that one was first, and the toolkit reads the first family) and one of each list.
+std::vector<std::pair<qsizetype, qsizetype>> unneededAlternatives(const Rule& rule,
+                                                                  const Families& needed) {
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;
+    for (const auto& [before, alternatives] : rule.lists) {
+        std::vector<std::pair<qsizetype, qsizetype>> list;
+        for (std::size_t k = 0; k < alternatives.size(); ++k) {
+            const Alternative& alternative = alternatives[k];
+            if (!(before && k == 0) && !needed.mayHold(alternative.family)) {
+                list.emplace_back(alternative.start, alternative.end);
+            }
+        }
+        if (!list.empty() && list.size() == alternatives.size()) {
+            list.erase(list.begin());
+        }
+        ranges.insert(ranges.end(), list.begin(), list.end());
+    }
+    return ranges;
+}
+
+QString textWithout(QStringView text, const std::vector<std::pair<qsizetype, qsizetype>>& ranges,
+                    qsizetype offset) {
+    QString kept;
+    qsizetype from = 0;
+    for (const auto& [start, end] : ranges) {
+        kept += text.mid(from, start - offset - from);
+        from = end - offset;
+    }
+    kept += text.mid(from);
+    return kept;
+}
+
 } // namespace
 
 std::vector<QString> rulesReachedBy(const std::vector<QString>& byFile, const QStringList& queried,
@@ -252,13 +338,31 @@ std::vector<QString> rulesReachedBy(const std::vector<QString>& byFile, const QS
         fonts.add(family);
     }
     keepReached(files, Rule::On::Fonts, fonts, kept);
+    // A family no face is named and no test asks for only moves the faces' places in a
+    // pattern's families, all alike: fontconfig ranks a face by the first place of a name it
+    // has, so such families can be left out of the aliases kept.
+    const bool trimming = alternativesMayGo(files, kept);
+    Families needed;
+    for (const QString& family : faces) {
+        needed.add(family);
+    }
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        for (std::size_t i = 0; i < files[file].size(); ++i) {
+            for (const QString& family : kept[file][i] ? files[file][i].tested : QStringList{}) {
+                needed.add(family);
+            }
+        }
+    }
     std::vector<QString> reached;
     for (std::size_t file = 0; file < files.size(); ++file) {
         QString own;
         for (std::size_t i = 0; i < files[file].size(); ++i) {
             if (kept[file][i]) {
                 const Rule& rule = files[file][i];
-                own += QStringView(wrapped[file]).mid(rule.start, rule.end - rule.start);
+                const QStringView text =
+                    QStringView(wrapped[file]).mid(rule.start, rule.end - rule.start);
+                own += trimming ? textWithout(text, unneededAlternatives(rule, needed), rule.start)
+                                : text.toString();
             }
         }
         reached.push_back(std::move(own));

@@ -14,6 +14,10 @@ namespace platform::fonts {
 // nor put there by an earlier rule kept). Whatever the reading cannot be sure of is kept: tests
 // of another form, families edited in from anything but a plain string, names whose case
 // folding might differ from fontconfig's, rules on scanned fonts, every other element.
+// The aliases kept also lose the families they put in that no face is named and no test of a
+// rule kept asks for (all but the first family of a list put before the one found, and one
+// family of each list), where every test of a family is one such families cannot change.
+// What is left gives every pattern the same first family and the faces the same ranks.
 std::vector<QString> rulesReachedBy(const std::vector<QString>& byFile, const QStringList& queried,
                                     const QStringList& faces);
 

@@ -10,6 +10,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -50,8 +51,14 @@ std::unique_ptr<FcConfig, ConfigRelease> configurationOf(const std::vector<QStri
     return config;
 }
 
-// The pattern of `family`, or of the language alone, once `config`'s rules are applied.
-QByteArray substituted(FcConfig* config, const QString& family) {
+QString folded(QString name) {
+    return name.remove(u' ').toCaseFolded();
+}
+
+// What of the pattern of `family` (or of the language alone) once `config`'s rules are applied
+// can tell faces named `faces` apart: its first family, those of its families the faces are
+// named, in order, and all it holds besides families.
+QByteArray substituted(FcConfig* config, const QString& family, const QStringList& faces) {
     const std::unique_ptr<FcPattern, PatternRelease> pattern(FcPatternCreate());
     if (family.isEmpty()) {
         FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
@@ -60,8 +67,19 @@ QByteArray substituted(FcConfig* config, const QString& family) {
                            reinterpret_cast<const FcChar8*>(family.toUtf8().constData()));
     }
     FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+    QStringList named;
+    FcChar8* value = nullptr;
+    for (int i = 0; FcPatternGetString(pattern.get(), FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+        const QString one = QString::fromUtf8(reinterpret_cast<const char*>(value));
+        if (i == 0 || std::any_of(faces.begin(), faces.end(), [&](const QString& face) {
+                return folded(face) == folded(one);
+            })) {
+            named << one;
+        }
+    }
+    FcPatternDel(pattern.get(), FC_FAMILY);
     FcChar8* text = FcNameUnparse(pattern.get());
-    QByteArray unparsed(reinterpret_cast<const char*>(text));
+    QByteArray unparsed = named.join(u',').toUtf8() + " | " + reinterpret_cast<const char*>(text);
     FcStrFree(text);
     return unparsed;
 }
@@ -161,6 +179,56 @@ private slots:
         QVERIFY(!reader.hasError());
     }
 
+    // Families no face is named and no test asks for leave the aliases kept, but for the first
+    // of a list put before the family found and one of each list; not where a test's outcome
+    // could change with them.
+    void unneededFamiliesLeaveTheAliases_data() {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("dropped");
+        const QString lists = QStringLiteral(
+            "<alias><family>LCARS</family><prefer><family>First</family><family>Face</family>"
+            "<family>Tested</family><family>Unneeded A</family></prefer><accept>"
+            "<family>Unneeded B</family><family>Unneeded C</family></accept></alias>");
+        const QString later = alias("Tested", "x");
+        QTest::newRow("unneeded families")
+            << lists + later << QStringList{"First", "Face", "Tested", "Unneeded B"}
+            << QStringList{"Unneeded A", "Unneeded C"};
+        const QStringList all{"First", "Face", "Tested", "Unneeded A", "Unneeded B", "Unneeded C"};
+        QTest::newRow("a test that any family could pass")
+            << lists + later + match("pattern", "Zzz", " compare=\"contains\"") << all
+            << QStringList{};
+        QTest::newRow("a test that every family must pass")
+            << lists + later + match("pattern", "Zzz", " qual=\"all\"") << all << QStringList{};
+        QTest::newRow("some family other than one")
+            << lists + later + match("pattern", "Zzz", " compare=\"not_eq\"") << all
+            << QStringList{};
+        QTest::newRow("no family anywhere equal to one")
+            << lists + later + match("pattern", "Zzz", " qual=\"all\" compare=\"not_eq\"")
+            << QStringList{"First", "Face", "Tested", "Unneeded B"}
+            << QStringList{"Unneeded A", "Unneeded C"};
+        QTest::newRow("a family edited in from anything but a string")
+            << lists + later +
+                   QStringLiteral("<match><edit name=\"family\"><name>style</name></edit></match>")
+            << all << QStringList{};
+    }
+    void unneededFamiliesLeaveTheAliases() {
+        QFETCH(QString, rules);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, dropped);
+        const std::vector<QString> reached = rulesReachedBy({rules}, {"LCARS"}, {"face"});
+        QCOMPARE(reached.size(), std::size_t{1});
+        for (const QString& family : kept) {
+            QVERIFY2(reached[0].contains(u'>' + family + u'<'),
+                     qPrintable(family + QStringLiteral(" dropped: ") + reached[0]));
+        }
+        for (const QString& family : dropped) {
+            QVERIFY2(!reached[0].contains(u'>' + family + u'<'),
+                     qPrintable(family + QStringLiteral(" kept: ") + reached[0]));
+        }
+        QVERIFY(configurationOf(reached) != nullptr);
+    }
+
     // Files are applied one after the other: what one puts in reaches the files after it.
     void filesFollowEachOther() {
         const std::vector<QString> reached = rulesReachedBy(
@@ -189,7 +257,8 @@ private slots:
         const QStringList queried{"LCARS",     "OSP-DIN",          "ＭＳ Ｐゴシック", "IPAPGothic",
                                   "IPAGothic", "Noto Sans CJK JP", "DejaVu Sans",     "sans-serif",
                                   "serif",     "monospace"};
-        const std::vector<QString> reached = rulesReachedBy(*byFile, queried, {"IPAPGothic"});
+        const QStringList faces{"IPAPGothic", "IPA Pゴシック", "OSP-DIN", "DejaVu Sans"};
+        const std::vector<QString> reached = rulesReachedBy(*byFile, queried, faces);
         qsizetype all = 0;
         qsizetype kept = 0;
         for (std::size_t i = 0; i < byFile->size(); ++i) {
@@ -201,7 +270,8 @@ private slots:
         const auto fewer = configurationOf(reached);
         QVERIFY(whole && fewer);
         for (const QString& family : queried + QStringList{QString()}) {
-            QCOMPARE(substituted(fewer.get(), family), substituted(whole.get(), family));
+            QCOMPARE(substituted(fewer.get(), family, faces),
+                     substituted(whole.get(), family, faces));
         }
     }
 };
