@@ -67,7 +67,9 @@ echo "font sets: machine $(faces machine) faces, desktop $(faces desktop) faces"
 source "$here/one_label.sh"
 one_label() { # NAME SET: milliseconds a process, ten processes in a row, each started directly
     local start end i
-    local run=(env "FONTCONFIG_FILE=$sets/$2.conf" "${pin[@]}")
+    # Each program keeps its faces apart: a build would otherwise use the record another build
+    # kept, when both write the same format, and be timed with the other's configuration.
+    local run=(env "FONTCONFIG_FILE=$sets/$2.conf" "XDG_CACHE_HOME=$scratch/cache-$1" "${pin[@]}")
     case $1 in
         velmora-label) run+=("${vl_label[@]}" "$scratch/velmora-label-$2.bmp") ;;
         baseline) run+=("$baseline/cli/velmora-label" "${vl_label[@]:1}" "$scratch/baseline-$2.bmp") ;;
