@@ -85,6 +85,9 @@ struct Rule {
     // change with the presence of its string or with the first family.
     QStringList tested;
     bool testsByPresence = true;
+    // Whether it deletes the family its test found, which brings the next one forward: the
+    // first family, where that one was first.
+    bool deletesAFamily = false;
     // Its text in the file's own elements.
     qsizetype start = 0;
     qsizetype end = 0;
@@ -92,6 +95,9 @@ struct Rule {
 
 // The families an edit of `family` puts in, where each is a plain string.
 void readFamilyEdit(QXmlStreamReader& reader, Rule& rule) {
+    if (reader.attributes().value(QLatin1String("mode")) == u"delete") {
+        rule.deletesAFamily = true;
+    }
     while (reader.readNextStartElement()) {
         if (reader.name() == u"string") {
             rule.put << reader.readElementText();
@@ -261,14 +267,15 @@ void keepReached(std::vector<std::vector<Rule>>& files, Rule::On on, Families& f
 }
 
 // Whether families may be left out of the aliases kept: only if every test of a family is one
-// whose outcome a family neither tested nor first cannot change, and no rule kept puts in
-// families from anything but strings.
+// whose outcome a family neither tested nor first cannot change, no rule kept puts in families
+// from anything but strings, and none deletes the family it found.
 bool alternativesMayGo(const std::vector<std::vector<Rule>>& files,
                        const std::vector<std::vector<bool>>& kept) {
     for (std::size_t file = 0; file < files.size(); ++file) {
         for (std::size_t i = 0; i < files[file].size(); ++i) {
             const Rule& rule = files[file][i];
-            if (kept[file][i] && (rule.putsAnything || !rule.testsByPresence)) {
+            if (kept[file][i] &&
+                (rule.putsAnything || !rule.testsByPresence || rule.deletesAFamily)) {
                 return false;
             }
         }

@@ -207,6 +207,11 @@ private slots:
             << lists + later + match("pattern", "Zzz", " qual=\"all\" compare=\"not_eq\"")
             << QStringList{"First", "Face", "Tested", "Unneeded B"}
             << QStringList{"Unneeded A", "Unneeded C"};
+        QTest::newRow("a family deleted where it was found")
+            << lists + later +
+                   QStringLiteral("<match><test name=\"family\"><string>LCARS</string></test>"
+                                  "<edit name=\"family\" mode=\"delete\"/></match>")
+            << all << QStringList{};
         QTest::newRow("a family edited in from anything but a string")
             << lists + later +
                    QStringLiteral("<match><edit name=\"family\"><name>style</name></edit></match>")
