@@ -30,6 +30,9 @@ public:
     Form1();
     ~Form1() override;
 
+    // The label the canvas shows, as Koushin last drew it.
+    const DrawnLabel& drawnLabel() const { return drawn_; }
+
 protected:
     void Load() override;
 
