@@ -162,7 +162,10 @@ wait_windows 2 "no menu opened on the canvas"
 xdotool key Down Down Down
 for caption in "${captions[@]}"; do expect_heard "menu item" "$caption"; done
 xdotool key Return
-wait_window "名前を付けて保存" >/dev/null
+# The file dialog's first opening takes some 15 s under the sanitizers, more on a busy machine:
+# longer than wait_window waits.
+timeout 60 xdotool search --sync --onlyvisible --name "^名前を付けて保存\$" >/dev/null ||
+    fail "no save dialog appeared after PDF に保存..."
 sleep 0.3
 saved="$SESSION_DIR/saved-label.pdf"
 xdotool type --delay 10 "$saved"
