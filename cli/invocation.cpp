@@ -31,7 +31,8 @@ DeclaredOption itemOption(label::TextItem item) {
             : QCoreApplication::translate("Invocation", "Line %1 (up to %2 characters).")
                   .arg(static_cast<int>(item))
                   .arg(most);
-    return {itemKey(item), help, QStringLiteral("TEXT"), {{fromCsv, Refusal::CsvColumn}}};
+    return {
+        label::batch::itemKey(item), help, QStringLiteral("TEXT"), {{fromCsv, Refusal::CsvColumn}}};
 }
 
 struct Options {
@@ -179,9 +180,10 @@ QString durability() {
 }
 
 // The one label the command line describes.
-LabelOrder orderFromOptions(const QCommandLineParser& parser, const Options& options) {
-    LabelOrder order;
-    order.texts = textsLeftOut(parser.isSet(options.editorTexts));
+label::batch::LabelOrder orderFromOptions(const QCommandLineParser& parser,
+                                          const Options& options) {
+    label::batch::LabelOrder order;
+    order.texts = label::batch::textsLeftOut(parser.isSet(options.editorTexts));
     order.output = parser.value(options.output);
     if (parser.isSet(options.background)) {
         order.background = parser.value(options.background);
@@ -255,7 +257,7 @@ Mode modeOf(const QCommandLineParser& parser, const Options& options, const Prin
 
 // Which field of the CSV is which column: --column, or --columns for a file without a header.
 std::optional<QString> readColumns(const QCommandLineParser& parser, const Options& options,
-                                   CsvReading& reading) {
+                                   label::batch::CsvReading& reading) {
     reading.strict = parser.isSet(options.strict);
     if (parser.isSet(options.columns)) {
         if (parser.isSet(options.column)) {
@@ -263,19 +265,20 @@ std::optional<QString> readColumns(const QCommandLineParser& parser, const Optio
                 "Invocation", "--columns is for a CSV without a header and does not go with "
                               "--column; name the columns in --columns alone");
         }
-        std::variant<std::vector<const CsvColumn*>, QString> columns =
-            fixedColumns(parser.value(options.columns));
+        std::variant<std::vector<const label::batch::CsvColumn*>, QString> columns =
+            label::batch::fixedColumns(parser.value(options.columns));
         if (const auto* problem = std::get_if<QString>(&columns)) {
             return *problem;
         }
-        reading.fixedColumns = std::get<std::vector<const CsvColumn*>>(std::move(columns));
+        reading.fixedColumns =
+            std::get<std::vector<const label::batch::CsvColumn*>>(std::move(columns));
     }
-    std::variant<std::vector<HeaderName>, QString> names =
-        headerNames(parser.values(options.column));
+    std::variant<std::vector<label::batch::HeaderName>, QString> names =
+        label::batch::headerNames(parser.values(options.column));
     if (const auto* problem = std::get_if<QString>(&names)) {
         return *problem;
     }
-    reading.headerNames = std::get<std::vector<HeaderName>>(std::move(names));
+    reading.headerNames = std::get<std::vector<label::batch::HeaderName>>(std::move(names));
     return std::nullopt;
 }
 
@@ -286,9 +289,10 @@ std::optional<QString> readRules(const QCommandLineParser& parser, const Options
     run.rules.strict = parser.isSet(options.strict);
     run.quiet = parser.isSet(options.quiet);
     run.output = parser.value(options.output);
-    run.reading.leftOut = textsLeftOut(parser.isSet(options.editorTexts));
+    run.reading.leftOut = label::batch::textsLeftOut(parser.isSet(options.editorTexts));
     if (parser.isSet(options.encoding)) {
-        const std::optional<QByteArray> encoding = knownEncoding(parser.value(options.encoding));
+        const std::optional<QByteArray> encoding =
+            label::batch::knownEncoding(parser.value(options.encoding));
         if (!encoding) {
             return QCoreApplication::translate(
                        "Invocation", "--encoding: no character set is called '%1'; give utf-8, or "
@@ -301,7 +305,7 @@ std::optional<QString> readRules(const QCommandLineParser& parser, const Options
         return problem;
     }
     if (parser.isSet(options.format)) {
-        run.rules.format = formatNamed(parser.value(options.format));
+        run.rules.format = label::batch::formatNamed(parser.value(options.format));
         if (!run.rules.format) {
             return QCoreApplication::translate("Invocation", "--format takes bmp or png");
         }
@@ -346,8 +350,8 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
     if (run.mode == Mode::Batch) {
         // A CSV may come from anyone; what the user typed is theirs.
         run.rules.confined = !parser.isSet(options.allowOutside);
-        run.rules.baseFolder = FolderHandle::open(run.rules.base.absolutePath());
-        run.jobs = defaultJobs();
+        run.rules.baseFolder = label::batch::FolderHandle::open(run.rules.base.absolutePath());
+        run.jobs = label::batch::defaultJobs();
         if (parser.isSet(options.jobs)) {
             bool ok = false;
             run.jobs = parser.value(options.jobs).toInt(&ok);
@@ -381,7 +385,7 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
         run.print = std::get<PrintSettings>(std::move(settings));
         // A label the editor could not have drawn is the user's to fix before anything is sent.
         if (run.mode == Mode::PrintLabel || run.mode == Mode::PrintSheet) {
-            const std::variant<int, QString> drawable = checkDrawing(run.single);
+            const std::variant<int, QString> drawable = label::batch::checkDrawing(run.single);
             if (const auto* problem = std::get_if<QString>(&drawable)) {
                 return *problem;
             }

@@ -28,16 +28,16 @@ struct PrintSettings {
 
 struct Invocation {
     Mode mode = Mode::Label;
-    OutputRules rules;
+    label::batch::OutputRules rules;
     bool quiet = false;
-    QString output;            // -o as given; "-" for the standard output
-    LabelOrder single;         // Label and Sheet
-    QString csv;               // Batch and SheetBatch; "-" for standard input
-    CsvReading reading;        // the CSV's character set, and every mode's texts left out
-    int jobs = 0;              // Batch
-    label::SheetRequest sheet; // Sheet and SheetBatch, PrintSheet and PrintSheetBatch
-    PrintSettings print;       // the print modes
-    QStringList warnings;      // about the command line as a whole, said once before any row
+    QString output;                   // -o as given; "-" for the standard output
+    label::batch::LabelOrder single;  // Label and Sheet
+    QString csv;                      // Batch and SheetBatch; "-" for standard input
+    label::batch::CsvReading reading; // the CSV's character set, and every mode's texts left out
+    int jobs = 0;                     // Batch
+    label::SheetRequest sheet;        // Sheet and SheetBatch, PrintSheet and PrintSheetBatch
+    PrintSettings print;              // the print modes
+    QStringList warnings;             // about the command line as a whole, said once before any row
 };
 
 // Text to print on the standard output before a successful exit: --help, --version.

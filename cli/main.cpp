@@ -100,32 +100,34 @@ int usage(const QString& message) {
 }
 
 int makeOne(const cli::Invocation& run) {
-    const cli::OutputRules& rules = run.rules;
+    const label::batch::OutputRules& rules = run.rules;
     // What the options say is the user's to fix; what is in the way on disk is not.
-    const std::variant<cli::CheckedLabel, QString> checked = cli::checkValues(run.single, rules);
+    const std::variant<label::batch::CheckedLabel, QString> checked =
+        label::batch::checkValues(run.single, rules);
     if (const auto* problem = std::get_if<QString>(&checked)) {
         return usage(*problem);
     }
-    const auto& label = std::get<cli::CheckedLabel>(checked);
-    if (const std::optional<QString> problem = cli::checkDestination(label, rules)) {
+    const auto& label = std::get<label::batch::CheckedLabel>(checked);
+    if (const std::optional<QString> problem = label::batch::checkDestination(label, rules)) {
         writeToStderr(*problem);
         return someFailed;
     }
     // One file: flushing it and its folder waits for this label alone, where a flush of the
     // filesystem would also wait for whatever else is being written to the disk.
-    std::optional<cli::FolderSync> durable;
+    std::optional<label::batch::FolderSync> durable;
     if (!label.standardOutput) {
         durable.emplace(std::vector<QString>{QFileInfo(label.path).path()},
-                        cli::FolderSync::Scope::Folder);
+                        label::batch::FolderSync::Scope::Folder);
     }
     try {
         // Only the one background this label needs: decoding all five is start-up time.
         platform::Canvas canvas;
-        const std::vector<label::Overrun> overruns = cli::make(
-            label, cli::canvasBackground(label.background), canvas, rules, cli::Flush::Now);
+        const std::vector<label::Overrun> overruns =
+            label::batch::drawAndWrite(label, label::batch::canvasBackground(label.background),
+                                       canvas, rules, label::batch::Flush::Now);
         if (!run.quiet) {
-            for (const QString& line : cli::describeOverruns(overruns)) {
-                writeToStderr(cli::warningLine(line));
+            for (const QString& line : label::batch::describeOverruns(overruns)) {
+                writeToStderr(label::batch::warningLine(line));
             }
         }
     } catch (const platform::Failure& failure) {
@@ -145,32 +147,35 @@ int makeOne(const cli::Invocation& run) {
 int makeMany(const cli::Invocation& run) {
     QElapsedTimer clock;
     clock.start();
-    std::variant<cli::CsvInput, QString> opened = cli::openCsv(run.csv);
+    std::variant<label::batch::CsvInput, QString> opened = label::batch::openCsv(run.csv);
     if (const auto* problem = std::get_if<QString>(&opened)) {
         return usage(*problem);
     }
-    const cli::CsvInput csv = std::get<cli::CsvInput>(std::move(opened));
+    const label::batch::CsvInput csv = std::get<label::batch::CsvInput>(std::move(opened));
     const QString& shownName = csv.shownName;
     const bool quiet = run.quiet;
-    std::variant<cli::BatchResult, QString> outcome;
+    std::variant<label::batch::BatchResult, QString> outcome;
     {
         // Each row's message as soon as the row is done, so a long batch shows its problems
         // while it runs.
-        cli::RowReport rows(shownName, quiet, writeToStderr);
-        cli::BatchReport report;
-        report.rowFailed = [&rows](const cli::RowError& error) { rows.failed(error); };
+        label::batch::RowReport rows(shownName, quiet, writeToStderr);
+        label::batch::BatchReport report;
+        report.rowFailed = [&rows](const label::batch::RowError& error) { rows.failed(error); };
         if (!quiet) {
-            report.rowWarned = [&rows](const cli::RowError& room) { rows.warned(room); };
+            report.rowWarned = [&rows](const label::batch::RowError& room) { rows.warned(room); };
         }
-        report.progress = [&rows](const cli::BatchProgress& progress) { rows.progress(progress); };
+        report.progress = [&rows](const label::batch::BatchProgress& progress) {
+            rows.progress(progress);
+        };
         const QByteArray outOfMemory = outOfMemoryLine();
         report.outOfMemory = [&outOfMemory] { endOutOfMemory(outOfMemory); };
-        outcome = cli::runBatch(csv.source(), csv.size, run.reading, run.rules, run.jobs, report);
+        outcome = label::batch::runBatch(csv.source(), csv.size, run.reading, run.rules, run.jobs,
+                                         report);
     }
     if (const auto* problem = std::get_if<QString>(&outcome)) {
         return usage(QStringLiteral("%1: %2").arg(shownName, *problem));
     }
-    const auto& result = std::get<cli::BatchResult>(outcome);
+    const auto& result = std::get<label::batch::BatchResult>(outcome);
     if (!result.stopped.isEmpty()) {
         writeToStderr(QStringLiteral("%1: %2").arg(shownName, result.stopped));
     }
@@ -189,16 +194,17 @@ int makeMany(const cli::Invocation& run) {
 }
 
 int makeSheets(const cli::Invocation& run) {
-    cli::SheetJob job{run.sheet,  run.output, run.rules,  std::nullopt,
-                      run.single, run.quiet,  run.reading};
+    label::jobs::SheetJob job{run.sheet,  run.output, run.rules,  std::nullopt,
+                              run.single, run.quiet,  run.reading};
     if (run.mode == cli::Mode::SheetBatch) {
         job.csv = run.csv;
     }
-    const std::variant<cli::SheetReport, QString> ran = cli::runSheets(job, writeToStderr);
+    const std::variant<label::jobs::SheetReport, QString> ran =
+        label::jobs::runSheets(job, writeToStderr);
     if (const auto* problem = std::get_if<QString>(&ran)) {
         return usage(*problem);
     }
-    const auto& report = std::get<cli::SheetReport>(ran);
+    const auto& report = std::get<label::jobs::SheetReport>(ran);
     if (!report.failure.isEmpty()) {
         writeToStderr(report.failure);
     }
@@ -215,7 +221,7 @@ int sendToPrinter(const cli::Invocation& run) {
     voice.error = writeToStderr;
     voice.warning = [quiet](const QString& line) {
         if (!quiet) {
-            writeToStderr(cli::warningLine(line));
+            writeToStderr(label::batch::warningLine(line));
         }
     };
     voice.summary = [quiet](const QString& line) {
@@ -240,7 +246,7 @@ int run(const QStringList& arguments) {
         std::visit(
             [](const auto& result) {
                 for (const QString& warning : result.warnings) {
-                    writeToStderr(cli::warningLine(warning));
+                    writeToStderr(label::batch::warningLine(warning));
                 }
             },
             read);

@@ -88,7 +88,7 @@ QString interruptedMessage() {
 
 // The CSV's bytes, given up when the run is interrupted. The wait for input wakes now and then,
 // since a signal that came just before it began would otherwise not end it.
-CsvReader::Source interruptibleRead(int fd) {
+label::batch::CsvReader::Source interruptibleRead(int fd) {
     return [fd](char* buffer, qint64 size, QString& error) -> qint64 {
         constexpr int wakeMs = 100;
         while (true) {
@@ -205,18 +205,19 @@ QString labelsOnPages(qint64 labels, qint64 pages) {
 
 // The rows as they come, interrupted or not, and the file they come from.
 struct RowSource {
-    std::function<std::optional<BatchRow>()> next;
+    std::function<std::optional<label::batch::BatchRow>()> next;
     QString shownName;
     // How far the input has been read when so many rows are done; the total is not guessed.
-    std::function<BatchProgress(qint64)> whereItIs = [](qint64 done) {
-        return BatchProgress{done, 0, -1, std::nullopt};
+    std::function<label::batch::BatchProgress(qint64)> whereItIs = [](qint64 done) {
+        return label::batch::BatchProgress{done, 0, -1, std::nullopt};
     };
-    CsvInput csv;
-    RowError ignoredColumns{}; // the header's columns no label takes; no message when none
+    label::batch::CsvInput csv;
+    label::batch::RowError
+        ignoredColumns{}; // the header's columns no label takes; no message when none
 };
 
 // A report on the rows of a CSV, which first says what its header leaves out.
-void startReport(RowReport& report, const RowSource& rows) {
+void startReport(label::batch::RowReport& report, const RowSource& rows) {
     if (!rows.ignoredColumns.message.isEmpty()) {
         report.warned(rows.ignoredColumns);
     }
@@ -225,8 +226,8 @@ void startReport(RowReport& report, const RowSource& rows) {
 std::variant<RowSource, QString> openRows(const PrintRun& run) {
     if (!run.csv) {
         RowSource one;
-        one.next = [order = std::optional<LabelOrder>(run.single)]() mutable {
-            std::optional<BatchRow> row;
+        one.next = [order = std::optional<label::batch::LabelOrder>(run.single)]() mutable {
+            std::optional<label::batch::BatchRow> row;
             if (order) {
                 row = *order;
                 order.reset();
@@ -235,24 +236,25 @@ std::variant<RowSource, QString> openRows(const PrintRun& run) {
         };
         return one;
     }
-    std::variant<CsvInput, QString> opened = openCsv(*run.csv);
+    std::variant<label::batch::CsvInput, QString> opened = label::batch::openCsv(*run.csv);
     if (const auto* problem = std::get_if<QString>(&opened)) {
         return *problem;
     }
     RowSource rows;
-    rows.csv = std::get<CsvInput>(std::move(opened));
+    rows.csv = std::get<label::batch::CsvInput>(std::move(opened));
     rows.shownName = rows.csv.shownName;
     // A CSV names a file for each label; printed, there is none to write.
-    std::variant<BatchRows, QString> read =
-        readRows(interruptibleRead(rows.csv.file->handle()), OutputColumn::Ignored, run.reading);
+    std::variant<label::batch::BatchRows, QString> read =
+        label::batch::readRows(interruptibleRead(rows.csv.file->handle()),
+                               label::batch::OutputColumn::Ignored, run.reading);
     if (const auto* problem = std::get_if<QString>(&read)) {
         return QStringLiteral("%1: %2").arg(rows.shownName, *problem);
     }
-    BatchRows batch = std::get<BatchRows>(std::move(read));
+    label::batch::BatchRows batch = std::get<label::batch::BatchRows>(std::move(read));
     rows.next = std::move(batch.next);
     rows.ignoredColumns = std::move(batch.ignoredColumns);
     rows.whereItIs = [size = rows.csv.size, bytesRead = batch.bytesRead](qint64 done) {
-        return BatchProgress{done, bytesRead(), size, std::nullopt};
+        return label::batch::BatchProgress{done, bytesRead(), size, std::nullopt};
     };
     return rows;
 }
@@ -279,7 +281,7 @@ QString summaryOf(const Tally& tally, const QString& queue, int job) {
 // editor prints them; streamed into the job as they are drawn.
 Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue, Job& job,
                   const PrintVoice& voice) {
-    JobDevice device(job);
+    label::jobs::JobDevice device(job);
     const QPageLayout& paper = queue.pageLayout;
     const QRectF printable = paper.paintRect(QPageLayout::Millimeter);
     label::SheetWriter writer(
@@ -287,12 +289,12 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
             paper.fullRect(QPageLayout::Millimeter).size(),
             QRectF(printable.topLeft(), QSizeF(label::naturalWidthMm, label::naturalHeightMm))),
         run.print.title, device);
-    const Backgrounds backgrounds;
+    const label::batch::Backgrounds backgrounds;
     platform::Canvas canvas;
     Tally tally;
     // Rows of a CSV are told as the rows of every other output are; the label of the command
     // line has no file or line to name.
-    std::optional<RowReport> report;
+    std::optional<label::batch::RowReport> report;
     if (run.csv) {
         report.emplace(rows.shownName, !voice.progress, voice.error);
         startReport(*report, rows);
@@ -306,25 +308,26 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
         }
     };
     qint64 done = 0;
-    while (const std::optional<BatchRow> row = rows.next()) {
+    while (const std::optional<label::batch::BatchRow> row = rows.next()) {
         if (report && ++done % reportEvery == 0) {
             report->progress(rows.whereItIs(done));
         }
         if (InterruptWatch::interrupted()) {
             stopInterrupted(queue.name);
         }
-        if (const auto* error = std::get_if<RowError>(&*row)) {
+        if (const auto* error = std::get_if<label::batch::RowError>(&*row)) {
             rowFailed(error->line, error->message);
             continue;
         }
-        const auto& order = std::get<LabelOrder>(*row);
-        const std::variant<int, QString> background = checkDrawing(order);
+        const auto& order = std::get<label::batch::LabelOrder>(*row);
+        const std::variant<int, QString> background = label::batch::checkDrawing(order);
         if (const auto* problem = std::get_if<QString>(&background)) {
             rowFailed(order.line, *problem);
             continue;
         }
         label::drawLabel(canvas, backgrounds[std::get<int>(background)], order.texts);
-        const QStringList overruns = describeOverruns(label::overruns(canvas, order.texts));
+        const QStringList overruns =
+            label::batch::describeOverruns(label::overruns(canvas, order.texts));
         if (run.strict && !overruns.isEmpty()) {
             rowFailed(order.line,
                       QCoreApplication::translate("PrintCommand",
@@ -359,7 +362,7 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
         stopInterrupted(queue.name);
     }
     if (report) {
-        BatchProgress end = rows.whereItIs(done);
+        label::batch::BatchProgress end = rows.whereItIs(done);
         end.total = done;
         report->progress(end);
         report->end();
@@ -599,10 +602,10 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
         platform::print::JobRequest request{run.print.title, {}};
         Tally tally;
         if (run.sheet) {
-            request.options = sheetOptions(*run.sheet);
+            request.options = label::jobs::sheetOptions(*run.sheet);
             const QSizeF paper = run.sheet->page;
-            const std::optional<QByteArray> asked = askedMedia(run.print.options);
-            if (asked && !sameMedia(*asked, paper)) {
+            const std::optional<QByteArray> asked = label::jobs::askedMedia(run.print.options);
+            if (asked && !label::jobs::sameMedia(*asked, paper)) {
                 voice.warning(QCoreApplication::translate(
                                   "PrintCommand",
                                   "--print-option media=%1 asks for other paper than the "
@@ -613,7 +616,7 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
                                   .arg(paper.width())
                                   .arg(paper.height()));
             } else if (!asked && !queue.defaultMediaMm.isEmpty() &&
-                       !sameSize(queue.defaultMediaMm, paper)) {
+                       !label::jobs::sameSize(queue.defaultMediaMm, paper)) {
                 voice.warning(QCoreApplication::translate(
                                   "PrintCommand",
                                   "printer '%1' prints on %2 (%3 x %4 mm) unless told; this job "
@@ -628,14 +631,14 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
             }
             // Streamed into the job page by page, as -o streams into its file: only the PDF's
             // end is held.
-            StreamedJob job(*jobs, queue, request, &InterruptWatch::interrupted);
-            SheetOutcome outcome;
+            label::jobs::StreamedJob job(*jobs, queue, request, &InterruptWatch::interrupted);
+            label::jobs::SheetOutcome outcome;
             {
-                RowReport report(rows.shownName, !voice.progress, voice.error);
+                label::batch::RowReport report(rows.shownName, !voice.progress, voice.error);
                 startReport(report, rows);
-                OutputRules rules;
+                label::batch::OutputRules rules;
                 rules.strict = run.strict;
-                outcome = layOutSheets(
+                outcome = label::jobs::layOutSheets(
                     [&rows, &queue]() {
                         if (InterruptWatch::interrupted()) {
                             stopInterrupted(queue.name);
@@ -659,8 +662,8 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
             tally = {outcome.labels, outcome.sheets, outcome.failed, {}};
             voice.summary(summaryOf(tally, queue.name, id));
         } else {
-            const Queue page = withAskedPaper(queue, run.print.options);
-            if (!labelFits(page)) {
+            const Queue page = label::jobs::withAskedPaper(queue, run.print.options);
+            if (!label::jobs::labelFits(page)) {
                 const QRectF printable = page.pageLayout.paintRect(QPageLayout::Millimeter);
                 voice.warning(QCoreApplication::translate(
                                   "PrintCommand",
@@ -673,7 +676,7 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
                                   .arg(label::naturalWidthMm, 0, 'f', 2)
                                   .arg(label::naturalHeightMm, 0, 'f', 2));
             }
-            request.options = labelOptions(page);
+            request.options = label::jobs::labelOptions(page);
             for (const auto& option : run.print.options) {
                 request.options.push_back(option);
             }

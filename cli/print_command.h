@@ -58,9 +58,9 @@ struct PrintRun {
     PrintSettings print;
     std::optional<label::SheetRequest> sheet; // none: labels at natural size, one a page
     std::optional<QString> csv;               // "-" for the standard input
-    LabelOrder single;                        // when there is no CSV
+    label::batch::LabelOrder single;          // when there is no CSV
     bool strict = false;
-    CsvReading reading{}; // the CSV's character set and its texts left out
+    label::batch::CsvReading reading{}; // the CSV's character set and its texts left out
 };
 
 // The run an invocation of one of the print modes asks for.

@@ -4,6 +4,7 @@
 
 #include "label/render/label_layout.h"
 #include "label/sheet/named_sheets.h"
+#include "label/sheet/stock_sheets.h"
 #include "label/stock/label_in_cell.h"
 
 #include <QCoreApplication>
@@ -74,17 +75,6 @@ std::variant<QSizeF, QString> sheetSize(const QString& text) {
 // A roll of single labels: each page one label and its margin.
 bool isLabelPage(const QString& sheet) {
     return sheet.compare(u"label", Qt::CaseInsensitive) == 0;
-}
-
-// Rounded up to a hundredth of a millimetre, the step of a custom paper size, so that the page
-// and the paper the print server is asked for are one size and the label fits it.
-QSizeF labelPage(const label::SheetGeometry& geometry) {
-    const double width = geometry.labelWidth;
-    const double height = width * label::naturalHeightMm / label::naturalWidthMm;
-    const QMarginsF& margins = geometry.margins;
-    const auto up = [](double side) { return std::ceil(side * 100) / 100; };
-    return {up(width + margins.left() + margins.right()),
-            up(height + margins.top() + margins.bottom())};
 }
 
 std::variant<double, QString> space(const QString& option, const QString& text) {
@@ -515,8 +505,6 @@ requestOf(const QCommandLineParser& parser, const PrintOptions& options, QString
         geometry.labelWidth = *width;
     }
     request.cropMarks = parser.isSet(options.cropMarks);
-    // A page of one label is the picture itself, printed on its own.
-    request.corners = labelPages || parser.isSet(options.corners);
     request.outline = parser.isSet(options.outline);
     request.mayTurn = !parser.isSet(options.noTurn);
     request.collate = parser.isSet(options.collate);
@@ -536,27 +524,28 @@ requestOf(const QCommandLineParser& parser, const PrintOptions& options, QString
         }
         request.copies = std::get<int>(copies);
     }
-    if (const auto& commercial = std::get<std::optional<label::stock::StockTemplate>>(stock)) {
+    const auto& commercial = std::get<std::optional<label::stock::StockTemplate>>(stock);
+    if (commercial) {
         warnings << commercial->warnings;
-        request.page = commercial->page;
-        for (const label::stock::StockLayout& layout : commercial->layouts) {
-            request.layouts.push_back({layout.columns, layout.rows, layout.firstCell,
-                                       QSizeF(layout.across, layout.down), commercial->cell,
-                                       commercial->markupMargin, commercial->round});
-        }
+    }
+    const label::SheetRequest stockSheet =
+        commercial   ? label::sheetOfStock(*commercial)
+        : labelPages ? label::labelPages(geometry.margins, geometry.labelWidth)
+                     : label::sheetOfGeometry(geometry);
+    request.page = stockSheet.page;
+    request.layouts = stockSheet.layouts;
+    request.corners = stockSheet.corners || parser.isSet(options.corners);
+    if (commercial) {
         return withFirst(parser, options, std::move(request));
     }
-    if (labelPages) {
-        geometry.sheet = labelPage(geometry);
-    }
 
-    const label::SheetGrid grid = label::marginGrid(geometry);
+    const label::SheetGrid& grid = request.layouts.front();
     if (grid.cells() == 0) {
         return QCoreApplication::translate(
                    "PrintOptions",
                    "a sheet of %1 x %2 mm has no room for one label of %3 x %4 mm inside "
                    "margins of %5 mm; use a larger sheet, a smaller --margin or --scale-to")
-            .arg(mm(geometry.sheet.width()), mm(geometry.sheet.height()), mm(grid.cell.width()),
+            .arg(mm(request.page.width()), mm(request.page.height()), mm(grid.cell.width()),
                  mm(grid.cell.height()), marginsInWords(geometry.margins));
     }
     if (grid.cells() > label::mostCellsPerPage) {
@@ -566,8 +555,6 @@ requestOf(const QCommandLineParser& parser, const PrintOptions& options, QString
             .arg(mm(grid.cell.width()), mm(grid.cell.height()))
             .arg(label::mostCellsPerPage);
     }
-    request.page = geometry.sheet;
-    request.layouts = {grid};
     return withFirst(parser, options, std::move(request));
 }
 

@@ -24,7 +24,7 @@
 
 #include <pthread.h>
 
-namespace cli {
+namespace label::batch {
 
 namespace {
 
@@ -140,7 +140,7 @@ private:
     OutputRules checking_;
     const std::size_t queueLimit_;
     static constexpr std::size_t pendingErrorLimit = 4096;
-    SeenOutputs seen_;
+    ClaimedFiles claimed_;
     const Backgrounds backgrounds_;
 
     std::mutex mutex_;
@@ -352,12 +352,13 @@ bool Pipeline::readOne() {
     if (auto* problem = std::get_if<QString>(&order)) {
         return failRow(record->line, std::move(*problem));
     }
-    std::variant<CheckedLabel, QString> checked = check(std::get<LabelOrder>(order), checking_);
+    std::variant<CheckedLabel, QString> checked =
+        checkOrder(std::get<LabelOrder>(order), checking_);
     if (auto* problem = std::get_if<QString>(&checked)) {
         return failRow(record->line, std::move(*problem));
     }
     CheckedLabel& label = std::get<CheckedLabel>(checked);
-    SeenOutputs::Claim claim = seen_.claim(label.path, record->line);
+    ClaimedFiles::Claim claim = claimed_.claim(label.path, record->line);
     if (claim.duplicate) {
         return failRow(
             record->line,
@@ -404,7 +405,8 @@ Drawn Pipeline::draw(Task& task, std::unique_ptr<platform::Canvas>& canvas) {
         if (!canvas) {
             canvas = std::make_unique<platform::Canvas>();
         }
-        drawn.overruns = make(task.label, backgrounds_[task.label.background], *canvas, rules_);
+        drawn.overruns =
+            drawAndWrite(task.label, backgrounds_[task.label.background], *canvas, rules_);
     } catch (const platform::Failure& problem) {
         drawn.failure = problem.description();
     } catch (const std::bad_alloc&) {
@@ -412,7 +414,7 @@ Drawn Pipeline::draw(Task& task, std::unique_ptr<platform::Canvas>& canvas) {
     } catch (const std::exception& e) {
         drawn.failure = QString::fromLocal8Bit(e.what());
     }
-    seen_.release(task.claim);
+    claimed_.release(task.claim);
     if (drawn.outOfMemory) {
         ranOutOfMemory();
     }
@@ -635,4 +637,4 @@ std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inpu
     return pipeline.run(workers, report);
 }
 
-} // namespace cli
+} // namespace label::batch

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-namespace cli {
+namespace label::batch {
 
 // Now and then while labels are made, and once at the end: the rows done and how much of the
 // input was read, and the row total once the input has been read to its end.
@@ -62,4 +62,4 @@ std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inpu
                                             const CsvReading& reading, const OutputRules& rules,
                                             int jobs, const BatchReport& report);
 
-} // namespace cli
+} // namespace label::batch

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-namespace cli {
+namespace label::batch {
 
 namespace {
 
@@ -30,7 +30,7 @@ bool notBefore(const timespec& a, const timespec& b) {
 
 } // namespace
 
-void SeenOutputs::Filter::insert(const QByteArray& key) {
+void ClaimedFiles::Filter::insert(const QByteArray& key) {
     if (slices_.empty() || slices_.back().count == slices_.back().capacity) {
         // Each slice twice the last, so the slices stay few and the false hits bounded.
         const std::size_t capacity =
@@ -48,7 +48,7 @@ void SeenOutputs::Filter::insert(const QByteArray& key) {
     ++slice.count;
 }
 
-bool SeenOutputs::Filter::mayContain(const QByteArray& key) const {
+bool ClaimedFiles::Filter::mayContain(const QByteArray& key) const {
     const Probe probe = probeOf(key);
     for (const Slice& slice : slices_) {
         const std::uint64_t bits = slice.bits.size() * 64;
@@ -65,17 +65,17 @@ bool SeenOutputs::Filter::mayContain(const QByteArray& key) const {
     return false;
 }
 
-SeenOutputs::SeenOutputs() {
+ClaimedFiles::ClaimedFiles() {
     // The clock file times are taken from, so a file written from now on is never older.
     ::clock_gettime(CLOCK_REALTIME_COARSE, &start_);
 }
 
 // A folder that is not there yet: its path text is all there is to go by.
-QByteArray SeenOutputs::pathKey(const QString& path) {
+QByteArray ClaimedFiles::pathKey(const QString& path) {
     return 'P' + QFile::encodeName(path);
 }
 
-QByteArray SeenOutputs::keyOf(const QString& path) {
+QByteArray ClaimedFiles::keyOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(u'/');
     const QString folder = slash <= 0 ? QStringLiteral("/") : path.left(slash);
     if (folder != lastFolder_) {
@@ -96,13 +96,13 @@ QByteArray SeenOutputs::keyOf(const QString& path) {
     return key;
 }
 
-bool SeenOutputs::changedSinceStart(const QString& path) const {
+bool ClaimedFiles::changedSinceStart(const QString& path) const {
     struct stat status {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 &&
            notBefore(status.st_ctim, start_);
 }
 
-SeenOutputs::Claim SeenOutputs::claim(const QString& path, qint64 line) {
+ClaimedFiles::Claim ClaimedFiles::claim(const QString& path, qint64 line) {
     Claim claim{keyOf(path), false, std::nullopt};
     // A folder the batch itself makes is not there for its first rows, which are known by
     // their path text: a later row with that text is looked for under it too.
@@ -129,9 +129,9 @@ SeenOutputs::Claim SeenOutputs::claim(const QString& path, qint64 line) {
     return claim;
 }
 
-void SeenOutputs::release(const QByteArray& key) {
+void ClaimedFiles::release(const QByteArray& key) {
     const std::lock_guard lock(mutex_);
     inFlight_.remove(key);
 }
 
-} // namespace cli
+} // namespace label::batch

@@ -12,7 +12,7 @@
 #include <sys/types.h>
 #include <time.h>
 
-namespace cli {
+namespace label::batch {
 
 // The files a batch has claimed, so that a second row naming one of them by any path is
 // refused. A file is known by its folder's device and inode plus its name, so an alias folder
@@ -21,9 +21,9 @@ namespace cli {
 // Rows still being drawn are held exactly, with their lines. Rows already written are held
 // only as a filter of a few bits each, so a million rows cost about a megabyte: a hit there is
 // confirmed on disk, where a label this batch wrote is a file changed since the batch began.
-class SeenOutputs {
+class ClaimedFiles {
 public:
-    SeenOutputs();
+    ClaimedFiles();
 
     struct Claim {
         QByteArray key;                  // to release once the row is done
@@ -63,4 +63,4 @@ private:
     QHash<QByteArray, qint64> inFlight_;
 };
 
-} // namespace cli
+} // namespace label::batch

@@ -12,7 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace cli {
+namespace label::batch {
 
 namespace {
 
@@ -342,4 +342,4 @@ CsvReader::Source readDescriptor(int fd, const InputStop* stop) {
     };
 }
 
-} // namespace cli
+} // namespace label::batch

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-namespace cli {
+namespace label::batch {
 
 struct CsvRecord {
     qint64 line = 0; // physical line on which the record starts, counting from 1
@@ -88,4 +88,4 @@ CsvReader::Source readDescriptor(int fd, const InputStop* stop = nullptr);
 // The records of a whole text, for callers that hold it already.
 std::vector<CsvRecord> parseCsv(QStringView text);
 
-} // namespace cli
+} // namespace label::batch

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace cli {
+namespace label::batch {
 
 namespace {
 
@@ -299,4 +299,4 @@ std::variant<LabelOrder, QString> orderFrom(const CsvRecord& record, const CsvHe
     return order;
 }
 
-} // namespace cli
+} // namespace label::batch

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-namespace cli {
+namespace label::batch {
 
 // Whether the rows name a file each: labels laid out on sheets need none.
 enum class OutputColumn { Required, Ignored };
@@ -81,4 +81,4 @@ QString ignoredColumnsWarning(const CsvHeader& header);
 std::variant<LabelOrder, QString> orderFrom(const CsvRecord& record, const CsvHeader& header,
                                             const label::LabelTexts& leftOut);
 
-} // namespace cli
+} // namespace label::batch

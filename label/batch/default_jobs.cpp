@@ -6,7 +6,7 @@
 
 #include <sched.h>
 
-namespace cli {
+namespace label::batch {
 
 int defaultJobs() {
     constexpr int knee = 8;
@@ -18,4 +18,4 @@ int defaultJobs() {
     return std::clamp(processors, 1, knee);
 }
 
-} // namespace cli
+} // namespace label::batch

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace cli {
+namespace label::batch {
 
 // Labels a batch makes at once unless told: one per processor the run may use (its affinity
 // mask, as taskset or a container sets it), at most eight. Past that the labels come no faster
@@ -8,4 +8,4 @@ namespace cli {
 // and fifteen 1.4 times slower than four.
 int defaultJobs();
 
-} // namespace cli
+} // namespace label::batch

@@ -13,7 +13,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace cli {
+namespace label::batch {
 
 namespace {
 
@@ -153,4 +153,4 @@ openFolderBeneath(const FolderHandle& base, const QString& shownBase, const QStr
     return std::make_unique<FolderHandle>(fd);
 }
 
-} // namespace cli
+} // namespace label::batch

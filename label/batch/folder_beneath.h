@@ -5,7 +5,7 @@
 #include <memory>
 #include <variant>
 
-namespace cli {
+namespace label::batch {
 
 // A folder held open, so that what is written below it is found from it and not by a path
 // that a link swapped in meanwhile could turn elsewhere.
@@ -35,4 +35,4 @@ private:
 std::variant<std::unique_ptr<FolderHandle>, QString>
 openFolderBeneath(const FolderHandle& base, const QString& shownBase, const QString& relative);
 
-} // namespace cli
+} // namespace label::batch

@@ -4,7 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-namespace cli {
+namespace label::batch {
 
 InputStop::InputStop() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -22,4 +22,4 @@ void InputStop::stop() const {
     }
 }
 
-} // namespace cli
+} // namespace label::batch

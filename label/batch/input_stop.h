@@ -1,6 +1,6 @@
 #pragma once
 
-namespace cli {
+namespace label::batch {
 
 // Ends, from another thread, a wait for input that may never come: a pipe held open by a
 // program that writes nothing more. Once stop() is called, every read through
@@ -20,4 +20,4 @@ private:
     int fd_;
 };
 
-} // namespace cli
+} // namespace label::batch

@@ -16,7 +16,7 @@
 
 #include <cstring>
 
-namespace cli {
+namespace label::batch {
 
 label::LabelTexts textsLeftOut(bool editorTexts) {
     return editorTexts ? label::startupTexts() : label::LabelTexts{};
@@ -189,7 +189,7 @@ std::optional<QString> checkDestination(const CheckedLabel& label, const OutputR
     return std::nullopt;
 }
 
-std::variant<CheckedLabel, QString> check(const LabelOrder& order, const OutputRules& rules) {
+std::variant<CheckedLabel, QString> checkOrder(const LabelOrder& order, const OutputRules& rules) {
     std::variant<CheckedLabel, QString> checked = checkValues(order, rules);
     if (const auto* label = std::get_if<CheckedLabel>(&checked)) {
         if (std::optional<QString> problem = checkDestination(*label, rules)) {
@@ -211,8 +211,9 @@ Backgrounds::Backgrounds() {
     }
 }
 
-std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& background,
-                                 platform::Canvas& canvas, const OutputRules& rules, Flush flush) {
+std::vector<label::Overrun> drawAndWrite(const CheckedLabel& checked, const QImage& background,
+                                         platform::Canvas& canvas, const OutputRules& rules,
+                                         Flush flush) {
     // Drawn at the natural size in any case: that is where texts are measured against their
     // rooms, and at a larger scale they run off alike.
     label::drawLabel(canvas, background, checked.texts);
@@ -265,4 +266,4 @@ std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& back
     return overruns;
 }
 
-} // namespace cli
+} // namespace label::batch

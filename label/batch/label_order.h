@@ -21,7 +21,7 @@ namespace platform {
 class Canvas;
 }
 
-namespace cli {
+namespace label::batch {
 
 // One label as the user wrote it down: on the command line or in one row of a file. A text
 // left out is empty, as in every merge tool.
@@ -69,8 +69,8 @@ std::variant<CheckedLabel, QString> checkValues(const LabelOrder& order, const O
 // asked for, or outside the base folder when the outputs are confined to it.
 std::optional<QString> checkDestination(const CheckedLabel& label, const OutputRules& rules);
 
-// Both checks.
-std::variant<CheckedLabel, QString> check(const LabelOrder& order, const OutputRules& rules);
+// checkValues, then checkDestination.
+std::variant<CheckedLabel, QString> checkOrder(const LabelOrder& order, const OutputRules& rules);
 
 // The same checks of the drawing alone, for labels that are not written to a file of their
 // own: the background's index, or what to change.
@@ -97,8 +97,8 @@ private:
 // such a label is a failure and is not written. The caller's FolderSync, set up before, makes
 // the file durable. Above a scale of 1 the label is drawn from the shapes at that many times
 // its size, texts too.
-std::vector<label::Overrun> make(const CheckedLabel& checked, const QImage& background,
-                                 platform::Canvas& canvas, const OutputRules& rules,
-                                 Flush flush = Flush::Batched);
+std::vector<label::Overrun> drawAndWrite(const CheckedLabel& checked, const QImage& background,
+                                         platform::Canvas& canvas, const OutputRules& rules,
+                                         Flush flush = Flush::Batched);
 
-} // namespace cli
+} // namespace label::batch

@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace cli {
+namespace label::batch {
 
 namespace {
 
@@ -258,4 +258,4 @@ std::vector<QString> syncFolders(const std::vector<QString>& folders) {
     return FolderSync(folders, FolderSync::Scope::Filesystem).finish();
 }
 
-} // namespace cli
+} // namespace label::batch

@@ -10,7 +10,7 @@
 
 #include <sys/types.h>
 
-namespace cli {
+namespace label::batch {
 
 // Why a file that is there was not replaced.
 QString alreadyThere(const QString& path);
@@ -80,4 +80,4 @@ private:
 // FolderSync over the filesystems of folders already written to.
 std::vector<QString> syncFolders(const std::vector<QString>& folders);
 
-} // namespace cli
+} // namespace label::batch

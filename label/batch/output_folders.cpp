@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-namespace cli {
+namespace label::batch {
 
 namespace {
 
@@ -52,4 +52,4 @@ bool isBelow(const QString& path, const QString& folder) {
            path[folder.size()] == u'/';
 }
 
-} // namespace cli
+} // namespace label::batch

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace cli {
+namespace label::batch {
 
 // Creates the folder and every missing folder above it, as mkdir -p does, each with the
 // permissions the umask leaves. Returns 0, or the errno of the step that failed.
@@ -11,4 +11,4 @@ int makeFolders(const QString& folder);
 // Whether the clean absolute path names something below the clean absolute folder.
 bool isBelow(const QString& path, const QString& folder);
 
-} // namespace cli
+} // namespace label::batch

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace cli {
+namespace label::batch {
 
 namespace {
 
@@ -48,4 +48,4 @@ QByteArray encoded(const QImage& image, Format format) {
     return outputFormats()[static_cast<std::size_t>(format)].encode(image);
 }
 
-} // namespace cli
+} // namespace label::batch

@@ -9,7 +9,7 @@
 
 // The kinds of file a label is written as, in one table: --format's word, the extensions that
 // choose it and the encoder that writes it.
-namespace cli {
+namespace label::batch {
 
 enum class Format { Bmp, Png };
 
@@ -32,4 +32,4 @@ std::optional<Format> formatOfExtension(const QString& suffix);
 // would have written.
 QByteArray encoded(const QImage& image, Format format);
 
-} // namespace cli
+} // namespace label::batch

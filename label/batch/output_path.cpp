@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace cli {
+namespace label::batch {
 
 std::optional<QString> prepareOwnFolder(const QString& folder, bool parents) {
     const QFileInfo info(folder);
@@ -34,4 +34,4 @@ std::optional<QString> prepareOwnFolder(const QString& folder, bool parents) {
     return std::nullopt;
 }
 
-} // namespace cli
+} // namespace label::batch

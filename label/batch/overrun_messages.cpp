@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-namespace cli {
+namespace label::batch {
 
 namespace {
 
@@ -49,4 +49,4 @@ QStringList describeOverruns(const std::vector<label::Overrun>& overruns) {
     return lines;
 }
 
-} // namespace cli
+} // namespace label::batch

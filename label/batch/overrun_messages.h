@@ -6,10 +6,10 @@
 
 #include <vector>
 
-namespace cli {
+namespace label::batch {
 
 // One line per text that runs off its room, naming the item and how far it runs where:
 // "line1 runs 14 px past the bar".
 QStringList describeOverruns(const std::vector<label::Overrun>& overruns);
 
-} // namespace cli
+} // namespace label::batch

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-namespace cli {
+namespace label::batch {
 
 namespace {
 
@@ -91,4 +91,4 @@ void ProgressBar::show(const BatchProgress& progress) {
     drawn_ = true;
 }
 
-} // namespace cli
+} // namespace label::batch

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <optional>
 
-namespace cli {
+namespace label::batch {
 
 // Where a batch has got to. The number of rows is not known before the input has been read to
 // its end, and it is not guessed at: a guess that moves both ways reads as a fault.
@@ -45,4 +45,4 @@ private:
     QElapsedTimer clock_;
 };
 
-} // namespace cli
+} // namespace label::batch

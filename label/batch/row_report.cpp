@@ -4,33 +4,33 @@
 
 #include <cstdio>
 
-namespace cli {
+namespace label::batch {
 
 QString warningLine(const QString& message) {
     return QCoreApplication::translate("RowReport", "warning: %1").arg(message);
 }
 
-RowReport::RowReport(QString shownName, bool quiet, Say say)
-    : shownName_(std::move(shownName)), quiet_(quiet), say_(std::move(say)) {
+RowReport::RowReport(QString shownName, bool quiet, WriteLine writeLine)
+    : shownName_(std::move(shownName)), quiet_(quiet), writeLine_(std::move(writeLine)) {
     if (!quiet_) {
         bar_.emplace(stderr);
     }
 }
 
-void RowReport::sayRow(const RowError& row, const QString& text) {
+void RowReport::writeRowLine(const RowError& row, const QString& text) {
     if (bar_) {
         bar_->interrupt();
     }
-    say_(QStringLiteral("%1:%2: %3").arg(shownName_).arg(row.line).arg(text));
+    writeLine_(QStringLiteral("%1:%2: %3").arg(shownName_).arg(row.line).arg(text));
 }
 
 void RowReport::failed(const RowError& row) {
-    sayRow(row, row.message);
+    writeRowLine(row, row.message);
 }
 
 void RowReport::warned(const RowError& row) {
     if (!quiet_) {
-        sayRow(row, warningLine(row.message));
+        writeRowLine(row, warningLine(row.message));
     }
 }
 
@@ -44,4 +44,4 @@ void RowReport::end() {
     bar_.reset();
 }
 
-} // namespace cli
+} // namespace label::batch

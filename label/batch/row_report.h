@@ -8,18 +8,18 @@
 #include <functional>
 #include <optional>
 
-namespace cli {
+namespace label::batch {
 
 // A warning as the program words it.
 QString warningLine(const QString& message);
 
 // What a run of rows says while it goes, the same whatever the rows become (bitmaps or a
 // sheet): each row's error as soon as it is known, named by the input and line; its warnings
-// and a progress bar only when the run is not quiet. Lines go through `say`.
+// and a progress bar only when the run is not quiet. Lines go through `writeLine`.
 class RowReport {
 public:
-    using Say = std::function<void(const QString& line)>;
-    RowReport(QString shownName, bool quiet, Say say);
+    using WriteLine = std::function<void(const QString& line)>;
+    RowReport(QString shownName, bool quiet, WriteLine writeLine);
 
     bool quiet() const { return quiet_; }
     void failed(const RowError& row);
@@ -29,12 +29,12 @@ public:
     void end();
 
 private:
-    void sayRow(const RowError& row, const QString& text);
+    void writeRowLine(const RowError& row, const QString& text);
 
     QString shownName_;
     bool quiet_;
-    Say say_;
+    WriteLine writeLine_;
     std::optional<ProgressBar> bar_;
 };
 
-} // namespace cli
+} // namespace label::batch

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace cli {
+namespace label::batch {
 
 std::variant<BatchRows, QString> readRows(CsvReader::Source input, OutputColumn output,
                                           const CsvReading& reading) {
@@ -62,4 +62,4 @@ std::variant<CsvInput, QString> openCsv(const QString& path) {
     return input;
 }
 
-} // namespace cli
+} // namespace label::batch

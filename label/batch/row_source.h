@@ -14,7 +14,7 @@
 
 // Where the rows of every output come from: a CSV file or standard input, opened one way for
 // bitmaps and sheets alike, so that both name it, measure it and report on it the same.
-namespace cli {
+namespace label::batch {
 
 struct RowError {
     qint64 line = 0;
@@ -56,4 +56,4 @@ struct CsvInput {
 // The file opened, or the message of a usage error saying why it could not be.
 std::variant<CsvInput, QString> openCsv(const QString& path);
 
-} // namespace cli
+} // namespace label::batch

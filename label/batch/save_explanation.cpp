@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace cli {
+namespace label::batch {
 
 QString saveExplanation(int error, const QString& folder) {
     switch (error) {
@@ -68,4 +68,4 @@ QString saveExplanation(int error, const QString& folder) {
     }
 }
 
-} // namespace cli
+} // namespace label::batch

@@ -1,6 +1,6 @@
 #include "label/batch/text_encoding.h"
 
-namespace cli {
+namespace label::batch {
 
 namespace {
 
@@ -62,4 +62,4 @@ bool readsAsCp932(const QByteArray& bytes) {
     return cp932.isValid() && decodes(cp932, bytes, nullptr);
 }
 
-} // namespace cli
+} // namespace label::batch

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace cli {
+namespace label::batch {
 
 // The character set a CSV file is read in: UTF-8 unless the user names another, which Qt's
 // decoders (ICU on Debian) must know. CP932, as Japanese spreadsheets save CSV, is known by
@@ -38,4 +38,4 @@ private:
 // spreadsheet, most likely.
 bool readsAsCp932(const QByteArray& bytes);
 
-} // namespace cli
+} // namespace label::batch

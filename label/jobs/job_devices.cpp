@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace cli {
+namespace label::jobs {
 
 namespace {
 
@@ -85,4 +85,4 @@ void StreamedJob::start() {
     held_.reserve(2 * chunk);
 }
 
-} // namespace cli
+} // namespace label::jobs

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace cli {
+namespace label::jobs {
 
 // A job's document as a device, so that a PDF writer streams into the job as it goes. A write
 // the server does not take is kept for the caller, the writer only hears that it failed.
@@ -59,4 +59,4 @@ private:
     std::optional<platform::print::JobError> failure_;
 };
 
-} // namespace cli
+} // namespace label::jobs

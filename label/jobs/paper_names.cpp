@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace cli {
+namespace label::jobs {
 
 using platform::print::Queue;
 
@@ -118,4 +118,4 @@ bool labelFits(const Queue& queue) {
            printable.height() >= label::naturalHeightMm;
 }
 
-} // namespace cli
+} // namespace label::jobs

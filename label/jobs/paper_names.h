@@ -11,7 +11,7 @@
 #include <vector>
 
 // The paper a print job asks for by name, and the page a queue prints a label on.
-namespace cli {
+namespace label::jobs {
 
 using JobOptions = std::vector<std::pair<QByteArray, QByteArray>>;
 
@@ -38,4 +38,4 @@ platform::print::Queue withAskedPaper(platform::print::Queue queue, const JobOpt
 // Whether a label at natural size fits in the queue's printable area from its corner.
 bool labelFits(const platform::print::Queue& queue);
 
-} // namespace cli
+} // namespace label::jobs

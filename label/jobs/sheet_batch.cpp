@@ -23,7 +23,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace cli {
+namespace label::jobs {
 
 namespace {
 
@@ -38,7 +38,7 @@ struct DrawnLabel {
 // them a sheet measures nothing: measuring every label's texts would cost a third of the run,
 // for a warning only.
 std::optional<QString> roomProblem(std::optional<platform::Canvas>& canvas,
-                                   const LabelOrder& order) {
+                                   const batch::LabelOrder& order) {
     if (!canvas) {
         return std::nullopt;
     }
@@ -48,15 +48,16 @@ std::optional<QString> roomProblem(std::optional<platform::Canvas>& canvas,
     }
     return QCoreApplication::translate("SheetBatch",
                                        "%1 (with --strict this label was not written)")
-        .arg(describeOverruns(found).join(QStringLiteral("; ")));
+        .arg(batch::describeOverruns(found).join(QStringLiteral("; ")));
 }
 
 } // namespace
 
 SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
-                          const OutputRules& rules, const QString& title, RowReport& report,
-                          const std::function<BatchProgress(qint64)>& read, QIODevice& sink,
-                          qint64 byteLimit, const InputStop* stop) {
+                          const batch::OutputRules& rules, const QString& title,
+                          batch::RowReport& report,
+                          const std::function<batch::BatchProgress(qint64)>& read, QIODevice& sink,
+                          qint64 byteLimit, const batch::InputStop* stop) {
     SheetOutcome outcome;
     // Started first, so that the first rows are read and laid out while the PDF is set up.
     std::optional<SheetRowsAhead> ahead(std::in_place, rows, read, stop);
@@ -66,9 +67,9 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
     std::optional<platform::Canvas> canvas;
     if (rules.strict) {
         canvas.emplace();
-        canvas->setPicture(canvasBackground(0));
+        canvas->setPicture(batch::canvasBackground(0));
     }
-    const auto fail = [&](const RowError& error) {
+    const auto fail = [&](const batch::RowError& error) {
         report.failed(error);
         ++outcome.failed;
         writer.skip();
@@ -95,7 +96,7 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
     // empty place for a row that failed, told once.
     std::vector<std::optional<DrawnLabel>> firstPass;
     const bool collated = request.collate && request.copies > 1;
-    BatchProgress end;
+    batch::BatchProgress end;
     {
         const ReadyRow* ready = nullptr;
         for (ready = ahead->next(); ready != nullptr; ready = ahead->next()) {
@@ -103,17 +104,17 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
                 break;
             }
             std::optional<DrawnLabel> drawn;
-            if (const auto* error = std::get_if<RowError>(&ready->row)) {
+            if (const auto* error = std::get_if<batch::RowError>(&ready->row)) {
                 fail(*error);
             } else if (const auto* problem = std::get_if<QString>(&ready->background)) {
-                fail({std::get<LabelOrder>(ready->row).line, *problem});
+                fail({std::get<batch::LabelOrder>(ready->row).line, *problem});
             } else if (std::optional<QString> room =
-                           roomProblem(canvas, std::get<LabelOrder>(ready->row))) {
-                fail({std::get<LabelOrder>(ready->row).line, *room});
+                           roomProblem(canvas, std::get<batch::LabelOrder>(ready->row))) {
+                fail({std::get<batch::LabelOrder>(ready->row).line, *room});
             } else {
                 writer.add(std::get<int>(ready->background), ready->texts);
                 drawn = DrawnLabel{std::get<int>(ready->background),
-                                   std::get<LabelOrder>(ready->row).texts};
+                                   std::get<batch::LabelOrder>(ready->row).texts};
             }
             if (collated) {
                 firstPass.push_back(std::move(drawn));
@@ -162,22 +163,25 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
 }
 
 SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
-                          const OutputRules& rules, const QString& title, RowReport& report,
-                          const std::function<BatchProgress(qint64)>& read, QByteArray& pdf) {
+                          const batch::OutputRules& rules, const QString& title,
+                          batch::RowReport& report,
+                          const std::function<batch::BatchProgress(qint64)>& read,
+                          QByteArray& pdf) {
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
     return layOutSheets(rows, request, rules, title, report, read, buffer);
 }
 
 SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
-                         const QString& path, const OutputRules& rules, const QString& title,
-                         RowReport& report, const std::function<BatchProgress(qint64)>& read,
-                         const InputStop* stop) {
+                         const QString& path, const batch::OutputRules& rules, const QString& title,
+                         batch::RowReport& report,
+                         const std::function<batch::BatchProgress(qint64)>& read,
+                         const batch::InputStop* stop) {
     const bool toStandardOutput = path == u"-";
     // Before the drawing, not after it: a refusal should not cost the whole batch.
     if (!toStandardOutput && !rules.replace && QFileInfo::exists(path)) {
         SheetOutcome refused;
-        refused.failure = alreadyThere(path);
+        refused.failure = batch::alreadyThere(path);
         return refused;
     }
     if (toStandardOutput) {
@@ -198,7 +202,7 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
     // name whole, so that a killed or failed run leaves nothing partial; its folder is opened
     // before it is written, and the file reaches the disk before its name appears.
     const QFileInfo target(path);
-    FolderSync durable({target.path()}, FolderSync::Scope::Folder);
+    batch::FolderSync durable({target.path()}, batch::FolderSync::Scope::Folder);
     const int folder =
         ::open(QFile::encodeName(target.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     platform::AtomicFile file(folder, QFile::encodeName(target.fileName()),
@@ -209,7 +213,8 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
     }
     const auto failed = [&path](int error) {
         SheetOutcome outcome;
-        outcome.failure = error == EEXIST ? alreadyThere(path) : saveFailure(path, error);
+        outcome.failure =
+            error == EEXIST ? batch::alreadyThere(path) : batch::saveFailure(path, error);
         return outcome;
     };
     if (folder < 0 || file.error() != 0) {
@@ -232,7 +237,7 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
         why.labels = outcome.labels;
         return why;
     }
-    if (const int error = file.commit(Flush::Now); error != 0) {
+    if (const int error = file.commit(batch::Flush::Now); error != 0) {
         return failed(error);
     }
     const std::vector<QString> unsynced = durable.finish();
@@ -242,4 +247,4 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
     return outcome;
 }
 
-} // namespace cli
+} // namespace label::jobs

@@ -15,10 +15,10 @@
 #include <variant>
 #include <vector>
 
-namespace cli {
+namespace label::jobs {
 
 // One row of the labels to print: what to draw, or why its row cannot be drawn.
-using SheetEntry = BatchRow;
+using SheetEntry = batch::BatchRow;
 
 // Hands out the rows in order, nothing once they are all given.
 using SheetSource = std::function<std::optional<SheetEntry>()>;
@@ -35,18 +35,20 @@ struct SheetOutcome {
 // Lays every row out on sheets in the order given into one PDF in `pdf`, as writeSheets() does
 // without writing it anywhere; with no label to draw the outcome's failure says so.
 SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
-                          const OutputRules& rules, const QString& title, RowReport& report,
-                          const std::function<BatchProgress(qint64)>& read, QByteArray& pdf);
+                          const batch::OutputRules& rules, const QString& title,
+                          batch::RowReport& report,
+                          const std::function<batch::BatchProgress(qint64)>& read, QByteArray& pdf);
 
 // The same into `sink`, page by page as the PDF is written (only its end is held back);
 // sinkFailed says whether the sink refused bytes, after which the rest is neither laid out nor
 // read: `stop`, when the rows are read through it, is stopped then, and whenever the laying out
 // ends. A PDF that reaches `byteLimit` is cut short and the outcome's failure says so.
 SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& request,
-                          const OutputRules& rules, const QString& title, RowReport& report,
-                          const std::function<BatchProgress(qint64)>& read, QIODevice& sink,
+                          const batch::OutputRules& rules, const QString& title,
+                          batch::RowReport& report,
+                          const std::function<batch::BatchProgress(qint64)>& read, QIODevice& sink,
                           qint64 byteLimit = label::SheetWriter::maxBytes,
-                          const InputStop* stop = nullptr);
+                          const batch::InputStop* stop = nullptr);
 
 // Lays every row out on sheets in the order given and writes one PDF to `path`, or to the
 // standard output for "-". A row that cannot be drawn, or under strict rules one whose text
@@ -58,8 +60,9 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
 // A PDF that cannot be written on ends the reading at once, through `stop` as layOutSheets()
 // says.
 SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& request,
-                         const QString& path, const OutputRules& rules, const QString& title,
-                         RowReport& report, const std::function<BatchProgress(qint64)>& read,
-                         const InputStop* stop = nullptr);
+                         const QString& path, const batch::OutputRules& rules, const QString& title,
+                         batch::RowReport& report,
+                         const std::function<batch::BatchProgress(qint64)>& read,
+                         const batch::InputStop* stop = nullptr);
 
-} // namespace cli
+} // namespace label::jobs

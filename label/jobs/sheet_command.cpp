@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace cli {
+namespace label::jobs {
 
 namespace {
 
@@ -60,14 +60,15 @@ QString summaryOf(const SheetOutcome& outcome, const label::SheetRequest& reques
 
 } // namespace
 
-std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowReport::Say& say) {
+std::variant<SheetReport, QString> runSheets(const SheetJob& job,
+                                             const batch::RowReport::WriteLine& writeLine) {
     const bool toStandardOutput = job.output == u"-";
     const QString path = toStandardOutput
                              ? job.output
                              : QDir::cleanPath(job.rules.base.absoluteFilePath(job.output));
     if (!toStandardOutput) {
         if (std::optional<QString> problem =
-                prepareOwnFolder(QFileInfo(path).path(), job.rules.makeParents)) {
+                batch::prepareOwnFolder(QFileInfo(path).path(), job.rules.makeParents)) {
             SheetReport report;
             report.failure = *std::move(problem);
             return report;
@@ -76,35 +77,35 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
     QString title = QFileInfo(path).completeBaseName();
     SheetSource rows;
     // How far the input has been read when so many rows are done; the total is not guessed.
-    std::function<BatchProgress(qint64)> whereItIs = [](qint64 done) {
-        return BatchProgress{done, 0, -1, std::nullopt};
+    std::function<batch::BatchProgress(qint64)> whereItIs = [](qint64 done) {
+        return batch::BatchProgress{done, 0, -1, std::nullopt};
     };
     // Outlives the reading through it: a PDF that cannot be written on stops the reading.
-    const InputStop stop;
-    std::optional<CsvInput> csv;
-    RowError ignoredColumns;
+    const batch::InputStop stop;
+    std::optional<batch::CsvInput> csv;
+    batch::RowError ignoredColumns;
     if (job.csv) {
-        std::variant<CsvInput, QString> opened = openCsv(*job.csv);
+        std::variant<batch::CsvInput, QString> opened = batch::openCsv(*job.csv);
         if (const auto* problem = std::get_if<QString>(&opened)) {
             return *problem;
         }
-        csv = std::get<CsvInput>(std::move(opened));
-        std::variant<BatchRows, QString> read =
-            readRows(csv->source(&stop), OutputColumn::Ignored, job.reading);
+        csv = std::get<batch::CsvInput>(std::move(opened));
+        std::variant<batch::BatchRows, QString> read =
+            batch::readRows(csv->source(&stop), batch::OutputColumn::Ignored, job.reading);
         if (const auto* problem = std::get_if<QString>(&read)) {
             return QStringLiteral("%1: %2").arg(csv->shownName, *problem);
         }
-        const BatchRows batch = std::get<BatchRows>(std::move(read));
-        rows = batch.next;
-        ignoredColumns = batch.ignoredColumns;
-        whereItIs = [size = csv->size, bytesRead = batch.bytesRead](qint64 done) {
-            return BatchProgress{done, bytesRead(), size, std::nullopt};
+        const batch::BatchRows csvRows = std::get<batch::BatchRows>(std::move(read));
+        rows = csvRows.next;
+        ignoredColumns = csvRows.ignoredColumns;
+        whereItIs = [size = csv->size, bytesRead = csvRows.bytesRead](qint64 done) {
+            return batch::BatchProgress{done, bytesRead(), size, std::nullopt};
         };
         if (!csv->standardInput) {
             title = QFileInfo(*job.csv).completeBaseName();
         }
     } else {
-        rows = [one = std::optional<LabelOrder>(job.single)]() mutable {
+        rows = [one = std::optional<batch::LabelOrder>(job.single)]() mutable {
             std::optional<SheetEntry> row;
             if (one) {
                 row = *one;
@@ -116,7 +117,7 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
 
     QElapsedTimer clock;
     clock.start();
-    RowReport report(csv ? csv->shownName : QString(), job.quiet, say);
+    batch::RowReport report(csv ? csv->shownName : QString(), job.quiet, writeLine);
     if (!ignoredColumns.message.isEmpty()) {
         report.warned(ignoredColumns);
     }
@@ -136,4 +137,4 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowRepor
     return result;
 }
 
-} // namespace cli
+} // namespace label::jobs

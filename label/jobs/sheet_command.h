@@ -11,18 +11,18 @@
 #include <variant>
 #include <vector>
 
-namespace cli {
+namespace label::jobs {
 
 // One run that lays labels out on sheets: the rows of a CSV file, or the one label of the
 // command line.
 struct SheetJob {
     label::SheetRequest request;
     QString output; // "-" for the standard output
-    OutputRules rules;
+    batch::OutputRules rules;
     std::optional<QString> csv;
-    LabelOrder single;  // when there is no CSV
-    bool quiet = false; // no progress, warnings or summary
-    CsvReading reading{};
+    batch::LabelOrder single; // when there is no CSV
+    bool quiet = false;       // no progress, warnings or summary
+    batch::CsvReading reading{};
 };
 
 struct SheetReport {
@@ -31,8 +31,9 @@ struct SheetReport {
     bool allWritten = false;
 };
 
-// Reads the rows and writes the PDF; each row's problem and warning goes through `say` as it
+// Reads the rows and writes the PDF; each row's problem and warning goes through `writeLine` as it
 // is found. A usage error is the message alone.
-std::variant<SheetReport, QString> runSheets(const SheetJob& job, const RowReport::Say& say);
+std::variant<SheetReport, QString> runSheets(const SheetJob& job,
+                                             const batch::RowReport::WriteLine& writeLine);
 
-} // namespace cli
+} // namespace label::jobs

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace cli {
+namespace label::jobs {
 
 namespace {
 
@@ -18,8 +18,8 @@ constexpr std::size_t rowsAtOnce = 8;
 } // namespace
 
 SheetRowsAhead::SheetRowsAhead(const SheetSource& rows,
-                               const std::function<BatchProgress(qint64)>& read,
-                               const InputStop* stop)
+                               const std::function<batch::BatchProgress(qint64)>& read,
+                               const batch::InputStop* stop)
     : rows_(rows), read_(read), inputStop_(stop), thread_([this] { run(); }) {}
 
 SheetRowsAhead::~SheetRowsAhead() {
@@ -66,8 +66,8 @@ void SheetRowsAhead::run() {
         qint64 done = 0;
         while (std::optional<SheetEntry> row = rows_()) {
             ReadyRow ready{*std::move(row), 0, {}, read_(++done)};
-            if (const auto* order = std::get_if<LabelOrder>(&ready.row)) {
-                ready.background = checkDrawing(*order);
+            if (const auto* order = std::get_if<batch::LabelOrder>(&ready.row)) {
+                ready.background = batch::checkDrawing(*order);
                 if (std::holds_alternative<int>(ready.background)) {
                     ready.texts = shaper.shape(order->texts);
                 }
@@ -118,4 +118,4 @@ const ReadyRow* SheetRowsAhead::next() {
     return &taken_.front();
 }
 
-} // namespace cli
+} // namespace label::jobs

@@ -17,14 +17,14 @@
 #include <thread>
 #include <variant>
 
-namespace cli {
+namespace label::jobs {
 
 // A row read and made ready for its page: whether and what it draws, its texts laid out.
 struct ReadyRow {
     SheetEntry row;
     std::variant<int, QString> background; // checkDrawing()'s answer, for a label to draw
     label::ShapedTexts texts;              // laid out when the label can be drawn
-    BatchProgress progress;                // how far the input was read once the row was
+    batch::BatchProgress progress;         // how far the input was read once the row was
 };
 
 // Reads, checks and lays out the rows in a thread of its own, a few labels ahead of the one
@@ -34,8 +34,8 @@ class SheetRowsAhead {
 public:
     // `stop`, when given, is what the source reads through: it is stopped when the stage is,
     // so that a read waiting on a silent pipe does not hold the stage's end.
-    SheetRowsAhead(const SheetSource& rows, const std::function<BatchProgress(qint64)>& read,
-                   const InputStop* stop = nullptr);
+    SheetRowsAhead(const SheetSource& rows, const std::function<batch::BatchProgress(qint64)>& read,
+                   const batch::InputStop* stop = nullptr);
     ~SheetRowsAhead();
     SheetRowsAhead(const SheetRowsAhead&) = delete;
     SheetRowsAhead& operator=(const SheetRowsAhead&) = delete;
@@ -45,7 +45,7 @@ public:
     // memory takes its allocator's lock, and the two threads would wait on each other.
     const ReadyRow* next();
     // How far the input was read when it ended; once next() has given nothing.
-    BatchProgress end() const { return end_; }
+    batch::BatchProgress end() const { return end_; }
 
 private:
     void run();
@@ -53,8 +53,8 @@ private:
     bool handOver(std::deque<ReadyRow>& made);
 
     const SheetSource& rows_;
-    const std::function<BatchProgress(qint64)>& read_;
-    const InputStop* inputStop_;
+    const std::function<batch::BatchProgress(qint64)>& read_;
+    const batch::InputStop* inputStop_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<ReadyRow> ready_; // made, not yet taken; under mutex_
@@ -64,8 +64,8 @@ private:
     bool ended_ = false;             // under mutex_
     bool stop_ = false;              // under mutex_
     std::exception_ptr problem_;     // under mutex_
-    BatchProgress end_;              // written before ended_ is set
+    batch::BatchProgress end_;       // written before ended_ is set
     std::thread thread_;
 };
 
-} // namespace cli
+} // namespace label::jobs

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "label/sheet/sheet_layout.h"
 #include "label/sheet/sheet_request.h"
 #include "label/stock/stock_template.h"
 
+#include <QMarginsF>
 #include <QSizeF>
 
 // The sheet requests a user picks by stock rather than by figures: a commercial template, a
@@ -17,8 +19,14 @@ SheetRequest sheetOfStock(const stock::StockTemplate& stock);
 // millimetres, portrait.
 SheetRequest sheetOfPaper(QSizeF paper);
 
-// A page the size of one label at its natural size: roll paper, one label a page, with the
-// picture's black corners.
-SheetRequest labelPages();
+// As many labels as fit the geometry's sheet inside its margins and gap, in one grid; the grid
+// holds no cell when not one fits (requestProblem() says so).
+SheetRequest sheetOfGeometry(const SheetGeometry& geometry);
+
+// A page the size of one label and its margins: roll paper, one label a page, with the
+// picture's black corners. The page is rounded up to a hundredth of a millimetre, the step of
+// a custom paper size, so that the page and the paper a print server is asked for are one
+// size and the label fits it.
+SheetRequest labelPages(const QMarginsF& margins = {}, double labelWidth = naturalWidthMm);
 
 } // namespace label

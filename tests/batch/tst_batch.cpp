@@ -545,15 +545,16 @@ private slots:
             std::copy_n(rows.constData(), std::min<qint64>(size, rows.size()), buffer);
             return rows.size();
         };
-        cli::OutputRules rules;
+        label::batch::OutputRules rules;
         rules.base = dir_;
         int told = 0;
-        const auto outcome = cli::runBatch(
-            source, -1, {}, rules, 2,
-            {[](const cli::RowError&) {}, [](const cli::BatchProgress&) {}, [&told] { ++told; }});
+        const auto outcome = label::batch::runBatch(source, -1, {}, rules, 2,
+                                                    {[](const label::batch::RowError&) {},
+                                                     [](const label::batch::BatchProgress&) {},
+                                                     [&told] { ++told; }});
         QCOMPARE(told, 1);
-        QVERIFY(std::holds_alternative<cli::BatchResult>(outcome));
-        QVERIFY(std::get<cli::BatchResult>(outcome).stopped.contains("memory"));
+        QVERIFY(std::holds_alternative<label::batch::BatchResult>(outcome));
+        QVERIFY(std::get<label::batch::BatchResult>(outcome).stopped.contains("memory"));
     }
 
     // A pipe gives what it has: the records must not depend on where the reads end, inside a
@@ -564,21 +565,21 @@ private slots:
             "\xEF\xBB", "a,\xE6\x97\xA5\xE6\x9C\xAC\rb,\"c\"d\ne\n", "\"open,\nstill\r\nopen"};
         const auto readAll = [](const QByteArray& text, qint64 largestRead) {
             qsizetype offered = 0;
-            cli::CsvReader reader([&](char* buffer, qint64 size, QString&) -> qint64 {
+            label::batch::CsvReader reader([&](char* buffer, qint64 size, QString&) -> qint64 {
                 const qint64 n = std::min({size, largestRead, text.size() - offered});
                 std::copy_n(text.constData() + offered, n, buffer);
                 offered += n;
                 return n;
             });
-            std::vector<cli::CsvRecord> records;
-            while (std::optional<cli::CsvRecord> record = reader.next()) {
+            std::vector<label::batch::CsvRecord> records;
+            while (std::optional<label::batch::CsvRecord> record = reader.next()) {
                 records.push_back(std::move(*record));
             }
             return records;
         };
         for (const QByteArray& text : texts) {
-            const std::vector<cli::CsvRecord> whole = readAll(text, text.size() + 1);
-            const std::vector<cli::CsvRecord> byteByByte = readAll(text, 1);
+            const std::vector<label::batch::CsvRecord> whole = readAll(text, text.size() + 1);
+            const std::vector<label::batch::CsvRecord> byteByByte = readAll(text, 1);
             QCOMPARE(byteByByte.size(), whole.size());
             for (std::size_t i = 0; i < whole.size(); ++i) {
                 QCOMPARE(byteByByte[i].line, whole[i].line);
@@ -602,17 +603,17 @@ private slots:
         QVERIFY(cp932 != utf8);
         const auto readAll = [](const QByteArray& bytes, const QString& encoding, qint64 largest) {
             qsizetype offered = 0;
-            cli::CsvReader reader(
+            label::batch::CsvReader reader(
                 [&](char* buffer, qint64 size, QString&) -> qint64 {
                     const qint64 n = std::min({size, largest, bytes.size() - offered});
                     std::copy_n(bytes.constData() + offered, n, buffer);
                     offered += n;
                     return n;
                 },
-                {}, cli::knownEncoding(encoding).value());
+                {}, label::batch::knownEncoding(encoding).value());
             QList<QStringList> fields;
             QStringList errors;
-            while (std::optional<cli::CsvRecord> record = reader.next()) {
+            while (std::optional<label::batch::CsvRecord> record = reader.next()) {
                 fields << record->fields;
                 errors << record->error;
             }
@@ -639,9 +640,9 @@ private slots:
         QCOMPARE(neither.second[1],
                  QStringLiteral("parts of the row are not UTF-8; save the file again as UTF-8"));
 
-        QVERIFY(!cli::knownEncoding("no-such-encoding"));
-        QVERIFY(!cli::knownEncoding(""));
-        QCOMPARE(cli::knownEncoding("UTF8"), QByteArray());
+        QVERIFY(!label::batch::knownEncoding("no-such-encoding"));
+        QVERIFY(!label::batch::knownEncoding(""));
+        QCOMPARE(label::batch::knownEncoding("UTF8"), QByteArray());
     }
 
     void csvReaderFollowsTheUsualRules_data() {
@@ -670,7 +671,7 @@ private slots:
         QFETCH(QList<QStringList>, records);
         QFETCH(QList<int>, lines);
         QFETCH(QList<bool>, broken);
-        const std::vector<cli::CsvRecord> read = cli::parseCsv(text);
+        const std::vector<label::batch::CsvRecord> read = label::batch::parseCsv(text);
         QCOMPARE(read.size(), static_cast<std::size_t>(records.size()));
         for (qsizetype i = 0; i < records.size(); ++i) {
             const auto& record = read[static_cast<std::size_t>(i)];

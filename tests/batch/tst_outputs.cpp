@@ -21,28 +21,28 @@ private slots:
         QVERIFY(dir_.mkdir("real"));
         QVERIFY(QFile::link("real", dir_.filePath("alias")));
         writeFile(dir_.filePath("real/before.bmp"), "there before the batch");
-        cli::SeenOutputs seen;
+        label::batch::ClaimedFiles files;
         const auto claimed = [&](const QString& name, qint64 line) {
-            return seen.claim(QDir::cleanPath(dir_.filePath(name)), line);
+            return files.claim(QDir::cleanPath(dir_.filePath(name)), line);
         };
-        cli::SeenOutputs::Claim first = claimed("real/a.bmp", 2);
+        label::batch::ClaimedFiles::Claim first = claimed("real/a.bmp", 2);
         QVERIFY(!first.duplicate);
-        const cli::SeenOutputs::Claim drawing = claimed("alias/./a.bmp", 3);
+        const label::batch::ClaimedFiles::Claim drawing = claimed("alias/./a.bmp", 3);
         QVERIFY(drawing.duplicate);
         QCOMPARE(drawing.earlierOn, std::optional<qint64>(2));
         writeFile(dir_.filePath("real/a.bmp"), "written by the batch");
-        seen.release(first.key);
-        const cli::SeenOutputs::Claim written = claimed("alias/a.bmp", 4);
+        files.release(first.key);
+        const label::batch::ClaimedFiles::Claim written = claimed("alias/a.bmp", 4);
         QVERIFY(written.duplicate);
         QCOMPARE(written.earlierOn, std::nullopt);
         QVERIFY(!claimed("real/before.bmp", 5).duplicate);
-        const cli::SeenOutputs::Claim failed = claimed("real/failed.bmp", 6);
-        seen.release(failed.key);
+        const label::batch::ClaimedFiles::Claim failed = claimed("real/failed.bmp", 6);
+        files.release(failed.key);
         QVERIFY(!claimed("alias/failed.bmp", 7).duplicate);
         for (int i = 0; i < 100'000; ++i) {
             const auto claim = claimed(QStringLiteral("real/%1.bmp").arg(i), i + 8);
             QVERIFY2(!claim.duplicate, qPrintable(QString::number(i)));
-            seen.release(claim.key);
+            files.release(claim.key);
         }
     }
 
@@ -51,15 +51,15 @@ private slots:
     // one not made yet, are different files.
     void outputsAreKnownAfterManyRowsAndByTheirFolder() {
         QVERIFY(dir_.mkdir("real"));
-        cli::SeenOutputs seen;
+        label::batch::ClaimedFiles files;
         const auto claimed = [&](const QString& name, qint64 line) {
-            return seen.claim(QDir::cleanPath(dir_.filePath(name)), line);
+            return files.claim(QDir::cleanPath(dir_.filePath(name)), line);
         };
         constexpr int rows = 40'000;
         for (int i = 0; i < rows; ++i) {
             const auto claim = claimed(QStringLiteral("real/%1.bmp").arg(i), i + 2);
             QVERIFY2(!claim.duplicate, qPrintable(QString::number(i)));
-            seen.release(claim.key);
+            files.release(claim.key);
         }
         for (const int i : {0, 16'383, 16'384, 30'000, rows - 1}) {
             const QString name = QStringLiteral("real/%1.bmp").arg(i);
@@ -67,10 +67,10 @@ private slots:
             QVERIFY2(claimed(name, rows + 2).duplicate, qPrintable(name));
         }
 
-        const cli::SeenOutputs::Claim there = claimed("real/same.bmp", 2);
-        const cli::SeenOutputs::Claim notMade = claimed("made/same.bmp", 3);
-        const cli::SeenOutputs::Claim again = claimed("real/same.bmp", 4);
-        const cli::SeenOutputs::Claim notMadeAgain = claimed("made/same.bmp", 5);
+        const label::batch::ClaimedFiles::Claim there = claimed("real/same.bmp", 2);
+        const label::batch::ClaimedFiles::Claim notMade = claimed("made/same.bmp", 3);
+        const label::batch::ClaimedFiles::Claim again = claimed("real/same.bmp", 4);
+        const label::batch::ClaimedFiles::Claim notMadeAgain = claimed("made/same.bmp", 5);
         QVERIFY(!there.duplicate);
         QVERIFY(!notMade.duplicate);
         QVERIFY(there.key != notMade.key);
@@ -240,12 +240,14 @@ private slots:
                 QVERIFY(dir_.mkpath(folder));
             }
         }
-        cli::FolderSync sync(paths, folderOnly ? cli::FolderSync::Scope::Folder
-                                               : cli::FolderSync::Scope::Filesystem);
+        label::batch::FolderSync sync(paths, folderOnly
+                                                 ? label::batch::FolderSync::Scope::Folder
+                                                 : label::batch::FolderSync::Scope::Filesystem);
         for (const QString& path : paths) {
             if (QFileInfo::exists(path)) {
-                cli::writeAtomically("label", path + "/x.bmp", false,
-                                     folderOnly ? cli::Flush::Now : cli::Flush::Batched);
+                label::batch::writeAtomically("label", path + "/x.bmp", false,
+                                              folderOnly ? label::batch::Flush::Now
+                                                         : label::batch::Flush::Batched);
             }
         }
         const std::vector<QString> problems = sync.finish();

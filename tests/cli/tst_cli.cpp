@@ -161,9 +161,9 @@ private slots:
         QFETCH(qint64, total);
         QFETCH(double, seconds);
         QFETCH(QString, line);
-        const cli::BatchProgress progress{done, bytesRead, inputSize,
-                                          total < 0 ? std::nullopt : std::optional(total)};
-        QCOMPARE(cli::progressText(progress, seconds), line);
+        const label::batch::BatchProgress progress{done, bytesRead, inputSize,
+                                                   total < 0 ? std::nullopt : std::optional(total)};
+        QCOMPARE(label::batch::progressText(progress, seconds), line);
     }
 
     // A slip of the keyboard is answered with the option meant, in the program's own style and
@@ -315,7 +315,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, runsOff);
         const auto textItem = static_cast<label::TextItem>(item);
-        const QString key = cli::itemKey(textItem);
+        const QString key = label::batch::itemKey(textItem);
         // Row 2 has the editor's default text for the item, row 3 the text under test; the other
         // texts are left out, so empty.
         writeFile(dir_.filePath("labels.csv"),

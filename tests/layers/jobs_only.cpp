@@ -10,13 +10,13 @@
 
 int main(int argc, char** argv) {
     const QGuiApplication app(argc, argv);
-    cli::SheetJob job;
+    label::jobs::SheetJob job;
     job.request.layouts = {
         {1, 1, {10, 10}, {80, 20}, {label::naturalWidthMm, label::naturalHeightMm}}};
     job.output = QStringLiteral("-");
     job.quiet = true;
-    const auto said = cli::runSheets(
+    const auto said = label::jobs::runSheets(
         job, [](const QString& line) { std::fputs(qPrintable(line + u'\n'), stderr); });
-    const auto* report = std::get_if<cli::SheetReport>(&said);
+    const auto* report = std::get_if<label::jobs::SheetReport>(&said);
     return report != nullptr && report->allWritten ? 0 : 1;
 }

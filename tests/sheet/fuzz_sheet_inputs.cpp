@@ -62,7 +62,7 @@ private:
 
 // The input given in pieces of `piece` bytes, so that records cross the reader's buffer in every
 // place; from `failAt` on (when not negative) the input cannot be read on.
-cli::CsvReader::Source pieces(std::string_view text, qint64 piece, qint64 failAt) {
+label::batch::CsvReader::Source pieces(std::string_view text, qint64 piece, qint64 failAt) {
     return [text, piece, failAt, offered = qint64{0}](char* buffer, qint64 size,
                                                       QString& error) mutable -> qint64 {
         if (failAt >= 0 && offered >= failAt) {
@@ -83,14 +83,15 @@ void readCsvRows(Bytes input) {
     const auto shape = input.take<std::uint8_t>();
     const qint64 piece = 1 + input.take<std::uint8_t>();
     const bool fails = (shape & 1) != 0;
-    const auto output = (shape & 2) != 0 ? cli::OutputColumn::Ignored : cli::OutputColumn::Required;
+    const auto output = (shape & 2) != 0 ? label::batch::OutputColumn::Ignored
+                                         : label::batch::OutputColumn::Required;
     const std::string_view text = input.rest();
     const qint64 failAt = fails ? static_cast<qint64>(text.size() / 2) : -1;
     // UTF-8, or a character set the user can name, as Japanese spreadsheets save.
     const std::array charsets{u"", u"CP932", u"EUC-JP", u"UTF-16LE"};
-    cli::CsvReading reading;
+    label::batch::CsvReading reading;
     if (const QStringView charset = charsets[(shape >> 2) % charsets.size()]; !charset.isEmpty()) {
-        const std::optional<QByteArray> known = cli::knownEncoding(charset.toString());
+        const std::optional<QByteArray> known = label::batch::knownEncoding(charset.toString());
         require(known.has_value());
         reading.encoding = *known;
     }
@@ -98,20 +99,20 @@ void readCsvRows(Bytes input) {
         reading.leftOut = label::defaultTexts();
     }
 
-    std::variant<cli::BatchRows, QString> read =
-        cli::readRows(pieces(text, piece, failAt), output, reading);
+    std::variant<label::batch::BatchRows, QString> read =
+        label::batch::readRows(pieces(text, piece, failAt), output, reading);
     if (const auto* problem = std::get_if<QString>(&read)) {
         require(!problem->isEmpty());
         return;
     }
-    cli::BatchRows& rows = std::get<cli::BatchRows>(read);
+    label::batch::BatchRows& rows = std::get<label::batch::BatchRows>(read);
     qint64 lastLine = 0;
     qint64 count = 0;
-    while (std::optional<cli::BatchRow> row = rows.next()) {
+    while (std::optional<label::batch::BatchRow> row = rows.next()) {
         const qint64 line = std::visit([](const auto& r) { return r.line; }, *row);
         require(line > lastLine || (line == lastLine && line > 0));
         lastLine = line;
-        if (const auto* error = std::get_if<cli::RowError>(&*row)) {
+        if (const auto* error = std::get_if<label::batch::RowError>(&*row)) {
             require(!error->message.isEmpty());
         }
         // Every row but a final read error takes at least one byte of its own.
@@ -121,9 +122,9 @@ void readCsvRows(Bytes input) {
     require(rows.bytesRead() <= static_cast<qint64>(text.size()));
 }
 
-std::vector<cli::CsvRecord> recordsOf(cli::CsvReader& reader) {
-    std::vector<cli::CsvRecord> records;
-    while (std::optional<cli::CsvRecord> record = reader.next()) {
+std::vector<label::batch::CsvRecord> recordsOf(label::batch::CsvReader& reader) {
+    std::vector<label::batch::CsvRecord> records;
+    while (std::optional<label::batch::CsvRecord> record = reader.next()) {
         records.push_back(std::move(*record));
     }
     require(!reader.next());
@@ -136,11 +137,11 @@ void readCsvRecordsWithinLimits(Bytes input) {
     input.take<std::uint8_t>();
     const qint64 piece = 1 + input.take<std::uint8_t>() % 16;
     const std::string_view text = input.rest();
-    const cli::CsvLimits limits{8, 32, 4, 64};
-    cli::CsvReader reader(pieces(text, piece, -1), limits);
-    const std::vector<cli::CsvRecord> records = recordsOf(reader);
+    const label::batch::CsvLimits limits{8, 32, 4, 64};
+    label::batch::CsvReader reader(pieces(text, piece, -1), limits);
+    const std::vector<label::batch::CsvRecord> records = recordsOf(reader);
     qint64 lastLine = 0;
-    for (const cli::CsvRecord& record : records) {
+    for (const label::batch::CsvRecord& record : records) {
         require(record.line > lastLine);
         lastLine = record.line;
         if (record.error.isEmpty()) {
@@ -153,8 +154,8 @@ void readCsvRecordsWithinLimits(Bytes input) {
             require(bytes <= limits.recordBytes);
         }
     }
-    cli::CsvReader whole(pieces(text, static_cast<qint64>(text.size()) + 1, -1), limits);
-    const std::vector<cli::CsvRecord> wholeRecords = recordsOf(whole);
+    label::batch::CsvReader whole(pieces(text, static_cast<qint64>(text.size()) + 1, -1), limits);
+    const std::vector<label::batch::CsvRecord> wholeRecords = recordsOf(whole);
     require(records.size() == wholeRecords.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         require(records[i].line == wholeRecords[i].line);

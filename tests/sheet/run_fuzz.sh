@@ -26,6 +26,7 @@ sources=(label/batch/csv.cpp label/batch/csv_schema.cpp label/batch/item_key.cpp
          cli/stock_options.cpp
          label/render/label_layout.cpp
          label/sheet/named_sheets.cpp label/sheet/sheet_layout.cpp label/sheet/sheet_request.cpp
+         label/sheet/stock_sheets.cpp
          label/stock/file_bytes.cpp label/stock/label_in_cell.cpp label/stock/quoted.cpp
          label/stock/stock_length.cpp label/stock/stock_template.cpp
          label/stock/template_catalogue.cpp label/stock/template_file.cpp)

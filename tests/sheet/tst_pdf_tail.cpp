@@ -220,24 +220,24 @@ private slots:
         request.layouts = {
             {2, 4, {10, 10}, {90, 25}, {label::naturalWidthMm, label::naturalHeightMm}}};
         int left = 40; // five pages of eight
-        const cli::SheetSource rows = [&left]() -> std::optional<cli::SheetEntry> {
+        const label::jobs::SheetSource rows = [&left]() -> std::optional<label::jobs::SheetEntry> {
             if (left == 0) {
                 return std::nullopt;
             }
-            cli::LabelOrder order;
+            label::batch::LabelOrder order;
             order.line = 41 - left--;
             order.texts = label::defaultTexts();
             return order;
         };
         QStringList said;
-        cli::RowReport report(QStringLiteral("rows.csv"), true,
-                              [&said](const QString& line) { said << line; });
+        label::batch::RowReport report(QStringLiteral("rows.csv"), true,
+                                       [&said](const QString& line) { said << line; });
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
-        const cli::SheetOutcome outcome = cli::layOutSheets(
+        const label::jobs::SheetOutcome outcome = label::jobs::layOutSheets(
             rows, request, {}, QStringLiteral("limit"), report,
             [](qint64 done) {
-                cli::BatchProgress progress;
+                label::batch::BatchProgress progress;
                 progress.done = done;
                 return progress;
             },

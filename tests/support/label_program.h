@@ -316,7 +316,7 @@ inline QString expectedWarning(label::TextItem item, const QString& text) {
     add(ink.bottom() - room.bottom(), "below the bar");
     return places.isEmpty()
                ? QString()
-               : QStringLiteral("%1 runs %2").arg(cli::itemKey(item), places.join(", "));
+               : QStringLiteral("%1 runs %2").arg(label::batch::itemKey(item), places.join(", "));
 }
 
 inline QStringList linesOf(const QString& text) {
