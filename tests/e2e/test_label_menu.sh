@@ -46,14 +46,12 @@ main=$(wait_window "Velmora Label Editor")
 
 # What a screen reader hears: each object that takes the keyboard focus, in order.
 heard_log="$SESSION_DIR/heard.log"
-/usr/bin/python3 "$here/focused_names.py" >"$heard_log" 2>"$SESSION_DIR/heard.err" &
+/usr/bin/python3 "$here/focused_names.py" "Velmora Label Editor" >"$heard_log" \
+    2>"$SESSION_DIR/heard.err" &
 LISTENER_PID=$!
-for _ in $(seq 100); do grep -qx listening "$heard_log" && break; sleep 0.1; done
+for _ in $(seq 200); do grep -qx listening "$heard_log" && break; sleep 0.1; done
 grep -qx listening "$heard_log" || fail "no screen-reader listener: $(cat "$SESSION_DIR/heard.err")"
 heard=1
-# The program learns of the listener from the registry: a focus change it reports is the sign.
-click_at 223 492
-for _ in $(seq 100); do [ "$(wc -l <"$heard_log")" -gt 1 ] && break; sleep 0.1; done
 # Waits up to 10 s to hear the next object of role $1, whose name must match the pattern $2;
 # what is heard of other roles meanwhile (the window, a text box) is passed over.
 expect_heard() {
@@ -74,9 +72,17 @@ expect_heard() {
 }
 # The editor's visible windows: the main window, and a menu while one is open.
 windows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -l; }
+# Waits up to 10 s for $1 of them, else fails saying $2. A menu takes the keyboard just after
+# it is shown, so keys pressed at once could reach the window below it instead.
 wait_windows() {
     local _
-    for _ in $(seq 100); do [ "$(windows)" = "$1" ] && return 0; sleep 0.1; done
+    for _ in $(seq 100); do
+        if [ "$(windows)" = "$1" ]; then
+            sleep 0.2
+            return 0
+        fi
+        sleep 0.1
+    done
     fail "$2"
 }
 # The menu's items, each read by its caption as the keyboard reaches it; the menu then closed.
