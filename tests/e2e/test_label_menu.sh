@@ -70,8 +70,19 @@ expect_heard() {
     done
     fail "the screen reader heard no $1 '$2'"
 }
+# How many visible windows a search finds; the main window is always one of them, so none
+# found means the search failed on an X error (a window went while it looked) and is made again.
+count() {
+    local _ found=0
+    for _ in $(seq 20); do
+        found=$(xdotool search --onlyvisible "$@" 2>/dev/null | wc -l)
+        [ "$found" -gt 0 ] && break
+        sleep 0.1
+    done
+    echo "$found"
+}
 # The editor's visible windows: the main window, and a menu while one is open.
-windows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -l; }
+windows() { count --pid "$APP_PID"; }
 # Waits up to 10 s for $1 of them, else fails saying $2. A menu takes the keyboard just after
 # it is shown, so keys pressed at once could reach the window below it instead.
 wait_windows() {
@@ -169,8 +180,13 @@ xdotool key Down Down Down
 for caption in "${captions[@]}"; do expect_heard "menu item" "$caption"; done
 xdotool key Return
 # The file dialog's first opening takes some 15 s under the sanitizers, more on a busy machine:
-# longer than wait_window waits.
-timeout 60 xdotool search --sync --onlyvisible --name "^名前を付けて保存\$" >/dev/null ||
+# longer than wait_window waits. Asked again and again rather than with --sync, which gives up
+# on an X error when a window it looks at goes meanwhile, as the closing menu does.
+for _ in $(seq 300); do
+    xdotool search --onlyvisible --name "^名前を付けて保存\$" >/dev/null 2>&1 && break
+    sleep 0.2
+done
+xdotool search --onlyvisible --name "^名前を付けて保存\$" >/dev/null 2>&1 ||
     fail "no save dialog appeared after PDF に保存..."
 sleep 0.3
 saved="$SESSION_DIR/saved-label.pdf"
@@ -178,7 +194,7 @@ xdotool type --delay 10 "$saved"
 xdotool key Return
 for _ in $(seq 200); do [ -s "$saved" ] && break; sleep 0.1; done
 [ -s "$saved" ] || fail "no PDF was saved at $saved"
-[ "$(xdotool search --onlyvisible --name '^Velmora Label Editor$' | wc -l)" = 1 ] ||
+[ "$(count --name '^Velmora Label Editor$')" = 1 ] ||
     fail "a message appeared after the PDF was saved: $(cat "$SESSION_DIR/editor.log")"
 reference="$SESSION_DIR/reference/saved-label.pdf"
 mkdir -p "$(dirname "$reference")"
