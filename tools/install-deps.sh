@@ -20,7 +20,7 @@ esac
 test_packages=(
     "${run_packages[@]}"
     libbenchmark-dev libx11-dev bc hyperfine librsvg2-bin
-    xvfb xfonts-base xauth xdotool x11-utils imagemagick
+    xvfb xfonts-base xauth xdotool x11-utils imagemagick xclip
     dbus-daemon at-spi2-core python3-dbus
     cups cups-client cups-filters cups-ipp-utils poppler-utils qpdf libcups2-dev
     libfreetype-dev libfontconfig-dev fonts-symbola

@@ -1,11 +1,14 @@
 #include "label/form/form1.h"
 
+#include "label/form/label_pdf.h"
 #include "label/render/label_layout.h"
 #include "label/render/label_renderer.h"
 
 #include "platform/draw/pictures.h"
 #include "platform/draw/twips.h"
 #include "platform/print/printer.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/context_menu.h"
 #include "platform/window/design.h"
 #include "platform/window/runtime.h"
 
@@ -13,6 +16,7 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -148,6 +152,7 @@ Form1::Form1() {
     connect(ver, &QAction::triggered, this, platform::handler(this, &Form1::ver_Click));
 
     placeClientArea();
+    buildLabelMenu();
 
     connect(Command1, &QPushButton::clicked, this, platform::handler(this, &Form1::Command1_Click));
     connect(Command2, &QPushButton::clicked, this, platform::handler(this, &Form1::Command2_Click));
@@ -277,16 +282,16 @@ void Form1::Koushin() {
     for (std::size_t i = 0; i < Option1.size(); ++i) {
         if (Option1[i]->isChecked()) {
             background = &Picture1[i]->picture();
+            drawn_.background = static_cast<int>(i);
             break;
         }
     }
     const std::array<QLineEdit*, 4> boxes{Text1, Text2, Text3, Text4};
-    LabelTexts drawn;
-    drawLabel(canvas_->canvas(), background, [&boxes, &drawn](TextItem item) {
-        return textOf(drawn, item) = boxes[static_cast<std::size_t>(item)]->text();
+    drawLabel(canvas_->canvas(), background, [this, &boxes](TextItem item) {
+        return textOf(drawn_.texts, item) = boxes[static_cast<std::size_t>(item)]->text();
     });
     canvas_->refresh();
-    canvas_->setAccessibleDescription(describeLabel(drawn));
+    canvas_->setAccessibleDescription(describeLabel(drawn_.texts));
 }
 
 void Form1::Command1_Click() {
@@ -330,6 +335,39 @@ void Form1::ver_Click() {
         about_ = new about::frmAbout([this] { return windowTitle(); });
     }
     about_->Show();
+}
+
+// The one addition to the design: a menu on the finished label, for what leaves the window
+// as that label. Each item is read out by its caption.
+void Form1::buildLabelMenu() {
+    labelMenu_ = new QMenu(this);
+    labelMenu_->setObjectName(QStringLiteral("labelMenu"));
+    labelMenu_->setAccessibleName(QStringLiteral("出来上がり"));
+    const auto item = [this](const char* name, const QString& caption, void (Form1::*method)()) {
+        QAction* action = labelMenu_->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, platform::handler(this, method));
+    };
+    item("mnuSheetPrint", QStringLiteral("シートに印刷..."), &Form1::openSheetPrint);
+    item("mnuCopyPicture", QStringLiteral("画像をコピー"), &Form1::copyPicture);
+    item("mnuSavePdf", QStringLiteral("PDF に保存..."), &Form1::savePdf);
+    new platform::ContextMenu(canvas_, labelMenu_);
+}
+
+void Form1::openSheetPrint() {}
+
+void Form1::copyPicture() {
+    platform::copyPicture(canvas_->image());
+}
+
+void Form1::savePdf() {
+    pdfDialog_.setFilter(QStringLiteral("PDF ファイル (*.PDF)|*.pdf|"));
+    pdfDialog_.ShowSave(this);
+    const QString path = pdfDialog_.FileName();
+    if (pdfDialog_.cancelled() || path.isEmpty()) {
+        return;
+    }
+    saveLabelPdf(drawn_, path);
 }
 
 } // namespace label

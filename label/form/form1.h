@@ -1,6 +1,7 @@
 #pragma once
 
 #include "about/frmabout.h"
+#include "label/render/drawn_label.h"
 #include "label/render/label_layout.h"
 #include "platform/window/commondialog.h"
 #include "platform/window/form.h"
@@ -14,6 +15,7 @@
 class QAction;
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -27,6 +29,9 @@ class Form1 : public platform::Form<QMainWindow> {
 public:
     Form1();
     ~Form1() override;
+
+    // The label the canvas shows, as Koushin last drew it.
+    const DrawnLabel& drawnLabel() const { return drawn_; }
 
 protected:
     void Load() override;
@@ -42,6 +47,12 @@ private:
     void Command4_Click();
     void Command5_Click();
     void ver_Click();
+
+    // The finished label's context menu.
+    void buildLabelMenu();
+    void openSheetPrint();
+    void copyPicture();
+    void savePdf();
 
     QWidget* client_ = nullptr;
     QPushButton* Command1 = nullptr;
@@ -65,6 +76,12 @@ private:
     platform::PictureBox* canvas_ = nullptr;
     QAction* ver = nullptr;
     platform::CommonDialog CommonDialog1;
+    // The label the canvas shows: the background and the texts exactly as Koushin last drew
+    // them, for whatever draws that label again as shapes.
+    DrawnLabel drawn_;
+    QMenu* labelMenu_ = nullptr;
+    // Its own, so that 出力 keeps opening on the last bitmap's name.
+    platform::CommonDialog pdfDialog_;
     // The one instance of the About dialog; null once it has been closed.
     QPointer<about::frmAbout> about_;
 };
