@@ -3,8 +3,9 @@
 # by keyboard alone: Shift+F10 on an option button opens the label's menu, its first item the
 # dialog; Avery L7160 (written as the user's own template, so that no catalogue package is
 # needed) found by typing its part; places 1-4 counted used through 「開始位置」; 3 copies
-# printed land in cells 5-7 of one A4 page, and the next print goes on at place 8. A screen
-# reader reads the dialog's controls by their names.
+# printed land in cells 5-7 of one A4 page, and the next print goes on at place 8; a sheet
+# composed of three labels is there after the editor ended and printed at places 11-13. A
+# screen reader reads the dialog's controls by their names.
 # usage: test_sheet_dialog.sh EDITOR   (run inside with_private_cups.sh)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -140,7 +141,25 @@ xdotool key space
 wait_jobs 2
 expect_places "$(jobs | sed -n 2p)" 8 9 10
 
-grep -q '5,6,7,8,9,10\|1,2,3,4,5,6,7,8,9,10' \
-    "$HOME/.config/velmora-label-editor/velmora-label-editor.conf" ||
-    fail "the settings do not hold the used places: $(cat "$HOME/.config/velmora-label-editor/velmora-label-editor.conf")"
+echo "-- a composed sheet survives the editor's end and prints at its places"
+# Shift+Tab: プリンター, 角を黒く印刷, 印刷し直すページ, 部数, シートに追加.
+xdotool key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space space space
+sleep 0.5
+# Ended at once, as 終了 ends it: what the dialog keeps was written at each change.
+kill "$APP_PID"
+wait "$APP_PID" || true
+"$editor" >"$SESSION_DIR/editor.log" 2>&1 &
+APP_PID=$!
+wait_window "Velmora Label Editor" >/dev/null
+sleep 0.5
+xdotool key shift+F10
+sleep 0.5
+xdotool key Down Return
+wait_window "シートに印刷" >/dev/null
+sleep 0.5
+# Tab: the list, the preview, 開始位置, 新しいシート, シートに追加, 印刷し直すページ,
+# 角を黒く印刷, プリンター, 印刷 (外す and 部数 are off for a composed sheet).
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+wait_jobs 3
+expect_places "$(jobs | sed -n 3p)" 11 12 13
 echo "PASS"
