@@ -1,14 +1,12 @@
 #include "label/printer/sheet_printer.h"
 
+#include "label/printer/print_module.h"
 #include "label/sheet/sheet_request.h"
 #include "label/sheet/sheet_writer.h"
-#include "platform/base/failure.h"
 #include "platform/draw/twips.h"
-#include "platform/print/module_loader.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QWindow>
@@ -21,52 +19,6 @@ namespace {
 
 using platform::print::JobError;
 using platform::print::Queue;
-
-QString retry() {
-    return QStringLiteral("もう一度「印刷」を押してください。");
-}
-
-QString inBrackets(const QString& detail) {
-    return detail.isEmpty() ? QString() : QStringLiteral("（%1）").arg(detail);
-}
-
-QString describe(const JobError& error) {
-    switch (error.kind) {
-    case JobError::Kind::NoPrinter:
-    case JobError::Kind::Unreachable:
-        return QStringLiteral(
-                   "使用できるプリンターが見つかりません。プリンターを追加して既定のプリンターに"
-                   "設定し（印刷サービスが動いていることも確認してください）、") +
-               retry();
-    case JobError::Kind::NoDefault:
-        return QStringLiteral("既定のプリンターが設定されていません。プリンター（%1）のいずれかを"
-                              "既定のプリンターに設定してから、")
-                   .arg(QString(error.detail).replace(QStringLiteral(", "), QStringLiteral("、"))) +
-               retry();
-    case JobError::Kind::UnknownQueue:
-        return QStringLiteral(
-                   "プリンター「%1」が見つかりません%2。プリンターの設定を確認してから、")
-                   .arg(error.queue, inBrackets(error.detail)) +
-               retry();
-    case JobError::Kind::NotAccepting:
-    case JobError::Kind::Refused:
-        return QStringLiteral("プリンター「%1」が印刷ジョブを受け付けませんでした%2。"
-                              "プリンターが印刷を受け付ける状態か確認してから、")
-                   .arg(error.queue, inBrackets(error.detail)) +
-               retry();
-    case JobError::Kind::Lost:
-    case JobError::Kind::Interrupted:
-        break;
-    }
-    return QStringLiteral("プリンター「%1」への送信が途中で途切れたため、印刷ジョブを取り消しました"
-                          "%2。")
-               .arg(error.queue, inBrackets(error.detail)) +
-           retry();
-}
-
-[[noreturn]] void fail(const QString& what) {
-    throw platform::Failure(platform::Failure::Printer, what);
-}
 
 // The job is named as the user knows the document: the window it was printed from.
 QString documentName() {
@@ -121,19 +73,9 @@ SheetPrinter::SheetPrinter(QString modulePath) : modulePath_(std::move(modulePat
 SheetPrinter::~SheetPrinter() = default;
 
 platform::print::PrintJobs& SheetPrinter::jobs() {
-    if (jobs_) {
-        return *jobs_;
+    if (!jobs_) {
+        jobs_ = loadPrintJobs(modulePath_);
     }
-    QString reason;
-    void* make =
-        platform::printModuleEntry(modulePath_, platform::print::makePrintJobsSymbol, reason);
-    if (make == nullptr) {
-        fail(QStringLiteral("印刷機能（%1）を読み込めませんでした（%2）。Velmora Label "
-                            "Editor をインストールし直してから、もう一度「印刷」を押して"
-                            "ください。")
-                 .arg(QDir::toNativeSeparators(modulePath_), reason));
-    }
-    jobs_.reset(reinterpret_cast<platform::print::MakePrintJobs>(make)());
     return *jobs_;
 }
 
@@ -147,7 +89,7 @@ void SheetPrinter::paintPicture(const QImage& picture, float xTwips, float yTwip
     try {
         document_ = std::make_unique<Document>(jobs().queue(QString()), picture, atMm);
     } catch (const JobError& error) {
-        fail(describe(error));
+        failPrinting(describeJobError(error));
     }
     document_->writer.add(picture);
     if (!fits(document_->queue, picture)) {
@@ -165,8 +107,9 @@ void SheetPrinter::endDoc() {
     // Whatever happens below, the next click starts a fresh document.
     const std::unique_ptr<Document> document = std::move(document_);
     if (!document->writer.finish()) {
-        fail(QStringLiteral("印刷データを作成できませんでした。空きメモリーを確認してから、") +
-             retry());
+        failPrinting(
+            QStringLiteral("印刷データを作成できませんでした。空きメモリーを確認してから、") +
+            printAgain());
     }
     const Queue& queue = document->queue;
     platform::print::JobRequest request{document->title, {{"print-scaling", "none"}}};
@@ -178,7 +121,7 @@ void SheetPrinter::endDoc() {
         job->write(document->pdf.constData(), document->pdf.size());
         job->finish();
     } catch (const JobError& error) {
-        fail(describe(error));
+        failPrinting(describeJobError(error));
     }
     if (queue.state == Queue::State::Stopped) {
         notices_ << QStringLiteral("プリンター「%1」は停止しています%2。印刷ジョブはプリンターが"

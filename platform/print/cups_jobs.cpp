@@ -22,6 +22,17 @@ struct DestinationDeleter {
 };
 using Destination = std::unique_ptr<cups_dest_t, DestinationDeleter>;
 
+// Every destination the server and the user's lpoptions know, the default marked.
+struct Destinations {
+    explicit Destinations(http_t* http) : count(cupsGetDests2(http, &dests)) {}
+    ~Destinations() { cupsFreeDests(count, dests); }
+    Destinations(const Destinations&) = delete;
+    Destinations& operator=(const Destinations&) = delete;
+
+    cups_dest_t* dests = nullptr;
+    int count;
+};
+
 QString lastError() {
     return QString::fromLocal8Bit(cupsLastErrorString());
 }
@@ -68,13 +79,11 @@ Destination find(http_t* http, const QString& name) {
     if (!name.isEmpty()) {
         fail(JobError::Kind::UnknownQueue, name, lastError());
     }
-    cups_dest_t* all = nullptr;
-    const int count = cupsGetDests2(http, &all);
+    const Destinations all(http);
     QStringList names;
-    for (int i = 0; i < count; ++i) {
-        names << QString::fromLocal8Bit(all[i].name);
+    for (int i = 0; i < all.count; ++i) {
+        names << QString::fromLocal8Bit(all.dests[i].name);
     }
-    cupsFreeDests(count, all);
     if (names.isEmpty()) {
         fail(JobError::Kind::NoPrinter, QString(), lastError());
     }
@@ -121,6 +130,7 @@ bool addMedia(http_t* http, cups_dest_t* destination, Queue& queue) {
         queue.defaultMediaMm = QSizeF(size.width / 100.0, size.length / 100.0);
         queue.pageLayout = layoutOf(size);
         queue.pageMedia = QByteArray(size.media);
+        queue.mediaReported = true;
     }
     return found;
 }
@@ -157,6 +167,7 @@ void addToolkitPage(const cups_dest_t& destination, Queue& queue) {
         queue.defaultMedia = QString::fromUtf8(media->pwg);
         queue.defaultMediaMm = paper;
         queue.pageMedia = QByteArray(media->pwg);
+        queue.mediaReported = true;
         return;
     }
     queue.defaultMedia = queue.pageLayout.pageSize().name();
@@ -228,22 +239,31 @@ private:
     bool finished_ = false;
 };
 
+// What a destination says of its queue: everything but its paper.
+Queue described(const cups_dest_t& destination) {
+    Queue queue;
+    queue.name = QString::fromLocal8Bit(destination.name);
+    queue.isDefault = destination.is_default != 0;
+    queue.state = stateOf(destination);
+    QStringList reasons;
+    for (const char* attribute : {"printer-state-reasons", "printer-state-message"}) {
+        const QString text = option(destination, attribute);
+        if (!text.isEmpty() && text != u"none") {
+            reasons << text;
+        }
+    }
+    queue.reasons = reasons.join(QStringLiteral("; "));
+    return queue;
+}
+
 class CupsJobs final : public PrintJobs {
 public:
     Queue queue(const QString& name) override {
         const Connection http = connect();
         const Destination destination = find(http.get(), name);
-        Queue queue;
-        queue.name = QString::fromLocal8Bit(destination->name);
-        queue.state = stateOf(*destination);
-        QStringList reasons;
-        for (const char* attribute : {"printer-state-reasons", "printer-state-message"}) {
-            const QString text = option(*destination, attribute);
-            if (!text.isEmpty() && text != u"none") {
-                reasons << text;
-            }
-        }
-        queue.reasons = reasons.join(QStringLiteral("; "));
+        Queue queue = described(*destination);
+        // Asked for without a name, it is the default whatever the server marks.
+        queue.isDefault = queue.isDefault || name.isEmpty();
         if (option(*destination, "printer-is-accepting-jobs") == u"false") {
             fail(JobError::Kind::NotAccepting, queue.name, queue.reasons);
         }
@@ -251,6 +271,23 @@ public:
             addToolkitPage(*destination, queue);
         }
         return queue;
+    }
+
+    std::vector<Queue> queues() override {
+        const Connection http = connect();
+        const Destinations all(http.get());
+        if (all.count == 0 && cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+            fail(JobError::Kind::Unreachable, QString(), lastError());
+        }
+        std::vector<Queue> queues;
+        for (int i = 0; i < all.count; ++i) {
+            // An instance is the user's saved options under another name, not a queue a job
+            // can be created on by that name.
+            if (all.dests[i].instance == nullptr) {
+                queues.push_back(described(all.dests[i]));
+            }
+        }
+        return queues;
     }
 
     std::unique_ptr<Job> create(const Queue& queue, const JobRequest& request) override {

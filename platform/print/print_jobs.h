@@ -36,10 +36,15 @@ struct Queue {
     enum class State { Idle, Processing, Stopped };
 
     QString name;
+    bool isDefault = false; // the one `lp` prints on when no queue is named
     State state = State::Idle;
-    QString reasons;        // the server's state reasons and message, when it gives any
-    QString defaultMedia;   // the media the queue prints on unless told, by its PWG name
-    QSizeF defaultMediaMm;  // its size, portrait
+    QString reasons; // the server's state reasons and message, when it gives any
+    // The paper, only from queue(): listing every queue's would ask the server once a queue.
+    QString defaultMedia;  // the media the queue prints on unless told, by its PWG name
+    QSizeF defaultMediaMm; // its size, portrait
+    // Whether the queue or the user's saved options name that paper; a queue that describes no
+    // printer (a raw queue) names none, and the paper above is the toolkit's A4.
+    bool mediaReported = false;
     QPageLayout pageLayout; // that paper and its printable area, as the editor's 「印刷」 uses
     QByteArray pageMedia;   // the PWG name of that paper, for a job's media=
 };
@@ -67,6 +72,10 @@ public:
     // The queue of that name, or with an empty name the default destination as `lp` chooses
     // it (LPDEST, PRINTER, the user's lpoptions, the server's default). Throws JobError.
     virtual Queue queue(const QString& name) = 0;
+    // Every queue of the server, in its order, with the default marked as `lp` chooses it, but
+    // without their paper (ask queue() for that of one). Empty when the server has none.
+    // Throws JobError.
+    virtual std::vector<Queue> queues() = 0;
     // Creates the job and opens its document. Throws JobError.
     virtual std::unique_ptr<Job> create(const Queue& queue, const JobRequest& request) = 0;
 };
@@ -75,6 +84,6 @@ public:
 // name carries the version of these interfaces, so that a module built against another version
 // is refused when loaded instead of misbehaving when called.
 using MakePrintJobs = PrintJobs* (*)();
-inline constexpr char makePrintJobsSymbol[] = "velmora_make_print_jobs_v1";
+inline constexpr char makePrintJobsSymbol[] = "velmora_make_print_jobs_v2";
 
 } // namespace platform::print
