@@ -3,9 +3,11 @@
 #include "label/form/label_pdf.h"
 #include "label/render/label_layout.h"
 #include "label/render/label_renderer.h"
+#include "label/sheet_dialog/sheet_print_dialog.h"
 
 #include "platform/draw/pictures.h"
 #include "platform/draw/twips.h"
+#include "platform/print/module_loader.h"
 #include "platform/print/printer.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/context_menu.h"
@@ -23,6 +25,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace label {
@@ -354,7 +357,15 @@ void Form1::buildLabelMenu() {
     new platform::ContextMenu(canvas_, labelMenu_);
 }
 
-void Form1::openSheetPrint() {}
+void Form1::openSheetPrint() {
+    if (sheetDialog_ == nullptr) {
+        SheetDialogSetup setup;
+        setup.shownLabel = [this] { return drawn_; };
+        setup.jobs = std::make_unique<SheetJobs>(platform::installedPrintModulePath());
+        sheetDialog_ = new SheetPrintDialog(std::move(setup), this);
+    }
+    sheetDialog_->reopen();
+}
 
 void Form1::copyPicture() {
     platform::copyPicture(canvas_->image());

@@ -21,6 +21,8 @@ class QRadioButton;
 
 namespace label {
 
+class SheetPrintDialog;
+
 // The main window: five backgrounds to choose from, the four texts of the label, the canvas
 // that shows the finished label and the commands that draw, save and print it.
 class Form1 : public platform::Form<QMainWindow> {
@@ -84,6 +86,8 @@ private:
     platform::CommonDialog pdfDialog_;
     // The one instance of the About dialog; null once it has been closed.
     QPointer<about::frmAbout> about_;
+    // The one sheet print dialog, made when first asked for and kept with its choices.
+    QPointer<SheetPrintDialog> sheetDialog_;
 };
 
 } // namespace label

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Reads a program's accessibility tree through AT-SPI, as a screen reader does.
 
-usage: accessibility_tree.py APPLICATION
+usage: accessibility_tree.py APPLICATION [--prune NAME]...
 Prints one line per accessible object of the application named APPLICATION, waiting up to
 10 s for it to register: its depth, role, name, whether it has the keyboard focus ("focused"
 or "-"), its extents on screen (x,y,w,h) and its description, separated by tabs; line breaks
-in a text are written as \\n.
+in a text are written as \\n. The children of an object named NAME are left out (a list of
+a thousand items takes seconds to read).
 """
 import sys
 import time
@@ -29,7 +30,7 @@ def text(value):
     return str(value).replace("\\", "\\\\").replace("\n", "\\n").replace("\t", " ")
 
 
-def describe(bus, reference, depth, out):
+def describe(bus, reference, depth, out, pruned):
     node = bus.get_object(reference[0], reference[1], introspect=False)
 
     def prop(name):
@@ -44,26 +45,30 @@ def describe(bus, reference, depth, out):
         extents = "-"
     out.append("\t".join([str(depth), text(node.GetRoleName(dbus_interface=ACCESSIBLE)),
                           text(prop("Name")), focused, extents, text(prop("Description"))]))
+    if str(prop("Name")) in pruned:
+        return
     for child in node.GetChildren(dbus_interface=ACCESSIBLE):
-        describe(bus, child, depth + 1, out)
+        describe(bus, child, depth + 1, out, pruned)
 
 
 def main():
-    if len(sys.argv) != 2:
+    arguments = sys.argv[1:]
+    if len(arguments) % 2 != 1 or any(a != "--prune" for a in arguments[1::2]):
         sys.exit(__doc__)
+    pruned = set(arguments[2::2])
     bus = connect()
     registry = bus.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
                               introspect=False)
     for _ in range(100):
         for application in registry.GetChildren(dbus_interface=ACCESSIBLE):
             node = bus.get_object(application[0], application[1], introspect=False)
-            if str(node.Get(ACCESSIBLE, "Name", dbus_interface=PROPERTIES)) == sys.argv[1]:
+            if str(node.Get(ACCESSIBLE, "Name", dbus_interface=PROPERTIES)) == arguments[0]:
                 out = []
-                describe(bus, application, 0, out)
+                describe(bus, application, 0, out, pruned)
                 print("\n".join(out))
                 return
         time.sleep(0.1)
-    sys.exit(f"no application named {sys.argv[1]!r} on the accessibility bus")
+    sys.exit(f"no application named {arguments[0]!r} on the accessibility bus")
 
 
 if __name__ == "__main__":
