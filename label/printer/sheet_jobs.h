@@ -28,14 +28,19 @@ public:
         QStringList names;   // as the server lists them
         QString defaultName; // empty when the server has no default
     };
-    // Asked of the server each time.
+    // Asked of the server each time; the default is the one lp would choose (LPDEST, PRINTER,
+    // the user's lpoptions, the server's). A server without queues lists none.
     Queues queues();
 
     // What the user is to know before `request` is printed on `queue`, in Japanese: the
-    // queue's paper is not the stock's. Empty when it is, or when the queue reports none.
+    // queue's paper is not the stock's. Empty when it is, or when the queue reports none (a raw
+    // queue). An empty `queue` is the default, as for print().
     QString paperWarning(const QString& queue, const SheetRequest& request);
 
-    // Sends the document, on the stock's paper with no scaling; the id the server gave the job.
+    // Sends the document, on the stock's paper (media=, as the renderer's sheet jobs name it)
+    // with no scaling, titled with its title; an empty `queue` is the default as lp chooses it.
+    // A document that cannot be drawn (documentProblem()) is refused before the server hears of
+    // it. The id the server gave the job.
     int print(const QString& queue, const SheetDocument& document);
 
 private:

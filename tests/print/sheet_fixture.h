@@ -54,7 +54,7 @@ inline QByteArray run(const QString& program, const QStringList& arguments) {
 
 // The stock file in `dir`, for the renderer's --template, and the editor's request of it.
 inline QString writeStock(const QTemporaryDir& dir) {
-    const QString path = dir.filePath("l7160.template");
+    QString path = dir.filePath("l7160.template");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(stockXml) < 0) {
         qFatal("cannot write %s", qPrintable(path));
@@ -120,6 +120,13 @@ inline int pages(const QString& pdf) {
         .match(QString::fromUtf8(run("pdfinfo", {pdf})))
         .captured(1)
         .toInt();
+}
+
+// The first page's size as pdfinfo gives it, "W x H" in points.
+inline QString pageSize(const QString& pdf) {
+    return QRegularExpression(R"(^Page size:\s+(.*) pts)", QRegularExpression::MultilineOption)
+        .match(QString::fromUtf8(run("pdfinfo", {pdf})))
+        .captured(1);
 }
 
 // One page drawn by poppler in grey at 100 dpi.

@@ -38,7 +38,7 @@ QString skipList(const std::vector<int>& places) {
 // The renderer's PDF of one label on the stock file.
 QString rendererPdf(const QTemporaryDir& dir, const QString& stock, const SheetDocument& document,
                     const QString& name) {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     QStringList arguments{"--template", stock,
                           "-b",         QString::number(document.label.background),
                           "--number",   document.label.texts[0],
@@ -67,7 +67,7 @@ QString rendererPdf(const QTemporaryDir& dir, const QString& stock, const SheetD
 }
 
 QString saved(const QTemporaryDir& dir, const SheetDocument& document, const QString& name) {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     label::saveSheetDocument(document, path);
     return path;
 }
