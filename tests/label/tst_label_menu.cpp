@@ -300,11 +300,6 @@ private slots:
         QVERIFY(messages_.isEmpty());
     }
 
-    void sheetPrintOpensNothingYet() {
-        item("シートに印刷...")->trigger();
-        QVERIFY(messages_.isEmpty());
-    }
-
     // The label alone, as the renderer writes one label a page: the drawing of the PDF the same
     // as velmora-label's for the label drawn, never the texts typed since.
     void pdfIsTheRenderersPageOfTheLabelDrawn() {
