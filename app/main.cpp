@@ -7,6 +7,7 @@
 #include "label/printer/sheet_printer.h"
 #include "platform/base/runtime_folder_notice.h"
 #include "platform/print/module_loader.h"
+#include "platform/window/japanese_catalogue.h"
 #include "platform/window/runtime.h"
 
 #include <algorithm>
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     editor::FacesWhileStarting faces;
     // Qt's own options are all that is left on the command line; the toolkit reads them.
     platform::Runtime runtime(argc, argv);
+    const platform::JapaneseCatalogue catalogue;
     runtime.setPrinter(std::make_unique<label::SheetPrinter>(platform::installedPrintModulePath()));
     faces.waitUntilMade();
     label::Form1 form;

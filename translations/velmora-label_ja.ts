@@ -505,34 +505,6 @@ durable is named and the exit status is 1.</source>
 <context>
     <name>OutputFile</name>
     <message>
-        <source>a FIFO (named pipe)</source>
-        <translation>FIFO（名前付きパイプ）</translation>
-    </message>
-    <message>
-        <source>a socket</source>
-        <translation>ソケット</translation>
-    </message>
-    <message>
-        <source>a character device</source>
-        <translation>キャラクターデバイス</translation>
-    </message>
-    <message>
-        <source>a block device</source>
-        <translation>ブロックデバイス</translation>
-    </message>
-    <message>
-        <source>a special file</source>
-        <translation>特殊なファイル</translation>
-    </message>
-    <message>
-        <source>it is a symbolic link to %1, not to a file; only a file is replaced, so it was left as it is.</source>
-        <translation>%1へのシンボリックリンクで、ファイルではありません。置き換えるのはファイルだけなので、そのままにしました。</translation>
-    </message>
-    <message>
-        <source>it is %1, not a file; only a file is replaced, so it was left as it is.</source>
-        <translation>%1で、ファイルではありません。置き換えるのはファイルだけなので、そのままにしました。</translation>
-    </message>
-    <message>
         <source>Give the name of a file.</source>
         <translation>ファイルの名前を指定してください。</translation>
     </message>
@@ -979,62 +951,110 @@ Check the free space and the state of the disk.</source>
     </message>
 </context>
 <context>
-    <name>Save</name>
+    <name>SaveReason</name>
     <message>
-        <source>The disk is full. Delete files you no longer need, or write somewhere else.</source>
-        <translation>ディスクの空き容量が足りません。要らないファイルを消すか、別の場所に書いてください。</translation>
+        <source>The name is longer than the filesystem takes%2; give a shorter name.</source>
+        <translation>ファイルの名前が長すぎます%2。保存先のファイルシステムが受け付ける長さを超えています。短い名前にしてください。</translation>
     </message>
     <message>
-        <source>Your disk quota is used up. Delete files you no longer need, or ask the administrator for a larger quota.</source>
-        <translation>ディスクの使用量の上限（クォータ）に達しました。要らないファイルを消すか、管理者に上限を広げてもらってください。</translation>
+        <source>The disk is full%2. Delete files you no longer need, or write somewhere else.</source>
+        <translation>ディスクの空き容量が足りないため書き込めませんでした%2。不要なファイルを消すか、別の場所に保存してください。</translation>
     </message>
     <message>
-        <source>The file would be larger than this user or filesystem may write (a file-size limit, ulimit -f); raise the limit or write somewhere else.</source>
-        <translation>この利用者かファイルシステムが書けるファイルの大きさの上限（ulimit -f など）を超えます。上限を上げるか、別の場所に書いてください。</translation>
+        <source>Your disk quota is used up%2. Delete files you no longer need, or ask the administrator for a larger quota.</source>
+        <translation>ディスクの使用量の上限（クォータ）に達しました%2。不要なファイルを消すか、別の場所に保存してください。</translation>
     </message>
     <message>
-        <source>The folder &apos;%1&apos; is on a read-only disk; write to a disk that can be written.</source>
-        <translation>フォルダー「%1」は読み取り専用のディスクにあります。書き込めるディスクに書いてください。</translation>
+        <source>The file would be larger than this user or filesystem may write (a file-size limit, ulimit -f)%2; raise the limit or write somewhere else.</source>
+        <translation>ファイルの大きさの上限を超えました%2。この利用者か保存先のファイルシステムに許された大きさを超えています。別の場所に保存するか、上限を管理者に確かめてください。</translation>
     </message>
     <message>
-        <source>You may not write in the folder &apos;%1&apos; or replace the file there; check the permissions, or write somewhere else.</source>
-        <translation>フォルダー「%1」に書く権限、またはそこのファイルを置き換える権限がありません。権限を確かめるか、別の場所に書いてください。</translation>
+        <source>You may not write in the folder &apos;%1&apos; or replace the file there%2; check the permissions, or write somewhere else.</source>
+        <translation>フォルダー「%1」に書き込む権限がありません%2。別の場所に保存するか、フォルダーとファイルの権限を確かめてください。</translation>
     </message>
     <message>
-        <source>The name is longer than the filesystem takes; give a shorter name.</source>
-        <translation>名前がファイルシステムの受け付ける長さを超えています。短い名前にしてください。</translation>
+        <source>The folder &apos;%1&apos; is on a read-only disk%2; write to a disk that can be written.</source>
+        <translation>フォルダー「%1」は読み取り専用のディスクにあり、変更できません%2。書き込めるディスクに保存してください。</translation>
     </message>
     <message>
-        <source>The folder &apos;%1&apos; is not there (any more); create it, or give another one.</source>
-        <translation>フォルダー「%1」が（もう）ありません。作るか、別のフォルダーを指定してください。</translation>
+        <source>The folder &apos;%1&apos; is not there (any more)%2; create it, or give another one.</source>
+        <translation>保存先のフォルダー「%1」がありません%2。あるフォルダーを選んでください。</translation>
     </message>
     <message>
-        <source>A part of the path &apos;%1&apos; is a file, not a folder; check the path.</source>
-        <translation>パス「%1」の途中がフォルダーではなくファイルです。パスを確かめてください。</translation>
+        <source>A part of the path &apos;%1&apos; is a file, not a folder%2; check the path.</source>
+        <translation>「%1」はフォルダーではありません%2。フォルダーを選び直してください。</translation>
     </message>
     <message>
-        <source>There is a folder under that name; give the name of a file.</source>
-        <translation>その名前のフォルダーがあります。ファイルの名前を指定してください。</translation>
+        <source>There is a folder under that name%2; give the name of a file.</source>
+        <translation>同じ名前のフォルダーがあります%2。別の名前にしてください。</translation>
     </message>
     <message>
-        <source>The disk reported an input/output error; check the disk and its cable or connection.</source>
-        <translation>ディスクが入出力エラーを返しました。ディスクと、そのケーブルや接続を確かめてください。</translation>
+        <source>The path goes through too many symbolic links, or in a circle%2; check the links.</source>
+        <translation>保存先のパスのシンボリックリンクが多すぎるか、循環しています%2。別の場所に保存してください。</translation>
     </message>
     <message>
-        <source>Too many files are open; close other programs, or raise the limit on open files (ulimit -n).</source>
-        <translation>開いているファイルが多すぎます。ほかのプログラムを閉じるか、開けるファイル数の上限（ulimit -n）を上げてください。</translation>
+        <source>The name holds a character that the filesystem does not take%2; give another name.</source>
+        <translation>保存先のファイルシステムでは使えない文字が名前にあります%2。別の名前にしてください。</translation>
     </message>
     <message>
-        <source>There is not enough memory; close other programs and try again.</source>
-        <translation>メモリーが足りません。ほかのプログラムを閉じてからやり直してください。</translation>
+        <source>The file is in use%2; close the program that uses it and try again.</source>
+        <translation>ファイルが使用中です%2。使っているプログラムを閉じてから保存し直してください。</translation>
     </message>
     <message>
-        <source>The path goes through too many symbolic links, or in a circle; check the links.</source>
-        <translation>パスのシンボリックリンクが多すぎるか、循環しています。リンクを確かめてください。</translation>
+        <source>The disk reported an input/output error%2; check the disk and its cable or connection.</source>
+        <translation>ディスクの読み書きでエラーが起きました%2。ディスクの状態を確かめてください。</translation>
+    </message>
+    <message>
+        <source>Too many files are open%2; close other programs, or raise the limit on open files (ulimit -n).</source>
+        <translation>開いているファイルが多すぎます%2。ほかのプログラムを閉じてから保存し直してください。</translation>
+    </message>
+    <message>
+        <source>There is not enough memory%2; close other programs and try again.</source>
+        <translation>メモリーが足りません%2。ほかのプログラムを閉じてから保存し直してください。</translation>
     </message>
     <message>
         <source>Check the folder, the free space and the permission to write.</source>
         <translation>フォルダー、空き容量、書き込む権限を確かめてください。</translation>
+    </message>
+    <message>
+        <source>Writing stopped part way%2.</source>
+        <translation>書き込みが途中で失敗しました%2。</translation>
+    </message>
+    <message>
+        <source>a FIFO (named pipe)</source>
+        <translation>FIFO（名前付きパイプ）</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ソケット</translation>
+    </message>
+    <message>
+        <source>a character device</source>
+        <translation>キャラクターデバイス</translation>
+    </message>
+    <message>
+        <source>a block device</source>
+        <translation>ブロックデバイス</translation>
+    </message>
+    <message>
+        <source>a special file</source>
+        <translation>特殊なファイル</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link to %1, not to a file; only a file is replaced, so it was left as it is.</source>
+        <translation>保存先は%1へのシンボリックリンクで、ファイルではありません。置き換えられるのはファイルだけなので、そのままにしました。</translation>
+    </message>
+    <message>
+        <source>it is %1, not a file; only a file is replaced, so it was left as it is.</source>
+        <translation>保存先は%1で、ファイルではありません。置き換えられるのはファイルだけなので、そのままにしました。</translation>
+    </message>
+    <message>
+        <source> (%1)</source>
+        <translation>（%1）</translation>
+    </message>
+    <message>
+        <source> Give another name.</source>
+        <translation>別の名前にしてください。</translation>
     </message>
 </context>
 <context>

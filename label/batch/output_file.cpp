@@ -1,8 +1,7 @@
 #include "label/batch/output_file.h"
 
-#include "label/batch/save_explanation.h"
-
 #include "platform/base/failure.h"
+#include "platform/base/save_reason.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,32 +62,10 @@ private:
 
 namespace {
 
-QString nodeName(mode_t type) {
-    switch (type) {
-    case S_IFIFO:
-        return QCoreApplication::translate("OutputFile", "a FIFO (named pipe)");
-    case S_IFSOCK:
-        return QCoreApplication::translate("OutputFile", "a socket");
-    case S_IFCHR:
-        return QCoreApplication::translate("OutputFile", "a character device");
-    case S_IFBLK:
-        return QCoreApplication::translate("OutputFile", "a block device");
-    default:
-        return QCoreApplication::translate("OutputFile", "a special file");
-    }
-}
-
-// The system has no error number for it, so no words of its own either.
-QString notAFileFailure(const QString& path, const platform::NotAFile& node) {
-    const QString what =
-        node.link ? QCoreApplication::translate(
-                        "OutputFile", "it is a symbolic link to %1, not to a file; only a file is "
-                                      "replaced, so it was left as it is.")
-                        .arg(nodeName(node.type))
-                  : QCoreApplication::translate(
-                        "OutputFile", "it is %1, not a file; only a file is replaced, so it was "
-                                      "left as it is.")
-                        .arg(nodeName(node.type));
+// The system has no error number for it, so no words of its own either: the reason is what
+// is there.
+QString notAFileFailure(const QString& path, int error, const platform::NotAFile& node) {
+    const QString what = platform::saveFailureExplanation(error, QFileInfo(path).absolutePath());
     // Nothing can be written into a socket by a shell's redirection.
     const QString advice =
         node.type == S_IFSOCK
@@ -105,10 +82,12 @@ QString notAFileFailure(const QString& path, const platform::NotAFile& node) {
 
 QString saveFailure(const QString& path, int error) {
     if (const std::optional<platform::NotAFile> node = platform::notAFile(error)) {
-        return notAFileFailure(path, *node);
+        return notAFileFailure(path, error, *node);
     }
+    // The system's words are the reason; the explanation, without them, what to do.
     return QCoreApplication::translate("OutputFile", "could not save '%1'.\nReason: %2\n%3")
-        .arg(path, reasonFor(error), saveExplanation(error, QFileInfo(path).absolutePath()));
+        .arg(path, reasonFor(error),
+             platform::saveFailureExplanation(error, QFileInfo(path).absolutePath()));
 }
 
 QString alreadyThere(const QString& path) {

@@ -5,7 +5,7 @@
 #include "label/sheet/stock_sheets.h"
 
 #include "platform/base/failure.h"
-#include "platform/base/save_file.h"
+#include "platform/base/saved_file.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "label/render/label_layout.h"
 #include "label/sheet/sheet_writer.h"
 #include "platform/base/failure.h"
-#include "platform/base/save_file.h"
+#include "platform/base/saved_file.h"
 
 #include <QBuffer>
 

@@ -237,6 +237,9 @@ void SheetPrintDialog::showChosenInList() {
     if (shown.isValid()) {
         stockList_->setCurrentIndex(shown);
         stockList_->scrollTo(shown);
+    } else {
+        // Else the proxy leaves another row current, which would look chosen.
+        stockList_->selectionModel()->clear();
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "platform/base/atomic_file.h"
 
+#include <QCoreApplication>
+
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -10,98 +13,137 @@ namespace platform {
 
 namespace {
 
+// One cause of a failed save and its words, in English; the catalogue holds their Japanese. In
+// the words %1 is the folder the file was to go into and %2 the place of the system's own
+// words, which the window shows there and the terminal on a line of their own.
+struct Cause {
+    std::array<int, 2> errors; // the same number twice where one stands alone
+    const char* words;
+};
+
+constexpr std::array causes{
+    Cause{
+        {ENAMETOOLONG, ENAMETOOLONG},
+        QT_TRANSLATE_NOOP("SaveReason",
+                          "The name is longer than the filesystem takes%2; give a shorter name.")},
+    Cause{{ENOSPC, ENOSPC},
+          QT_TRANSLATE_NOOP("SaveReason", "The disk is full%2. Delete files you no longer need, "
+                                          "or write somewhere else.")},
+    Cause{{EDQUOT, EDQUOT},
+          QT_TRANSLATE_NOOP("SaveReason",
+                            "Your disk quota is used up%2. Delete files you no longer need, or ask "
+                            "the administrator for a larger quota.")},
+    Cause{{EFBIG, EFBIG},
+          QT_TRANSLATE_NOOP("SaveReason",
+                            "The file would be larger than this user or filesystem may write (a "
+                            "file-size limit, ulimit -f)%2; raise the limit or write somewhere "
+                            "else.")},
+    Cause{{EACCES, EPERM},
+          QT_TRANSLATE_NOOP("SaveReason",
+                            "You may not write in the folder '%1' or replace the file there%2; "
+                            "check the permissions, or write somewhere else.")},
+    Cause{{EROFS, EROFS},
+          QT_TRANSLATE_NOOP("SaveReason", "The folder '%1' is on a read-only disk%2; write to a "
+                                          "disk that can be written.")},
+    Cause{{ENOENT, ENOENT},
+          QT_TRANSLATE_NOOP("SaveReason", "The folder '%1' is not there (any more)%2; create it, "
+                                          "or give another one.")},
+    Cause{{ENOTDIR, ENOTDIR},
+          QT_TRANSLATE_NOOP("SaveReason",
+                            "A part of the path '%1' is a file, not a folder%2; check the path.")},
+    Cause{{EISDIR, EISDIR},
+          QT_TRANSLATE_NOOP("SaveReason",
+                            "There is a folder under that name%2; give the name of a file.")},
+    Cause{{ELOOP, ELOOP},
+          QT_TRANSLATE_NOOP("SaveReason", "The path goes through too many symbolic links, or in "
+                                          "a circle%2; check the links.")},
+    // What a filesystem such as FAT answers for a character it cannot hold in a name.
+    Cause{{EILSEQ, EINVAL},
+          QT_TRANSLATE_NOOP("SaveReason", "The name holds a character that the filesystem does "
+                                          "not take%2; give another name.")},
+    Cause{{ETXTBSY, EBUSY},
+          QT_TRANSLATE_NOOP("SaveReason", "The file is in use%2; close the program that uses it "
+                                          "and try again.")},
+    Cause{{EIO, EIO},
+          QT_TRANSLATE_NOOP("SaveReason", "The disk reported an input/output error%2; check the "
+                                          "disk and its cable or connection.")},
+    Cause{{EMFILE, ENFILE},
+          QT_TRANSLATE_NOOP("SaveReason", "Too many files are open%2; close other programs, or "
+                                          "raise the limit on open files (ulimit -n).")},
+    Cause{{ENOMEM, ENOMEM},
+          QT_TRANSLATE_NOOP("SaveReason", "There is not enough memory%2; close other programs and "
+                                          "try again.")},
+};
+
+QString translated(const char* words) {
+    return QCoreApplication::translate("SaveReason", words);
+}
+
+// An error of no known cause: beside the system's words there is only what happened to say;
+// without them, where to look.
+QString unknownCause(const QString& bracketedWords) {
+    if (bracketedWords.isEmpty()) {
+        return translated(QT_TRANSLATE_NOOP(
+            "SaveReason", "Check the folder, the free space and the permission to write."));
+    }
+    return translated(QT_TRANSLATE_NOOP("SaveReason", "Writing stopped part way%2."))
+        .replace(QLatin1String("%2"), bracketedWords);
+}
+
 QString nodeName(mode_t type) {
     switch (type) {
     case S_IFIFO:
-        return QStringLiteral("FIFO（名前付きパイプ）");
+        return translated(QT_TRANSLATE_NOOP("SaveReason", "a FIFO (named pipe)"));
     case S_IFSOCK:
-        return QStringLiteral("ソケット");
+        return translated(QT_TRANSLATE_NOOP("SaveReason", "a socket"));
     case S_IFCHR:
-        return QStringLiteral("キャラクターデバイス");
+        return translated(QT_TRANSLATE_NOOP("SaveReason", "a character device"));
     case S_IFBLK:
-        return QStringLiteral("ブロックデバイス");
+        return translated(QT_TRANSLATE_NOOP("SaveReason", "a block device"));
     default:
-        return QStringLiteral("特殊なファイル");
+        return translated(QT_TRANSLATE_NOOP("SaveReason", "a special file"));
     }
 }
 
-// Nothing of the system's words: the system has no error for it.
-QString notAFileReason(const NotAFile& node) {
+// The system has no error number for it, so no words of its own either.
+QString notAFileExplanation(const NotAFile& node) {
     return (node.link
-                ? QStringLiteral("保存先は%1へのシンボリックリンクで、ファイルではありません。")
-                : QStringLiteral("保存先は%1で、ファイルではありません。"))
-               .arg(nodeName(node.type)) +
-           QStringLiteral("置き換えられるのはファイルだけなので、そのままにしました。"
-                          "別の名前にしてください。");
-}
-
-// %1 is the folder, %2 the system's words.
-QString explanation(int error) {
-    switch (error) {
-    case ENAMETOOLONG:
-        return QStringLiteral("ファイルの名前が長すぎます（%2）。保存先のファイルシステムが"
-                              "受け付ける長さを超えています。短い名前にしてください。");
-    case ENOSPC:
-        return QStringLiteral("ディスクの空き容量が足りないため書き込めませんでした（%2）。"
-                              "不要なファイルを消すか、別の場所に保存してください。");
-    case EDQUOT:
-        return QStringLiteral("ディスクの使用量の上限（クォータ）に達しました（%2）。"
-                              "不要なファイルを消すか、別の場所に保存してください。");
-    case EFBIG:
-        return QStringLiteral("ファイルの大きさの上限を超えました（%2）。この利用者か保存先の"
-                              "ファイルシステムに許された大きさを超えています。別の場所に保存"
-                              "するか、上限を管理者に確かめてください。");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("フォルダー「%1」に書き込む権限がありません（%2）。別の場所に"
-                              "保存するか、フォルダーとファイルの権限を確かめてください。");
-    case EROFS:
-        return QStringLiteral("フォルダー「%1」は読み取り専用のディスクにあり、変更できません"
-                              "（%2）。書き込めるディスクに保存してください。");
-    case ENOENT:
-        return QStringLiteral("保存先のフォルダー「%1」がありません（%2）。"
-                              "あるフォルダーを選んでください。");
-    case ENOTDIR:
-        return QStringLiteral("「%1」はフォルダーではありません（%2）。"
-                              "フォルダーを選び直してください。");
-    case EISDIR:
-        return QStringLiteral("同じ名前のフォルダーがあります（%2）。別の名前にしてください。");
-    case ELOOP:
-        return QStringLiteral("保存先のパスのシンボリックリンクが多すぎるか、循環しています"
-                              "（%2）。別の場所に保存してください。");
-    case EILSEQ:
-    case EINVAL:
-        return QStringLiteral("保存先のファイルシステムでは使えない文字が名前にあります（%2）。"
-                              "別の名前にしてください。");
-    case ETXTBSY:
-    case EBUSY:
-        return QStringLiteral("ファイルが使用中です（%2）。使っているプログラムを閉じてから"
-                              "保存し直してください。");
-    case EIO:
-        return QStringLiteral("ディスクの読み書きでエラーが起きました（%2）。ディスクの状態を"
-                              "確かめてください。");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("開いているファイルが多すぎます（%2）。ほかのプログラムを閉じて"
-                              "から保存し直してください。");
-    case ENOMEM:
-        return QStringLiteral("メモリーが足りません（%2）。ほかのプログラムを閉じてから"
-                              "保存し直してください。");
-    default:
-        return QStringLiteral("書き込みが途中で失敗しました（%2）。");
-    }
+                ? translated(QT_TRANSLATE_NOOP(
+                      "SaveReason", "it is a symbolic link to %1, not to a file; only a file "
+                                    "is replaced, so it was left as it is."))
+                : translated(QT_TRANSLATE_NOOP("SaveReason", "it is %1, not a file; only a file is "
+                                                             "replaced, so it was left as it is.")))
+        .arg(nodeName(node.type));
 }
 
 } // namespace
 
-QString saveFailureReason(int error, const QString& folder) {
+QString saveFailureExplanation(int error, const QString& folder, const QString& systemWords) {
     if (const std::optional<NotAFile> node = notAFile(error)) {
-        return notAFileReason(*node);
+        return notAFileExplanation(*node);
     }
-    // Not arg(): an explanation without %1 would take the folder for its %2.
-    QString text = explanation(error);
-    text.replace(QLatin1String("%2"), QString::fromLocal8Bit(std::strerror(error)));
-    return text.replace(QLatin1String("%1"), folder);
+    const QString bracketed =
+        systemWords.isEmpty()
+            ? QString()
+            : translated(QT_TRANSLATE_NOOP("SaveReason", " (%1)")).arg(systemWords);
+    for (const Cause& cause : causes) {
+        if (cause.errors[0] == error || cause.errors[1] == error) {
+            // Not arg(): words without %1 would take the folder for their %2.
+            return translated(cause.words)
+                .replace(QLatin1String("%2"), bracketed)
+                .replace(QLatin1String("%1"), folder);
+        }
+    }
+    return unknownCause(bracketed);
+}
+
+QString saveFailureReason(int error, const QString& folder) {
+    QString reason =
+        saveFailureExplanation(error, folder, QString::fromLocal8Bit(std::strerror(error)));
+    if (notAFile(error)) {
+        reason += translated(QT_TRANSLATE_NOOP("SaveReason", " Give another name."));
+    }
+    return reason;
 }
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #include "platform/draw/pictures.h"
 
 #include "platform/base/failure.h"
-#include "platform/base/save_file.h"
+#include "platform/base/saved_file.h"
 #include "platform/draw/bitmap.h"
 
 #include <QBuffer>

@@ -1,5 +1,8 @@
 #include "tests/support/label_program.h"
 
+#include "platform/base/save_reason.h"
+#include "platform/window/japanese_catalogue.h"
+
 using namespace velmora_test::program;
 
 class OutputsTest : public QObject {
@@ -80,8 +83,9 @@ private slots:
 
     // Each way a save can fail has its own explanation, in words no other cause shares (the
     // system's own words, "Reason: ...", prove nothing of it). The disk is really full, really
-    // read-only, the file really over the size limit; a quota, an input/output error and, for
-    // the superuser, missing rights come from a shim.
+    // read-only, the file really over the size limit; a quota, an input/output error, a busy
+    // file, a character the filesystem refuses and, for the superuser, missing rights come from
+    // a shim.
     void saveFailuresAreExplained_data() {
         QTest::addColumn<QString>("cause");
         for (const auto& [cause, words] : saveFailureWords) {
@@ -115,6 +119,10 @@ private slots:
             prefix = shim("VELMORA_SHIM_WRITE_ERROR", EDQUOT);
         } else if (cause == "input/output error") {
             prefix = shim("VELMORA_SHIM_WRITE_ERROR", EIO);
+        } else if (cause == "file busy") {
+            prefix = shim("VELMORA_SHIM_WRITE_ERROR", EBUSY);
+        } else if (cause == "character not taken") {
+            prefix = shim("VELMORA_SHIM_CREATE_ERROR", EILSEQ); // as a FAT filesystem answers
         } else if (cause == "file too large") {
             prefix = QStringList{"prlimit", "--fsize=1000", "--"};
         } else if (cause == "no permission" && ::geteuid() == 0) {
@@ -137,6 +145,52 @@ private slots:
         }
         QCOMPARE(contents(folder + "/label.bmp"), old);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"label.bmp"});
+    }
+
+    // A cause of a failed save reads the same in the window and on the terminal: the
+    // renderer's Japanese explanation is the window's reason without the system's words, which
+    // the renderer gives on a line of their own. Among the causes, those only one of the two
+    // once knew; a FIFO, for which each gives its own advice after the same words.
+    void aFailedSaveReadsAsInTheWindow_data() {
+        QTest::addColumn<QString>("variable"); // of the shim, or none for a FIFO
+        QTest::addColumn<int>("error");
+        QTest::newRow("busy") << "VELMORA_SHIM_WRITE_ERROR" << EBUSY;
+        QTest::newRow("text file busy") << "VELMORA_SHIM_WRITE_ERROR" << ETXTBSY;
+        QTest::newRow("illegal byte sequence") << "VELMORA_SHIM_CREATE_ERROR" << EILSEQ;
+        QTest::newRow("invalid argument") << "VELMORA_SHIM_CREATE_ERROR" << EINVAL;
+        QTest::newRow("disk full") << "VELMORA_SHIM_WRITE_ERROR" << ENOSPC;
+        QTest::newRow("no permission") << "VELMORA_SHIM_CREATE_ERROR" << EACCES;
+        QTest::newRow("FIFO") << QString() << platform::notAFileError({S_IFIFO, false});
+    }
+    void aFailedSaveReadsAsInTheWindow() {
+        QFETCH(QString, variable);
+        QFETCH(int, error);
+        const QString folder = dir_.filePath("target");
+        QVERIFY(dir_.mkdir("target"));
+        const QString output = folder + "/label.bmp";
+        QStringList prefix;
+        if (variable.isEmpty()) {
+            QVERIFY(::mkfifo(QFile::encodeName(output).constData(), 0644) == 0);
+        } else {
+            prefix = {"env", QStringLiteral("LD_PRELOAD=") + VELMORA_FAILING_CALLS,
+                      "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0",
+                      "VELMORA_SHIM_FOLDER=" + folder, QString("%1=%2").arg(variable).arg(error)};
+        }
+        const Run run = runProgram({"--number", "7", "-o", output, "--force"}, dir_.path(),
+                                   {.prefix = prefix, .lang = QStringLiteral("ja_JP.UTF-8")});
+        QVERIFY2(run.exitCode == 1, qPrintable(run.err));
+        // As the editor's window says it.
+        const platform::JapaneseCatalogue catalogue;
+        QString window = platform::saveFailureReason(error, folder);
+        if (variable.isEmpty()) {
+            window.truncate(window.lastIndexOf(u'。', -2) + 1); // its advice, not the renderer's
+        } else {
+            const QString bracketed =
+                QStringLiteral("（%1）").arg(QString::fromLocal8Bit(std::strerror(error)));
+            QVERIFY2(window.contains(bracketed), qPrintable(window));
+            window.remove(bracketed);
+        }
+        QVERIFY2(run.err.contains(window), qPrintable(run.err + "\n" + window));
     }
 
     // -o is the user's own path, from the current folder in every mode, into a folder that

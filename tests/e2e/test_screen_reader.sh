@@ -2,7 +2,8 @@
 # The real program as a screen reader meets it, through AT-SPI on a private session bus: every
 # control of the main window and of the About dialog has a name of its own, the keyboard is on
 # the first background at start-up and comes back after the About dialog, the client area and
-# the canvas lie at their designed places, and the canvas describes the label it last drew.
+# the canvas lie at their designed places, the canvas describes the label it last drew, and a
+# failed save reads why in Japanese.
 # usage: test_screen_reader.sh EDITOR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -97,6 +98,25 @@ wait_focused "push button" "OK" "in the About dialog"
     fail "no button named 'ｼｽﾃﾑ情報(S)...': $(tree | awk -F'\t' '$2 == "push button" { print $3 }')"
 xdotool key Escape
 wait_focused "push button" "更新" "after the About dialog closed"
+
+echo "-- a failed 出力 reads why in Japanese, the words of the libraries' catalogue among it"
+fifo="$SESSION_DIR/fifo-label"
+mkfifo "$fifo"
+click_at 750 340
+wait_window "名前を付けて保存" >/dev/null
+sleep 0.3
+xdotool type --delay 10 "$fifo"
+xdotool key Return
+shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
+for _ in $(seq 100); do [ "$(shown 名前を付けて保存)" -ge 2 ] && break; sleep 0.1; done
+[ "$(shown 名前を付けて保存)" -ge 2 ] || fail "the dialog did not ask whether to replace the FIFO"
+xdotool key alt+y
+said="保存先はFIFO（名前付きパイプ）で、ファイルではありません。置き換えられるのはファイルだけなので、そのままにしました。別の名前にしてください。"
+for _ in $(seq 100); do tree | cut -f3 | grep -qF "$said" && break; sleep 0.1; done
+tree | cut -f3 | grep -qF "$said" ||
+    fail "the warning does not read '$said': $(tree | awk -F'\t' '$2 == "label" { print $3 }')"
+xdotool key Return
+for _ in $(seq 100); do [ "$(shown "Velmora Label Editor")" = 1 ] && break; sleep 0.1; done
 
 click_at 582 396
 expect_clean_exit

@@ -8,6 +8,7 @@
 #include "platform/draw/bitmap.h"
 #include "platform/print/module_loader.h"
 #include "platform/window/commondialog.h"
+#include "platform/window/japanese_catalogue.h"
 #include "platform/window/picturebox.h"
 
 #include <QBuffer>
@@ -96,6 +97,8 @@ const std::pair<QString, QString> failureCauses[] = {
     {"file too large", "ファイルの大きさの上限"},
     {"name too long", "名前が長すぎます"},
     {"NUL in the name", "NUL 文字"},
+    {"file busy", "ファイルが使用中です"},
+    {"character not taken", "使えない文字が名前にあります"},
 };
 
 // Set for a row run again in a process of its own: the folder to save into, prepared there.
@@ -183,6 +186,7 @@ QList<QImage> sampleLabels() {
 class ExportTest : public QObject {
     Q_OBJECT
 
+    const platform::JapaneseCatalogue catalogue_; // as the editor installs it
     QStringList messages_;
     ScriptedSaveDialog::Log log_;
     std::unique_ptr<label::Form1> form_;
@@ -379,6 +383,14 @@ private slots:
             command = {"env"};
             variables = withFailingCalls({"VELMORA_SHIM_FOLDER=" + folder,
                                           QString("VELMORA_SHIM_WRITE_ERROR=%1").arg(EDQUOT)});
+        } else if (where == "file busy") {
+            command = {"env"};
+            variables = withFailingCalls({"VELMORA_SHIM_FOLDER=" + folder,
+                                          QString("VELMORA_SHIM_WRITE_ERROR=%1").arg(EBUSY)});
+        } else if (where == "character not taken") {
+            command = {"env"};
+            variables = withFailingCalls({"VELMORA_SHIM_FOLDER=" + folder,
+                                          QString("VELMORA_SHIM_CREATE_ERROR=%1").arg(EILSEQ)});
         } else if (where == "no permission" && geteuid() == 0) {
             // Permissions do not hold for root.
             command = {"env"};

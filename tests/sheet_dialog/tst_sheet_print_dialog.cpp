@@ -110,6 +110,7 @@ private slots:
     void controlsAreNamed();
     void tabReachesEveryControl();
     void enterChoosesTheFirstMatch();
+    void keyboardAloneChoosesStockAndPlaces();
     void spaceAndClickToggleAPlace();
     void previewShowsUsedPlacesAndTheLabels();
     void firstPlaceMarksThePlacesBefore();
@@ -180,6 +181,40 @@ void TestSheetPrintDialog::enterChoosesTheFirstMatch() {
     QTest::keyClick(opened.control("用紙"), Qt::Key_Return);
     QCOMPARE(label::SheetSettings(file).stock(), QStringLiteral("Avery:8371"));
     QCOMPARE(opened.places()->rowCount(), 10);
+}
+
+void TestSheetPrintDialog::keyboardAloneChoosesStockAndPlaces() {
+    const QTemporaryDir dir;
+    const Opened opened(dir);
+    QVERIFY(QTest::qWaitForWindowActive(opened.dialog));
+    opened.search(QStringLiteral("avery"));
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), opened.control("用紙の一覧"));
+    // Taking the focus chooses nothing: A4, still chosen, has left the list, and no other row
+    // looks chosen. Then the arrows choose: Avery 5160, 8371 and L7160 in order of their names.
+    const QString file = dir.filePath(QStringLiteral("config/velmora-label-editor.conf"));
+    QCOMPARE(label::SheetSettings(file).stock(), QStringLiteral("paper:A4"));
+    QVERIFY(!opened.control<QListView>("用紙の一覧")->currentIndex().isValid());
+    press(Qt::Key_Down);
+    QCOMPARE(label::SheetSettings(file).stock(), QStringLiteral("Avery:5160"));
+    press(Qt::Key_Down);
+    QCOMPARE(label::SheetSettings(file).stock(), QStringLiteral("Avery:8371"));
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), opened.control("プレビュー"));
+    press(Qt::Key_Space);
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    QVERIFY(opened.used(1));
+    QVERIFY(opened.used(3));
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), opened.control("開始位置"));
+    QCOMPARE(opened.control<QSpinBox>("開始位置")->value(), 2);
+    QCOMPARE(label::SheetSettings(file).places(QStringLiteral("Avery:8371"), 10).used,
+             (std::set<int>{1, 3}));
+    // Escape closes the dialog, as its 「閉じる」 does.
+    press(Qt::Key_Escape);
+    QVERIFY(!opened.dialog->isVisible());
 }
 
 void TestSheetPrintDialog::spaceAndClickToggleAPlace() {

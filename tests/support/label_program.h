@@ -141,6 +141,8 @@ const std::pair<QString, QString> saveFailureWords[] = {
     {"name too long", "longer than the filesystem takes"},
     {"path is a folder", "There is a folder under that name"},
     {"input/output error", "disk reported an input/output error"},
+    {"file busy", "The file is in use"},
+    {"character not taken", "a character that the filesystem does not take"},
 };
 
 inline bool whole(const QString& label) {

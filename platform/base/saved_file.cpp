@@ -1,4 +1,4 @@
-#include "platform/base/save_file.h"
+#include "platform/base/saved_file.h"
 
 #include "platform/base/atomic_file.h"
 #include "platform/base/failure.h"
@@ -40,7 +40,7 @@ void saveFailed(const QString& path, const QString& reason) {
         QStringLiteral("ファイル「%1」に保存できませんでした。\n理由: %2").arg(path, reason));
 }
 
-void saveFile(const QString& path, const std::function<QByteArray()>& bytes) {
+void saveFile(const QString& path, const std::function<QByteArray()>& make) {
     if (path.isEmpty()) {
         saveFailed(path, QStringLiteral("ファイル名が空です。名前を入れてください。"));
     }
@@ -52,13 +52,13 @@ void saveFile(const QString& path, const std::function<QByteArray()>& bytes) {
         saveFailed(path,
                    QStringLiteral("同じ名前のフォルダーがあります。別の名前にしてください。"));
     }
-    const QByteArray contents = bytes();
+    const QByteArray bytes = make();
     // A link is saved through: the file it names is replaced, and the link stays.
     const QString target = info.isSymLink() ? info.symLinkTarget() : path;
     // What a killed save left beside the file goes with this one.
     removeKilledScratch(QFile::encodeName(QFileInfo(target).absolutePath()));
     // Flushed before the name appears: the editor's one file is worth the wait.
-    int error = writeAtomically(QFile::encodeName(target), contents, Existing::Replace, Flush::Now);
+    int error = writeAtomically(QFile::encodeName(target), bytes, Existing::Replace, Flush::Now);
     if (const std::optional<NotAFile> node = notAFile(error); node && info.isSymLink()) {
         error = notAFileError({node->type, true}); // the user chose the link, not what it leads to
     }
