@@ -55,10 +55,10 @@ QString SheetJobs::paperWarning(const QString& queue, const SheetRequest& reques
         failPrinting(describeJobError(error));
     }
     // A queue that names no paper (a raw one) prints whatever is sent on whatever it holds.
-    if (!found.mediaReported || cli::sameSize(found.defaultMediaMm, request.page)) {
+    if (!found.mediaReported || label::jobs::sameSize(found.defaultMediaMm, request.page)) {
         return {};
     }
-    const QString stock = QString::fromUtf8(cli::sheetOptions(request).front().second);
+    const QString stock = QString::fromUtf8(label::jobs::sheetOptions(request).front().second);
     return QStringLiteral("プリンター「%1」の用紙は %2（%3 × %4 mm）ですが、このシートは %5"
                           "（%6 × %7 mm）の用紙に拡大・縮小なしで印刷されます。プリンターに "
                           "%5 の用紙を入れてから印刷してください。")
@@ -78,7 +78,7 @@ int SheetJobs::print(const QString& queue, const SheetDocument& document) {
         const platform::print::Queue found = jobs().queue(queue);
         // Streamed into the job as the pages are written; the job is created with the first
         // byte and cancelled unless it is finished.
-        cli::StreamedJob job(jobs(), found, {title, cli::sheetOptions(document.request)},
+        label::jobs::StreamedJob job(jobs(), found, {title, label::jobs::sheetOptions(document.request)},
                              [] { return false; });
         const bool written = writeSheetDocument(document, job);
         if (job.failure()) {
