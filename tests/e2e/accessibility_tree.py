@@ -4,8 +4,9 @@
 usage: accessibility_tree.py APPLICATION [--prune NAME]...
 Prints one line per accessible object of the application named APPLICATION, waiting up to
 10 s for it to register: its depth, role, name, whether it has the keyboard focus ("focused"
-or "-"), its extents on screen (x,y,w,h) and its description, separated by tabs; line breaks
-in a text are written as \\n. The children of an object named NAME are left out (a list of
+or "-"), its extents on screen (x,y,w,h), its description and the names of the objects that
+label it ("-" when none; a screen reader reads a combo box by its label, since its own name
+is its current text), separated by tabs; line breaks in a text are written as \\n. The children of an object named NAME are left out (a list of
 a thousand items takes seconds to read).
 """
 import sys
@@ -17,6 +18,7 @@ ACCESSIBLE = "org.a11y.atspi.Accessible"
 COMPONENT = "org.a11y.atspi.Component"
 PROPERTIES = "org.freedesktop.DBus.Properties"
 STATE_FOCUSED = 12
+RELATION_LABELLED_BY = 2
 SCREEN_COORDINATES = dbus.UInt32(0)
 
 
@@ -28,6 +30,16 @@ def connect():
 
 def text(value):
     return str(value).replace("\\", "\\\\").replace("\n", "\\n").replace("\t", " ")
+
+
+def labels(bus, node):
+    names = []
+    for kind, targets in node.GetRelationSet(dbus_interface=ACCESSIBLE):
+        if kind == RELATION_LABELLED_BY:
+            for target in targets:
+                label = bus.get_object(target[0], target[1], introspect=False)
+                names.append(text(label.Get(ACCESSIBLE, "Name", dbus_interface=PROPERTIES)))
+    return "|".join(names) or "-"
 
 
 def describe(bus, reference, depth, out, pruned):
@@ -44,7 +56,8 @@ def describe(bus, reference, depth, out, pruned):
     except dbus.DBusException:
         extents = "-"
     out.append("\t".join([str(depth), text(node.GetRoleName(dbus_interface=ACCESSIBLE)),
-                          text(prop("Name")), focused, extents, text(prop("Description"))]))
+                          text(prop("Name")), focused, extents, text(prop("Description")),
+                          labels(bus, node)]))
     if str(prop("Name")) in pruned:
         return
     for child in node.GetChildren(dbus_interface=ACCESSIBLE):

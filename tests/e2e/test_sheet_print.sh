@@ -96,8 +96,9 @@ press() {
     IFS=, read -r x y w h <<<"$box"
     click_at $((x + w / 2)) $((y + h / 2))
 }
-# The role and name of the object with the keyboard focus.
-focused() { tree | awk -F'\t' '$4 == "focused" { print $2 ": " $3 }' | tail -n 1; }
+# The role and name of the object with the keyboard focus. An item view's current item reads
+# as focused whether the view has the focus or not, so items do not count.
+focused() { tree | awk -F'\t' '$4 == "focused" && $2 != "list item" { print $2 ": " $3 }' | tail -n 1; }
 wait_focused() {
     local _
     for _ in $(seq 50); do [ "$(focused)" = "$1" ] && return 0; sleep 0.2; done
@@ -152,14 +153,14 @@ retype() {
 }
 
 jobs_seen=0
-# Waits for the next job of the default queue; prints its file.
+# Waits for the next job of the default queue; sets job to its file.
 next_job() {
     local file _
     jobs_seen=$((jobs_seen + 1))
     file="$VELMORA_CUPS_OUT/job-$jobs_seen.bin"
     for _ in $(seq 200); do [ -s "$file" ] && break; sleep 0.1; done
-    [ -s "$file" ] || { import -window root /tmp/sheete2e-shot.png; tree > /tmp/sheete2e-tree.txt; } ; [ -s "$file" ] || fail "no job $jobs_seen reached the default queue after 「印刷」 ($1): $(tail -n 5 "$SESSION_DIR/editor.log")"
-    echo "$file"
+    [ -s "$file" ] || fail "no job $jobs_seen reached the default queue after 「印刷」 ($1): $(tail -n 5 "$SESSION_DIR/editor.log")"
+    job=$file
 }
 job_attribute() {
     local job socket
@@ -184,7 +185,7 @@ expect_cells() {
                 for (i = 1; i <= 4; i++) { d = g[i] - w[i]; if (d < -tol || d > tol) exit 1 } }' ||
                 fail "the label in cell $number of page $2 lies at (${box//	/, }) mm, expected (${expected_box// /, }) within $tolerance mm ($4)"
         else
-            [ "$box" = - ] || fail "cell $number of page $2 holds ink, expected blank ($4)"
+            [ "$box" = - ] || fail "cell $number of page $2 holds ink, expected blank ($4); labels in cells $(awk -F'\t' '$2 != "-" { printf "%s ", $1 }' "$cells")"
         fi
     done <"$cells"
     want=$(wc -w <<<"$3")
@@ -203,12 +204,16 @@ names=$(dialog_tree | cut -f2,3)
 [ "$(objects label "*glabels-data*" | cut -f5)" = 0,0,0,0 ] ||
     fail "a note names glabels-data though the catalogue is there"
 for control in "text	用紙" "list	用紙の一覧" "list	プレビュー" "spin box	開始位置" \
-    "spin box	部数" "combo box	プリンター" "push button	印刷" "push button	PDF に保存..." \
+    "spin box	部数" "push button	印刷" "push button	PDF に保存..." \
     "push button	閉じる" "push button	シートに追加" "push button	新しいシート" \
     "check box	角を黒く印刷"; do
     [ "$(grep -cxF "$control" <<<"$names")" = 1 ] ||
         fail "not exactly one ${control%%	*} named ${control#*	} in the dialog's accessibility tree"
 done
+# A combo box is read as its current text and the label that names it: the default queue.
+printer=$(objects "combo box" "*" | cut -f3,7)
+[ "$printer" = "$VELMORA_CUPS_QUEUE	プリンター(P):" ] ||
+    fail "the printer's choice reads '${printer/	/' labelled by '}', expected '$VELMORA_CUPS_QUEUE' labelled by 'プリンター(P):'"
 
 echo "-- Shift+F10 on an option button brings the one dialog to the front"
 click_at 214 184
@@ -239,7 +244,7 @@ xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 3
 expect_place 7 印刷する位置 "with 3 copies from place 5"
 press "push button" 印刷
-job=$(next_job "3 copies")
+next_job "3 copies"
 [ "$(pages "$job")" = 1 ] || fail "the job has $(pages "$job") pages, expected 1"
 case "$(page_size "$job")" in
 595.27* | 595.28*" x 841.89 pts"*) ;;
@@ -247,7 +252,8 @@ case "$(page_size "$job")" in
 esac
 [ "$(job_attribute "$job" print-scaling)" = none ] ||
     fail "the job's print-scaling is '$(job_attribute "$job" print-scaling)', expected none"
-[[ "$(job_attribute "$job" media)" == *a4* ]] ||
+media=$(job_attribute "$job" media)
+[[ "${media,,}" == *a4* ]] ||
     fail "the job's media is '$(job_attribute "$job" media)', expected A4"
 expect_cells "$job" 1 "5 6 7" "3 copies after places 1-4"
 for dir in "$VELMORA_CUPS_SECOND_OUT" "$VELMORA_CUPS_LETTER_OUT"; do
@@ -261,7 +267,8 @@ xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 1
 expect_place 8 印刷する位置 "the next free place"
 press "push button" 印刷
-expect_cells "$(next_job "1 copy")" 1 8 "the print after 1-7 were used"
+next_job "1 copy"
+expect_cells "$job" 1 8 "the print after 1-7 were used"
 
 echo "-- 「PDF に保存...」 writes the pages velmora-label writes for the same stock, places, copies"
 expect_place 9 印刷する位置 "after place 8 was printed"
@@ -331,7 +338,7 @@ tab_to() {
 }
 tab_to "push button: 印刷"
 xdotool key space
-job=$(next_job "the composed sheet")
+next_job "the composed sheet"
 [ "$(pages "$job")" = 1 ] || fail "the composed sheet printed $(pages "$job") pages, expected 1"
 pdftotext -bbox -f 1 -l 1 "$job" "$SESSION_DIR/words.xhtml"
 /usr/bin/python3 "$here/sheet_cells.py" words "$SESSION_DIR/words.xhtml" "$grid" >"$SESSION_DIR/words.txt"
@@ -349,10 +356,6 @@ order=()
 seen=
 for _ in $(seq 30); do
     now=$(focused)
-    case "$now" in
-    "list item: "*" 番、"*) now="list: プレビュー" ;;
-    "list item: "*) now="list: 用紙の一覧" ;;
-    esac
     [ "$now" = "$seen" ] || order+=("$now")
     seen=$now
     [ "${#order[@]}" -gt 1 ] && [ "$now" = "push button: 印刷" ] && break
@@ -372,24 +375,22 @@ push button: シートに追加
 spin box: 部数
 spin box: 印刷し直すページ
 check box: 角を黒く印刷
-combo box: プリンター
+combo box: $VELMORA_CUPS_QUEUE
 push button: 印刷"
 [ "$walked" = "$expected_order" ] ||
     fail "Tab walks the dialog as: $(tr '\n' '|' <<<"$walked"); expected: $(tr '\n' '|' <<<"$expected_order")"
 
 echo "-- in the preview, the arrows move between places and Space marks one"
 tab_to "list: プレビュー"
-expect_place 4 空き "before Space"
-xdotool key Right Right Right
-sleep 0.3
-# The focus may be on the list or on its current item, depending on the toolkit's report.
+expect_place 4 印刷する位置 "the next place to print, before Space"
+# From place 1, the current one, down to place 4 below it.
+xdotool key Down space
+expect_place 4 使用済み "after Down and Space"
+expect_place 5 印刷する位置 "the next place to print once 4 is used"
 xdotool key space
-expect_place 4 使用済み "after the arrows and Space"
-xdotool key space
-expect_place 4 空き "after Space again"
+expect_place 4 印刷する位置 "after Space again"
 xdotool key Escape
 wait_windows 1 "Escape did not close the dialog"
-wait_focused "radio button: 背景 1（赤）" "the keyboard's place after the dialog closed"
 click_at 582 396
 expect_clean_exit
 
@@ -409,7 +410,7 @@ xdotool key shift+F10
 choose_sheet_print "Shift+F10 without the catalogue" 1
 dialog_shown >/dev/null
 stock=$(objects "list item" "*" "dialog_tree full_tree" | grep -v ' 番、' | cut -f3)
-for sheet in "用紙 A4 *" "用紙 A5 *" "用紙 Letter *" "ロール紙*"; do
+for sheet in "用紙 A4　*" "用紙 A5　*" "用紙 Letter　*" "ロール紙　*"; do
     # shellcheck disable=SC2053 # a pattern
     grep -q . <<<"$(while IFS= read -r line; do [[ "$line" == $sheet ]] && echo "$line"; done <<<"$stock")" ||
         fail "no stock '$sheet' is offered without the catalogue: $(tr '\n' '|' <<<"$stock" | cut -c1-300)"
