@@ -78,8 +78,9 @@ int SheetJobs::print(const QString& queue, const SheetDocument& document) {
         const platform::print::Queue found = jobs().queue(queue);
         // Streamed into the job as the pages are written; the job is created with the first
         // byte and cancelled unless it is finished.
-        label::jobs::StreamedJob job(jobs(), found, {title, label::jobs::sheetOptions(document.request)},
-                             [] { return false; });
+        label::jobs::StreamedJob job(jobs(), found,
+                                     {title, label::jobs::sheetOptions(document.request)},
+                                     [] { return false; });
         const bool written = writeSheetDocument(document, job);
         if (job.failure()) {
             throw *job.failure();
