@@ -135,8 +135,15 @@ choose_sheet_print() {
 }
 # Waits for the dialog and sets it beside the main window; prints its window id.
 dialog_shown() {
-    local id _
-    id=$(wait_window "シートに印刷")
+    local id= _
+    # Searched again and again rather than once with --sync: a search that meets the closing
+    # menu's window as it goes gives up with an X error.
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name '^シートに印刷$' 2>/dev/null | head -n 1) || true
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || fail "no window titled 'シートに印刷' appeared"
     xdotool windowmove --sync "$id" 880 20
     for _ in $(seq 50); do
         [ "$(objects dialog シートに印刷 | cut -f5 | cut -d, -f1)" = 880 ] && break
