@@ -22,6 +22,7 @@ if [ "${1:-}" != --on-private-bus ]; then
     [ -n "${VELMORA_CUPS_OUT:-}" ] ||
         fail "no private print server: run this under tests/print/with_private_cups.sh"
     # Room for the dialog beside the main window, which keeps its designed place.
+    # shellcheck disable=SC2034 # read by start_session
     SESSION_SCREEN=2200x1200
     trap stop_session EXIT
     start_session
@@ -64,10 +65,10 @@ tolerance=0.1
 # stock list's items are left out: the whole catalogue takes long to read.
 tree() { /usr/bin/python3 "$here/accessibility_tree.py" "Velmora Label Editor" --prune 用紙の一覧; }
 full_tree() { /usr/bin/python3 "$here/accessibility_tree.py" "Velmora Label Editor"; }
-# The dialog's part of a tree ($1, tree by default): the main window has a 「印刷」 too.
-dialog_tree() {
-    ${1:-tree} | awk -F'\t' '$1 == 1 { inside = ($2 == "dialog" && $3 == "シートに印刷") } inside'
-}
+# The dialog's part of a tree: the main window has a 「印刷」 too.
+in_dialog() { awk -F'\t' '$1 == 1 { inside = ($2 == "dialog" && $3 == "シートに印刷") } inside'; }
+dialog_tree() { tree | in_dialog; }
+dialog_full_tree() { full_tree | in_dialog; }
 # The lines of objects of role $1 whose name matches the shell pattern $2, in the dialog's
 # tree, or in the tree the function $3 prints.
 objects() {
@@ -76,7 +77,7 @@ objects() {
         IFS=$'\t' read -r _ role name _ <<<"$line"
         # shellcheck disable=SC2053 # a pattern
         [ "$role" = "$1" ] && [[ "$name" == $2 ]] && echo "$line"
-    done < <(${3:-dialog_tree})
+    done < <("${3:-dialog_tree}")
     return 0
 }
 # Waits up to 10 s for an object of role $1 named like $2; fails saying $3.
@@ -124,7 +125,7 @@ wait_windows() {
     fail "$2"
 }
 start_editor() {
-    "$editor" "$@" >>"$SESSION_DIR/editor.log" 2>&1 &
+    "$editor" >>"$SESSION_DIR/editor.log" 2>&1 &
     APP_PID=$!
     wait_window "Velmora Label Editor" >/dev/null
 }
@@ -135,7 +136,7 @@ choose_sheet_print() {
 }
 # Waits for the dialog and sets it beside the main window; prints its window id.
 dialog_shown() {
-    local id= _
+    local id='' _
     # Searched again and again rather than once with --sync: a search that meets the closing
     # menu's window as it goes gives up with an X error.
     for _ in $(seq 100); do
@@ -151,11 +152,11 @@ dialog_shown() {
     done
     echo "$id"
 }
-# Types $2 into the main window's text box at $1 (x y), and presses 更新.
+# Types $3 into the main window's text box at ($1, $2), and presses 更新.
 retype() {
-    click_at $1
+    click_at "$1" "$2"
     xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 20 "$2"
+    xdotool type --delay 20 "$3"
     click_at 582 340
 }
 
@@ -172,7 +173,7 @@ next_job() {
 job_attribute() {
     local job socket
     job=$(basename "$1" .bin) job=${job#job-}
-    socket=$(sed 's#/#%2F#g' <<<"$CUPS_SERVER")
+    socket=${CUPS_SERVER//\//%2F}
     ipptool -tv "ipp://$socket/jobs/$job" get-job-attributes.test |
         sed -n "s/^ *$2 ([^)]*) = //p"
 }
@@ -315,7 +316,7 @@ echo "-- a sheet composed of three labels, each drawn by 更新 in the window be
 press "push button" 新しいシート
 expect_place 1 "*" "after 新しいシート"
 for word in ALPHA BRAVO CHARLIE; do
-    retype "377 494" "$word"
+    retype 377 494 "$word"
     press "push button" シートに追加
 done
 expect_place 1 "追加したラベル「*ALPHA*」" "the first label added"
@@ -416,7 +417,7 @@ wait_focused "radio button: 背景 1（赤）" "the keyboard's place at start-up
 xdotool key shift+F10
 choose_sheet_print "Shift+F10 without the catalogue" 1
 dialog_shown >/dev/null
-stock=$(objects "list item" "*" "dialog_tree full_tree" | grep -v ' 番、' | cut -f3)
+stock=$(objects "list item" "*" dialog_full_tree | grep -v ' 番、' | cut -f3)
 for sheet in "用紙 A4　*" "用紙 A5　*" "用紙 Letter　*" "ロール紙　*"; do
     # shellcheck disable=SC2053 # a pattern
     grep -q . <<<"$(while IFS= read -r line; do [[ "$line" == $sheet ]] && echo "$line"; done <<<"$stock")" ||
