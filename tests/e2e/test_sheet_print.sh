@@ -322,6 +322,10 @@ done
 expect_place 1 "追加したラベル「*ALPHA*」" "the first label added"
 expect_place 2 "追加したラベル「*BRAVO*」" "the second label added"
 expect_place 3 "追加したラベル「*CHARLIE*」" "the third label added"
+# For the reader of a run: the dialog with its composed sheet.
+[ -z "${VELMORA_SCREENSHOT:-}" ] ||
+    import -display "$DISPLAY" -window "$(xdotool search --onlyvisible --name '^シートに印刷$' | head -n 1)" \
+        "$VELMORA_SCREENSHOT"
 click_at 582 396
 expect_clean_exit
 
