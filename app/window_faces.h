@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace editor {
 
 // Makes current, before the application object exists, a font configuration that holds only the
@@ -9,5 +11,9 @@ namespace editor {
 // counts on the next start (platform/draw/private_font_config.h). Whatever the window shows
 // later gets the whole configuration back once the window is up (system_fonts_when_idle.h).
 void useOnlyTheWindowsFaces();
+
+// What the main window shows before anything is typed: its title, menu and captions, every
+// printable ASCII character and the label's start texts.
+QString windowStartText();
 
 } // namespace editor

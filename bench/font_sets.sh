@@ -14,6 +14,7 @@
 #   CORE=N         pin the one-label runs to this CPU
 #   EDITOR_CORES=L pin the editor's and the bare windows' runs to these CPUs (taskset's list)
 #   CONVERT=...    ImageMagick's convert (default /usr/bin/convert)
+#   ONE_LABEL_ONLY=1  stop after the one-label rounds (no X server, no editor)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-30}
@@ -50,7 +51,7 @@ configuration desktop "$sets/root/usr/share/fonts"
 faces() { FONTCONFIG_FILE="$sets/$1.conf" fc-list | wc -l; }
 
 scratch=$(mktemp -d)
-trap 'kill ${xvfb:-} 2>/dev/null; rm -rf "$scratch"' EXIT
+trap '[ -z "${xvfb:-}" ] || kill "$xvfb" 2>/dev/null; rm -rf "$scratch"' EXIT
 # A desktop session's folders, private to this run; the renderer keeps its faces in the cache.
 export XDG_RUNTIME_DIR="$scratch" XDG_CACHE_HOME="$scratch/cache" HOME="$scratch"
 pin=()
@@ -66,7 +67,9 @@ echo "font sets: machine $(faces machine) faces, desktop $(faces desktop) faces"
 source "$here/one_label.sh"
 one_label() { # NAME SET: milliseconds a process, ten processes in a row, each started directly
     local start end i
-    local run=(env "FONTCONFIG_FILE=$sets/$2.conf" "${pin[@]}")
+    # Each program keeps its faces apart: a build would otherwise use the record another build
+    # kept, when both write the same format, and be timed with the other's configuration.
+    local run=(env "FONTCONFIG_FILE=$sets/$2.conf" "XDG_CACHE_HOME=$scratch/cache-$1" "${pin[@]}")
     case $1 in
         velmora-label) run+=("${vl_label[@]}" "$scratch/velmora-label-$2.bmp") ;;
         baseline) run+=("$baseline/cli/velmora-label" "${vl_label[@]:1}" "$scratch/baseline-$2.bmp") ;;
@@ -108,6 +111,8 @@ for who in "${labellers[@]}"; do
     printf '%s desktop / machine: %.2f\n' "$who" \
         "$(echo "$(median <"$scratch/one-desktop-$who") / $(median <"$scratch/one-machine-$who")" | bc -l)"
 done
+
+[ -z "${ONE_LABEL_ONLY:-}" ] || exit 0
 
 echo
 echo "== editor start to first painted frame and to mapped window (Xvfb, median of $runs, interleaved) =="

@@ -35,6 +35,43 @@ DeclaredOption itemOption(label::TextItem item) {
         label::batch::itemKey(item), help, QStringLiteral("TEXT"), {{fromCsv, Refusal::CsvColumn}}};
 }
 
+std::variant<QByteArray, QString> encodingNamed(const QString& name) {
+    if (const std::optional<QByteArray> encoding = label::batch::knownEncoding(name)) {
+        return *encoding;
+    }
+    return QCoreApplication::translate(
+               "Invocation", "--encoding: no character set is called '%1'; give utf-8, or "
+                             "cp932 for a CSV file from a Japanese spreadsheet")
+        .arg(name);
+}
+
+std::variant<label::batch::Format, QString> formatOf(const QString& name) {
+    if (const std::optional<label::batch::Format> format = label::batch::formatNamed(name)) {
+        return *format;
+    }
+    return QCoreApplication::translate("Invocation", "--format takes bmp or png");
+}
+
+std::variant<int, QString> jobCount(const QString& text) {
+    bool ok = false;
+    const int jobs = text.toInt(&ok);
+    if (!ok || jobs < 1) {
+        return QCoreApplication::translate("Invocation", "--jobs takes a number of 1 or more");
+    }
+    return jobs;
+}
+
+// The --out-dir folder, made when missing.
+std::variant<QDir, QString> madeFolder(const QString& dir) {
+    if (!QDir().mkpath(dir)) {
+        return QCoreApplication::translate("Invocation",
+                                           "cannot create the output folder '%1'; check its name "
+                                           "and permissions")
+            .arg(dir);
+    }
+    return QDir(dir);
+}
+
 struct Options {
     DeclaredOption help{{"h", "help"},
                         QCoreApplication::translate("Invocation", "Show this help and exit.")};
@@ -68,13 +105,14 @@ struct Options {
         QCoreApplication::translate(
             "Invocation", "Make one label per row of a CSV file; - reads standard input."),
         "CSV"};
-    DeclaredOption outDir{
-        "out-dir",
-        QCoreApplication::translate(
-            "Invocation", "Folder for relative output names, made when missing (default: current "
-                          "folder)."),
-        "DIR",
-        {{printing, Refusal::ForFiles}}};
+    DeclaredOption outDir =
+        DeclaredOption("out-dir",
+                       QCoreApplication::translate(
+                           "Invocation",
+                           "Folder for relative output names, made when missing (default: current "
+                           "folder)."),
+                       "DIR", {{printing, Refusal::ForFiles}})
+            .parsedBy(madeFolder);
     DeclaredOption allowOutside{
         "allow-outside",
         QCoreApplication::translate(
@@ -82,43 +120,48 @@ struct Options {
                           "through a link that leads out)."),
         {},
         {{printing, Refusal::ForFiles}}};
-    DeclaredOption encoding{
-        "encoding",
-        QCoreApplication::translate("Invocation",
-                                    "Character set of the CSV file, such as cp932 (Shift_JIS) "
-                                    "from a Japanese spreadsheet (default: UTF-8; a BOM means "
-                                    "UTF-8)."),
-        "NAME",
-        {{fromOptions, Refusal::OnlyFromCsv}}};
-    DeclaredOption column{
-        "column",
-        QCoreApplication::translate("Invocation",
-                                    "Read column KEY (such as line1) from the CSV's column headed "
-                                    "HEADER, as the header writes it, in any language; repeat "
-                                    "for more."),
-        "KEY=HEADER",
-        {{fromOptions, Refusal::OnlyFromCsv}}};
-    DeclaredOption columns{
-        "columns",
-        QCoreApplication::translate("Invocation",
-                                    "The CSV has no header: its columns in order, such as "
-                                    "number,line1,,line2 (an empty name skips that field)."),
-        "LIST",
-        {{fromOptions, Refusal::OnlyFromCsv}}};
-    DeclaredOption jobs{
-        {"j", "jobs"},
-        QCoreApplication::translate(
-            "Invocation",
-            "Labels made at once (default: the CPUs this run may use, at most 8; at most 64)."),
-        "N",
-        {{printing, Refusal::ForFiles},
-         {sheets, Refusal::NotOnSheet},
-         {modes({Mode::Label}), Refusal::OnlyInBatch}}};
-    DeclaredOption format{
-        "format",
-        QCoreApplication::translate("Invocation", "Format bmp or png (default: by the extension)."),
-        "FORMAT",
-        {{printing, Refusal::ForFiles}, {sheets, Refusal::NotOnSheet}}};
+    DeclaredOption encoding =
+        DeclaredOption("encoding",
+                       QCoreApplication::translate(
+                           "Invocation", "Character set of the CSV file, such as cp932 (Shift_JIS) "
+                                         "from a Japanese spreadsheet (default: UTF-8; a BOM means "
+                                         "UTF-8)."),
+                       "NAME", {{fromOptions, Refusal::OnlyFromCsv}})
+            .parsedBy(encodingNamed);
+    DeclaredOption column =
+        DeclaredOption("column",
+                       QCoreApplication::translate(
+                           "Invocation",
+                           "Read column KEY (such as line1) from the CSV's column headed "
+                           "HEADER, as the header writes it, in any language; repeat "
+                           "for more."),
+                       "KEY=HEADER", {{fromOptions, Refusal::OnlyFromCsv}})
+            .parsedBy(label::batch::headerNames);
+    DeclaredOption columns =
+        DeclaredOption("columns",
+                       QCoreApplication::translate(
+                           "Invocation", "The CSV has no header: its columns in order, such as "
+                                         "number,line1,,line2 (an empty name skips that field)."),
+                       "LIST", {{fromOptions, Refusal::OnlyFromCsv}})
+            .parsedBy(label::batch::fixedColumns)
+            .notWith(Conflict::ColumnsWithColumn, {{"column"}});
+    DeclaredOption jobs =
+        DeclaredOption(
+            {"j", "jobs"},
+            QCoreApplication::translate(
+                "Invocation",
+                "Labels made at once (default: the CPUs this run may use, at most 8; at most 64)."),
+            "N",
+            {{printing, Refusal::ForFiles},
+             {sheets, Refusal::NotOnSheet},
+             {modes({Mode::Label}), Refusal::OnlyInBatch}})
+            .parsedBy(jobCount);
+    DeclaredOption format =
+        DeclaredOption("format",
+                       QCoreApplication::translate(
+                           "Invocation", "Format bmp or png (default: by the extension)."),
+                       "FORMAT", {{printing, Refusal::ForFiles}, {sheets, Refusal::NotOnSheet}})
+            .parsedBy(formatOf);
     DeclaredOption force{{"f", "force"},
                          QCoreApplication::translate("Invocation", "Replace files that exist."),
                          {},
@@ -239,8 +282,8 @@ bool isPrinting(Mode mode) {
 
 Mode modeOf(const QCommandLineParser& parser, const Options& options, const PrintOptions& print,
             const PrintCommandOptions& printer) {
-    const bool sheet = parser.isSet(print.sheet) || parser.isSet(print.stock) ||
-                       parser.isSet(print.labelSize) ||
+    const bool sheet = parser.isSet(print[u"sheet"]) || parser.isSet(print[u"template"]) ||
+                       parser.isSet(print[u"label-size"]) ||
                        parser.value(options.output).endsWith(u".pdf", Qt::CaseInsensitive);
     const bool batch = parser.isSet(options.batch);
     if (parser.isSet(printer.print)) {
@@ -259,27 +302,14 @@ Mode modeOf(const QCommandLineParser& parser, const Options& options, const Prin
 std::optional<QString> readColumns(const QCommandLineParser& parser, const Options& options,
                                    label::batch::CsvReading& reading) {
     reading.strict = parser.isSet(options.strict);
-    if (parser.isSet(options.columns)) {
-        if (parser.isSet(options.column)) {
-            return QCoreApplication::translate(
-                "Invocation", "--columns is for a CSV without a header and does not go with "
-                              "--column; name the columns in --columns alone");
-        }
-        std::variant<std::vector<const label::batch::CsvColumn*>, QString> columns =
-            label::batch::fixedColumns(parser.value(options.columns));
-        if (const auto* problem = std::get_if<QString>(&columns)) {
-            return *problem;
-        }
-        reading.fixedColumns =
-            std::get<std::vector<const label::batch::CsvColumn*>>(std::move(columns));
+    if (std::optional<QString> conflict =
+            conflictingOption(parser, declared(options), {Conflict::ColumnsWithColumn})) {
+        return conflict;
     }
-    std::variant<std::vector<label::batch::HeaderName>, QString> names =
-        label::batch::headerNames(parser.values(options.column));
-    if (const auto* problem = std::get_if<QString>(&names)) {
-        return *problem;
+    if (std::optional<QString> problem = readValue(parser, options.columns, reading.fixedColumns)) {
+        return problem;
     }
-    reading.headerNames = std::get<std::vector<label::batch::HeaderName>>(std::move(names));
-    return std::nullopt;
+    return readValue(parser, options.column, reading.headerNames);
 }
 
 // The settings of every mode: what to replace, how strictly, in which format and folder.
@@ -290,35 +320,18 @@ std::optional<QString> readRules(const QCommandLineParser& parser, const Options
     run.quiet = parser.isSet(options.quiet);
     run.output = parser.value(options.output);
     run.reading.leftOut = label::batch::textsLeftOut(parser.isSet(options.editorTexts));
-    if (parser.isSet(options.encoding)) {
-        const std::optional<QByteArray> encoding =
-            label::batch::knownEncoding(parser.value(options.encoding));
-        if (!encoding) {
-            return QCoreApplication::translate(
-                       "Invocation", "--encoding: no character set is called '%1'; give utf-8, or "
-                                     "cp932 for a CSV file from a Japanese spreadsheet")
-                .arg(parser.value(options.encoding));
-        }
-        run.reading.encoding = *encoding;
+    if (std::optional<QString> problem =
+            readValue(parser, options.encoding, run.reading.encoding)) {
+        return problem;
     }
     if (std::optional<QString> problem = readColumns(parser, options, run.reading)) {
         return problem;
     }
-    if (parser.isSet(options.format)) {
-        run.rules.format = label::batch::formatNamed(parser.value(options.format));
-        if (!run.rules.format) {
-            return QCoreApplication::translate("Invocation", "--format takes bmp or png");
-        }
+    if (std::optional<QString> problem = readValue(parser, options.format, run.rules.format)) {
+        return problem;
     }
-    if (parser.isSet(options.outDir)) {
-        const QString dir = parser.value(options.outDir);
-        if (!QDir().mkpath(dir)) {
-            return QCoreApplication::translate(
-                       "Invocation", "cannot create the output folder '%1'; check its name "
-                                     "and permissions")
-                .arg(dir);
-        }
-        run.rules.base = QDir(dir);
+    if (std::optional<QString> problem = readValue(parser, options.outDir, run.rules.base)) {
+        return problem;
     }
     return std::nullopt;
 }
@@ -352,13 +365,8 @@ std::optional<QString> readModeSettings(const QCommandLineParser& parser, const 
         run.rules.confined = !parser.isSet(options.allowOutside);
         run.rules.baseFolder = label::batch::FolderHandle::open(run.rules.base.absolutePath());
         run.jobs = label::batch::defaultJobs();
-        if (parser.isSet(options.jobs)) {
-            bool ok = false;
-            run.jobs = parser.value(options.jobs).toInt(&ok);
-            if (!ok || run.jobs < 1) {
-                return QCoreApplication::translate("Invocation",
-                                                   "--jobs takes a number of 1 or more");
-            }
+        if (std::optional<QString> problem = readValue(parser, options.jobs, run.jobs)) {
+            return problem;
         }
     }
     if (run.mode != Mode::Batch) {
@@ -439,7 +447,7 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
         return Printout{QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                                       QCoreApplication::applicationVersion())};
     }
-    if (parser.isSet(print.listTemplates)) {
+    if (parser.isSet(print[u"list-templates"])) {
         auto listed = templatesListed(parser.positionalArguments());
         const QStringList warnings = catalogueWarnings({});
         std::visit([&warnings](auto& result) { result.warnings = warnings; }, listed);
@@ -463,8 +471,8 @@ std::variant<Invocation, Printout, UsageError> readInvocation(const QStringList&
     if (std::optional<QString> problem = readRules(parser, options, run)) {
         return UsageError{*problem};
     }
-    if (parser.isSet(print.stock)) {
-        run.warnings = catalogueWarnings(parser.value(print.stock));
+    if (parser.isSet(print[u"template"])) {
+        run.warnings = catalogueWarnings(parser.value(print[u"template"]));
     }
     if (std::optional<QString> problem = readModeSettings(parser, options, print, printer, run)) {
         return UsageError{*problem, run.warnings};

@@ -443,6 +443,24 @@ std::variant<PrintSettings, QString> withJobName(PrintSettings settings, const P
     return settings;
 }
 
+// --print-option NAME=VALUE, each given.
+std::variant<std::vector<std::pair<QByteArray, QByteArray>>, QString>
+jobOptions(const QStringList& texts) {
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    for (const QString& option : texts) {
+        const qsizetype equals = option.indexOf(u'=');
+        if (equals <= 0) {
+            return QCoreApplication::translate(
+                       "PrintCommand",
+                       "--print-option takes NAME=VALUE (for example media=A4), not "
+                       "\"%1\"")
+                .arg(option);
+        }
+        options.emplace_back(option.left(equals).toUtf8(), option.mid(equals + 1).toUtf8());
+    }
+    return options;
+}
+
 } // namespace
 
 PrintCommandOptions::PrintCommandOptions()
@@ -455,12 +473,14 @@ PrintCommandOptions::PrintCommandOptions()
                 "(a batch of three rows is one job of three pages). Takes --print=QUEUE, not "
                 "--print QUEUE. A CSV's output column is not used."),
             QStringLiteral("QUEUE")),
-      printOption(QStringLiteral("print-option"),
-                  QCoreApplication::translate(
-                      "PrintCommand",
-                      "An option of the job as lp -o takes it (media=A4, sides=two-sided-"
-                      "long-edge, copies=2 ...); may be given more than once."),
-                  QStringLiteral("NAME=VALUE"), {{writing, Refusal::OnlyWithPrint}}),
+      printOption(
+          DeclaredOption(QStringLiteral("print-option"),
+                         QCoreApplication::translate(
+                             "PrintCommand",
+                             "An option of the job as lp -o takes it (media=A4, sides=two-sided-"
+                             "long-edge, copies=2 ...); may be given more than once."),
+                         QStringLiteral("NAME=VALUE"), {{writing, Refusal::OnlyWithPrint}})
+              .parsedBy(jobOptions)),
       title(QStringLiteral("title"),
             QCoreApplication::translate(
                 "PrintCommand", "The job's name with --print (default: the CSV's file name, or "
@@ -526,17 +546,8 @@ std::variant<PrintSettings, QString> printSettings(const QCommandLineParser& par
                                                    const std::optional<QString>& csv) {
     PrintSettings settings;
     settings.queue = parser.value(options.print);
-    for (const QString& option : parser.values(options.printOption)) {
-        const qsizetype equals = option.indexOf(u'=');
-        if (equals <= 0) {
-            return QCoreApplication::translate(
-                       "PrintCommand",
-                       "--print-option takes NAME=VALUE (for example media=A4), not "
-                       "\"%1\"")
-                .arg(option);
-        }
-        settings.options.emplace_back(option.left(equals).toUtf8(),
-                                      option.mid(equals + 1).toUtf8());
+    if (std::optional<QString> problem = readValue(parser, options.printOption, settings.options)) {
+        return *problem;
     }
     if (parser.isSet(options.title)) {
         settings.title = parser.value(options.title);

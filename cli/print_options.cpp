@@ -89,242 +89,70 @@ std::variant<double, QString> space(const QString& option, const QString& text) 
     return *value;
 }
 
-} // namespace
-
-PrintOptions::PrintOptions()
-    : sheet(QStringLiteral("sheet"),
-            QCoreApplication::translate(
-                "PrintOptions",
-                "Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in "
-                "millimetres) and write one PDF, page by page, -o - for the standard output "
-                "(a failure midway cuts the stream short and exits 1); an output named .pdf is "
-                "laid out on A4 without it. SHEET label makes pages of one label "
-                "each (plus --margin, default 0), for a roll of single labels. A CSV needs no "
-                "output column; a row that cannot be drawn leaves its place empty."),
-            QStringLiteral("SHEET")),
-      landscape(QStringLiteral("landscape"),
-                QCoreApplication::translate("PrintOptions", "Turn the sheet to landscape."), {},
-                {{bitmaps, Refusal::OnlyOnSheet}}),
-      margin(QStringLiteral("margin"),
-             QCoreApplication::translate(
-                 "PrintOptions",
-                 "Empty border of the sheet in millimetres, one length for all four sides or "
-                 "four as TOP,RIGHT,BOTTOM,LEFT (default 10; two or three values are refused)."),
-             QStringLiteral("ALL|T,R,B,L"), {{bitmaps, Refusal::OnlyOnSheet}}),
-      gap(QStringLiteral("gap"),
-          QCoreApplication::translate(
-              "PrintOptions",
-              "Space between labels in millimetres, across and down (default 2,2)."),
-          QStringLiteral("X[,Y]"), {{bitmaps, Refusal::OnlyOnSheet}}),
-      cropMarks(QStringLiteral("crop-marks"),
-                QCoreApplication::translate("PrintOptions",
-                                            "Draw thin cutting marks beyond each label's "
-                                            "corners."),
-                {}, {{bitmaps, Refusal::OnlyOnSheet}}),
-      scaleTo(QStringLiteral("scale-to"),
-              QCoreApplication::translate(
-                  "PrintOptions",
-                  "Print every label this wide, in millimetres, at its own aspect (default "
-                  "75.14, its natural size)."),
-              QStringLiteral("WIDTHmm"), {{bitmaps, Refusal::OnlyOnSheet}}),
-      scale(QStringLiteral("scale"),
-            QCoreApplication::translate(
-                "PrintOptions",
-                "Draw bitmaps N times as large, 1 to 8; the texts are drawn at N times their "
-                "size (default 1, the editor's pixels)."),
-            QStringLiteral("N"), {{printing, Refusal::ForFiles}, {sheets, Refusal::ScaleOnSheet}}),
-      stock(QStringLiteral("template"),
-            QCoreApplication::translate(
-                "PrintOptions",
-                "Print on commercial label stock: BRAND:PART from the installed template "
-                "catalogue and your own templates (letter case ignored), or a template FILE "
-                "(a value starting with ./ or /, or one with a / or ending in .xml, .template or "
-                ".sheet that is no template's name): the catalogue's XML, "
-                "or a sheet file of the box's figures, one a line in the words of the options "
-                "below (page = A4, label-size = 63.5x38.1, labels = 3x7, and pitch, top-margin, "
-                "left-margin where the box gives them; # starts a comment line). Each label is "
-                "fitted into its cell inside the template's markup margin."),
-            QStringLiteral("BRAND:PART|FILE")),
-      listTemplates(QStringLiteral("list-templates"),
-                    QCoreApplication::translate(
-                        "PrintOptions",
-                        "List the templates whose name or description holds WORD (all without "
-                        "one) and exit.")),
-      labelSize(QStringLiteral("label-size"),
-                QCoreApplication::translate(
-                    "PrintOptions",
-                    "Stock not in a catalogue, as its box gives it: the label's size in "
-                    "millimetres, with --labels, and --pitch, --top-margin, --left-margin where "
-                    "the box gives them; the page is --sheet."),
-                QStringLiteral("WxH")),
-      labels(
-          QStringLiteral("labels"),
-          QCoreApplication::translate("PrintOptions", "Labels across and down the stock, as 3x7."),
-          QStringLiteral("CxR"), {{bitmaps, Refusal::OnlyOnSheet}}),
-      pitch(QStringLiteral("pitch"),
-            QCoreApplication::translate(
-                "PrintOptions",
-                "From one label's edge to the next one's, across and down, in millimetres "
-                "(default: the label size, no gap)."),
-            QStringLiteral("HxV"), {{bitmaps, Refusal::OnlyOnSheet}}),
-      topMargin(QStringLiteral("top-margin"),
-                QCoreApplication::translate(
-                    "PrintOptions",
-                    "From the page's top edge to the first row of labels, in millimetres "
-                    "(default: the labels centred)."),
-                QStringLiteral("MM"), {{bitmaps, Refusal::OnlyOnSheet}}),
-      leftMargin(QStringLiteral("left-margin"),
-                 QCoreApplication::translate(
-                     "PrintOptions",
-                     "From the page's left edge to the first column of labels, in millimetres "
-                     "(default: the labels centred)."),
-                 QStringLiteral("MM"), {{bitmaps, Refusal::OnlyOnSheet}}),
-      noTurn(
-          QStringLiteral("no-turn"),
-          QCoreApplication::translate(
-              "PrintOptions", "Never turn a label to fit a tall cell; it stays upright, smaller."),
-          {}, {{bitmaps, Refusal::OnlyOnSheet}}),
-      first(QStringLiteral("first"),
-            QCoreApplication::translate(
-                "PrintOptions",
-                "Start at place N of the first sheet, to use up a partly used one: places count "
-                "from 1 in reading order, by rows down the sheet and left to right along each, "
-                "whatever grids the stock has. The summary names the next free place."),
-            QStringLiteral("N"), {{bitmaps, Refusal::OnlyOnSheet}}),
-      skip(QStringLiteral("skip"),
-           QCoreApplication::translate(
-               "PrintOptions",
-               "Leave these places of the first sheet empty, as 1-4,9,12: labels already peeled "
-               "off, counted as --first counts (from place 1, not from --first). The list must "
-               "leave a place free."),
-           QStringLiteral("LIST"), {{bitmaps, Refusal::OnlyOnSheet}}),
-      copies(QStringLiteral("copies"),
-             QCoreApplication::translate(
-                 "PrintOptions",
-                 "Print each label N times, one after another on the sheet (1,1,2,2); a row that "
-                 "fails leaves N places empty."),
-             QStringLiteral("N"), {{bitmaps, Refusal::OnlyOnSheet}}),
-      collate(QStringLiteral("collate"),
-              QCoreApplication::translate(
-                  "PrintOptions",
-                  "With --copies, print the whole run N times instead (1,2,1,2); the rows are "
-                  "kept in memory until the last copy."),
-              {}, {{bitmaps, Refusal::OnlyOnSheet}}),
-      mirror(QStringLiteral("mirror"),
-             QCoreApplication::translate(
-                 "PrintOptions",
-                 "Draw each label mirrored left to right in its own cell, for transfer paper "
-                 "and window film."),
-             {}, {{bitmaps, Refusal::OnlyOnSheet}}),
-      outline(QStringLiteral("outline"),
-              QCoreApplication::translate(
-                  "PrintOptions",
-                  "Draw a thin line around each label's cell, for a test print on plain "
-                  "paper."),
-              {}, {{bitmaps, Refusal::OnlyOnSheet}}),
-      offset(QStringLiteral("offset"),
-             QCoreApplication::translate(
-                 "PrintOptions",
-                 "Move everything on the page X mm right and Y mm down (negative: left, up), to "
-                 "make up for a printer's feed found with a test print."),
-             QStringLiteral("X,Y"), {{bitmaps, Refusal::OnlyOnSheet}}),
-      corners(QStringLiteral("corners"),
-              QCoreApplication::translate(
-                  "PrintOptions",
-                  "Print the black corners beside each bar's rounded ends, as the picture has "
-                  "them; without it the stock's own colour shows there (SHEET label always "
-                  "prints them)."),
-              {}, {{bitmaps, Refusal::OnlyOnSheet}}) {}
-
-OptionRegistry PrintOptions::declared() const {
-    return {&sheet,         &landscape, &margin,  &gap,    &cropMarks, &scaleTo,    &scale,  &stock,
-            &listTemplates, &labelSize, &labels,  &pitch,  &topMargin, &leftMargin, &noTurn, &first,
-            &skip,          &copies,    &collate, &mirror, &outline,   &offset,     &corners};
-}
-
-QList<QCommandLineOption> PrintOptions::all() const {
-    return parserOptions(declared());
-}
-
-namespace {
-
-QString optionName(const QCommandLineOption& option) {
-    return QStringLiteral("--") + option.names().constFirst();
-}
-
-// The first of `options` given, if any.
-const QCommandLineOption* firstSet(const QCommandLineParser& parser,
-                                   const QList<const QCommandLineOption*>& options) {
-    for (const QCommandLineOption* option : options) {
-        if (parser.isSet(*option)) {
-            return option;
-        }
-    }
-    return nullptr;
-}
-
-// The stock of --template or of the box's figures; nothing for a grid by margin and gap.
-std::variant<std::optional<label::stock::StockTemplate>, QString>
-stockRequest(const QCommandLineParser& parser, const PrintOptions& options, QSizeF page) {
-    const QList<const QCommandLineOption*> figures{&options.labels, &options.pitch,
-                                                   &options.topMargin, &options.leftMargin};
-    const bool byFigures = parser.isSet(options.labelSize);
-    if (!parser.isSet(options.stock) && !byFigures) {
-        if (const QCommandLineOption* stray = firstSet(parser, figures)) {
-            return QCoreApplication::translate("PrintOptions", "%1 goes with --label-size")
-                .arg(optionName(*stray));
-        }
-        if (parser.isSet(options.noTurn)) {
-            return QCoreApplication::translate("PrintOptions",
-                                               "--no-turn goes with --template or --label-size");
-        }
-        return std::optional<label::stock::StockTemplate>();
-    }
-    // Stock brings its own grid and, from a template, its page.
-    QList<const QCommandLineOption*> grid{&options.margin, &options.gap, &options.scaleTo,
-                                          &options.cropMarks};
-    if (parser.isSet(options.stock)) {
-        grid << &options.sheet << &options.landscape << &options.labelSize;
-        grid << figures;
-    } else if (!parser.isSet(options.labels)) {
-        return QCoreApplication::translate(
-            "PrintOptions", "--label-size needs --labels, the labels across and down as CxR");
-    }
-    if (const QCommandLineOption* conflict = firstSet(parser, grid)) {
-        return QCoreApplication::translate("PrintOptions",
-                                           "%1 does not go with %2: the stock gives the %3")
-            .arg(optionName(*conflict),
-                 parser.isSet(options.stock) ? QStringLiteral("--template")
-                                             : QStringLiteral("--label-size"),
-                 conflict == &options.cropMarks
-                     ? QCoreApplication::translate("PrintOptions",
-                                                   "cut labels (try --outline for a test print)")
-                     : QCoreApplication::translate("PrintOptions", "page and its labels' places"));
-    }
-    std::variant<label::stock::StockTemplate, QString> stock =
-        parser.isSet(options.stock)
-            ? stockFromCatalogue(parser.value(options.stock))
-            : stockFromFigures(
-                  {QCoreApplication::translate("PrintOptions", "the stock"), page,
-                   parser.value(options.labelSize), parser.value(options.labels),
-                   parser.isSet(options.pitch) ? std::optional(parser.value(options.pitch))
-                                               : std::nullopt,
-                   parser.isSet(options.topMargin) ? std::optional(parser.value(options.topMargin))
-                                                   : std::nullopt,
-                   parser.isSet(options.leftMargin)
-                       ? std::optional(parser.value(options.leftMargin))
-                       : std::nullopt});
-    if (const auto* problem = std::get_if<QString>(&stock)) {
+std::variant<QMarginsF, QString> marginsAround(const QString& text) {
+    const auto margins = sideMargins(text);
+    if (const auto* problem = std::get_if<QString>(&margins)) {
         return *problem;
     }
-    return std::optional(std::get<label::stock::StockTemplate>(std::move(stock)));
+    const SideMargins sides = std::get<SideMargins>(margins);
+    return QMarginsF(sides.left, sides.top, sides.right, sides.bottom);
 }
 
-QString marginsInWords(const QMarginsF& m) {
-    return m.top() == m.right() && m.top() == m.bottom() && m.top() == m.left()
-               ? mm(m.top())
-               : QStringLiteral("%1,%2,%3,%4")
-                     .arg(mm(m.top()), mm(m.right()), mm(m.bottom()), mm(m.left()));
+std::variant<QSizeF, QString> gapBetween(const QString& text) {
+    const QStringList parts = text.split(u',');
+    if (parts.size() > 2) {
+        return QCoreApplication::translate("PrintOptions",
+                                           "--gap takes one length, or two as X,Y, not \"%1\"")
+            .arg(text);
+    }
+    const auto across = space(QStringLiteral("gap"), parts.front());
+    const auto down = space(QStringLiteral("gap"), parts.back());
+    for (const auto* gap : {&across, &down}) {
+        if (const auto* problem = std::get_if<QString>(gap)) {
+            return *problem;
+        }
+    }
+    return QSizeF(std::get<double>(across), std::get<double>(down));
+}
+
+std::variant<double, QString> labelWidth(const QString& text) {
+    const std::optional<double> width = millimetres(text);
+    if (!width || *width <= 0 || *width > largestSheet) {
+        return QCoreApplication::translate(
+                   "PrintOptions",
+                   "--scale-to takes a label width in millimetres, more than 0 and at "
+                   "most %1, not \"%2\"")
+            .arg(largestSheet)
+            .arg(text);
+    }
+    return *width;
+}
+
+std::variant<int, QString> bitmapScaleOf(const QString& text) {
+    bool ok = false;
+    const int scale = text.trimmed().toInt(&ok);
+    if (!ok || scale < 1 || scale > maxScale) {
+        return QCoreApplication::translate("PrintOptions",
+                                           "--scale takes a whole number from 1 to %1, not \"%2\"")
+            .arg(maxScale)
+            .arg(text);
+    }
+    return scale;
+}
+
+// --first, a place of a sheet of `places`.
+std::variant<int, QString> firstPlace(const QString& text, int places) {
+    bool isNumber = false;
+    const int asked = text.trimmed().toInt(&isNumber);
+    if (isNumber && asked > places) {
+        return QCoreApplication::translate("PrintOptions",
+                                           "--first %1 is past the sheet: it holds %2 labels, so "
+                                           "give a place from 1 to %2")
+            .arg(asked)
+            .arg(places);
+    }
+    // The range the sheet gives, not the largest number there is.
+    return countOption(QStringLiteral("first"), text, 1, places);
 }
 
 // The places of --skip, as 1-4,9,12: ascending and each once, whatever order the list gives.
@@ -361,6 +189,264 @@ std::variant<std::vector<int>, QString> skippedPlaces(const QString& list, int p
     return skipped;
 }
 
+} // namespace
+
+PrintOptions::PrintOptions() {
+    // Stock, from a template or the box's figures, places the labels itself.
+    const std::vector<OtherOption> stock{{QStringLiteral("template")},
+                                         {QStringLiteral("label-size")}};
+    options_ = {
+        DeclaredOption(
+            QStringLiteral("sheet"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "Lay the labels out on sheets of SHEET (A4, A5, Letter, Legal, or WxH in "
+                "millimetres) and write one PDF, page by page, -o - for the standard output "
+                "(a failure midway cuts the stream short and exits 1); an output named .pdf is "
+                "laid out on A4 without it. SHEET label makes pages of one label "
+                "each (plus --margin, default 0), for a roll of single labels. A CSV needs no "
+                "output column; a row that cannot be drawn leaves its place empty."),
+            QStringLiteral("SHEET"))
+            .parsedBy(sheetSize)
+            .notWith(Conflict::TemplatePage, {{"template"}}),
+        DeclaredOption(QStringLiteral("landscape"),
+                       QCoreApplication::translate("PrintOptions", "Turn the sheet to landscape."),
+                       {}, {{bitmaps, Refusal::OnlyOnSheet}})
+            .notWith(Conflict::OnLabelPages, {{"sheet", "label"}})
+            .notWith(Conflict::TemplatePage, {{"template"}}),
+        DeclaredOption(
+            QStringLiteral("margin"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "Empty border of the sheet in millimetres, one length for all four sides or "
+                "four as TOP,RIGHT,BOTTOM,LEFT (default 10; two or three values are refused)."),
+            QStringLiteral("ALL|T,R,B,L"), {{bitmaps, Refusal::OnlyOnSheet}})
+            .parsedBy(marginsAround)
+            .notWith(Conflict::StockGrid, stock),
+        DeclaredOption(QStringLiteral("gap"),
+                       QCoreApplication::translate(
+                           "PrintOptions",
+                           "Space between labels in millimetres, across and down (default 2,2)."),
+                       QStringLiteral("X[,Y]"), {{bitmaps, Refusal::OnlyOnSheet}})
+            .parsedBy(gapBetween)
+            .notWith(Conflict::OnLabelPages, {{"sheet", "label"}})
+            .notWith(Conflict::StockGrid, stock),
+        DeclaredOption(QStringLiteral("crop-marks"),
+                       QCoreApplication::translate("PrintOptions",
+                                                   "Draw thin cutting marks beyond each label's "
+                                                   "corners."),
+                       {}, {{bitmaps, Refusal::OnlyOnSheet}})
+            .notWith(Conflict::StockCuts, stock),
+        DeclaredOption(
+            QStringLiteral("scale-to"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "Print every label this wide, in millimetres, at its own aspect (default "
+                "75.14, its natural size)."),
+            QStringLiteral("WIDTHmm"), {{bitmaps, Refusal::OnlyOnSheet}})
+            .parsedBy(labelWidth)
+            .notWith(Conflict::StockGrid, stock),
+        DeclaredOption(
+            QStringLiteral("scale"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "Draw bitmaps N times as large, 1 to 8; the texts are drawn at N times their "
+                "size (default 1, the editor's pixels)."),
+            QStringLiteral("N"), {{printing, Refusal::ForFiles}, {sheets, Refusal::ScaleOnSheet}})
+            .parsedBy(bitmapScaleOf),
+        DeclaredOption(
+            QStringLiteral("template"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "Print on commercial label stock: BRAND:PART from the installed template "
+                "catalogue and your own templates (letter case ignored), or a template FILE "
+                "(a value starting with ./ or /, or one with a / or ending in .xml, .template or "
+                ".sheet that is no template's name): the catalogue's XML, "
+                "or a sheet file of the box's figures, one a line in the words of the options "
+                "below (page = A4, label-size = 63.5x38.1, labels = 3x7, and pitch, top-margin, "
+                "left-margin where the box gives them; # starts a comment line). Each label is "
+                "fitted into its cell inside the template's markup margin."),
+            QStringLiteral("BRAND:PART|FILE"))
+            .parsedBy(stockFromCatalogue),
+        DeclaredOption(QStringLiteral("list-templates"),
+                       QCoreApplication::translate(
+                           "PrintOptions",
+                           "List the templates whose name or description holds WORD (all without "
+                           "one) and exit.")),
+        DeclaredOption(
+            QStringLiteral("label-size"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "Stock not in a catalogue, as its box gives it: the label's size in "
+                "millimetres, with --labels, and --pitch, --top-margin, --left-margin where "
+                "the box gives them; the page is --sheet."),
+            QStringLiteral("WxH"))
+            .onlyWith(Conflict::SizeAlone, {{"labels"}, {"template"}})
+            .notWith(Conflict::TemplatePage, {{"template"}}),
+        DeclaredOption(QStringLiteral("labels"),
+                       QCoreApplication::translate("PrintOptions",
+                                                   "Labels across and down the stock, as 3x7."),
+                       QStringLiteral("CxR"), {{bitmaps, Refusal::OnlyOnSheet}})
+            .onlyWith(Conflict::FigureAlone, stock)
+            .notWith(Conflict::TemplatePage, {{"template"}}),
+        DeclaredOption(
+            QStringLiteral("pitch"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "From one label's edge to the next one's, across and down, in millimetres "
+                "(default: the label size, no gap)."),
+            QStringLiteral("HxV"), {{bitmaps, Refusal::OnlyOnSheet}})
+            .onlyWith(Conflict::FigureAlone, stock)
+            .notWith(Conflict::TemplatePage, {{"template"}}),
+        DeclaredOption(QStringLiteral("top-margin"),
+                       QCoreApplication::translate(
+                           "PrintOptions",
+                           "From the page's top edge to the first row of labels, in millimetres "
+                           "(default: the labels centred)."),
+                       QStringLiteral("MM"), {{bitmaps, Refusal::OnlyOnSheet}})
+            .onlyWith(Conflict::FigureAlone, stock)
+            .notWith(Conflict::TemplatePage, {{"template"}}),
+        DeclaredOption(
+            QStringLiteral("left-margin"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "From the page's left edge to the first column of labels, in millimetres "
+                "(default: the labels centred)."),
+            QStringLiteral("MM"), {{bitmaps, Refusal::OnlyOnSheet}})
+            .onlyWith(Conflict::FigureAlone, stock)
+            .notWith(Conflict::TemplatePage, {{"template"}}),
+        DeclaredOption(QStringLiteral("no-turn"),
+                       QCoreApplication::translate(
+                           "PrintOptions",
+                           "Never turn a label to fit a tall cell; it stays upright, smaller."),
+                       {}, {{bitmaps, Refusal::OnlyOnSheet}})
+            .onlyWith(Conflict::TurnAlone, {{"template"}, {"label-size"}}),
+        DeclaredOption(
+            QStringLiteral("first"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "Start at place N of the first sheet, to use up a partly used one: places count "
+                "from 1 in reading order, by rows down the sheet and left to right along each, "
+                "whatever grids the stock has. The summary names the next free place."),
+            QStringLiteral("N"), {{bitmaps, Refusal::OnlyOnSheet}})
+            .parsedBy(firstPlace),
+        DeclaredOption(
+            QStringLiteral("skip"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "Leave these places of the first sheet empty, as 1-4,9,12: labels already peeled "
+                "off, counted as --first counts (from place 1, not from --first). The list must "
+                "leave a place free."),
+            QStringLiteral("LIST"), {{bitmaps, Refusal::OnlyOnSheet}})
+            .parsedBy(skippedPlaces),
+        DeclaredOption(
+            QStringLiteral("copies"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "Print each label N times, one after another on the sheet (1,1,2,2); a row that "
+                "fails leaves N places empty."),
+            QStringLiteral("N"), {{bitmaps, Refusal::OnlyOnSheet}})
+            .parsedBy([](const QString& text) {
+                return countOption(QStringLiteral("copies"), text, 1, label::mostCopies);
+            }),
+        DeclaredOption(
+            QStringLiteral("collate"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "With --copies, print the whole run N times instead (1,2,1,2); the rows are "
+                "kept in memory until the last copy."),
+            {}, {{bitmaps, Refusal::OnlyOnSheet}}),
+        DeclaredOption(
+            QStringLiteral("mirror"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "Draw each label mirrored left to right in its own cell, for transfer paper "
+                "and window film."),
+            {}, {{bitmaps, Refusal::OnlyOnSheet}}),
+        DeclaredOption(QStringLiteral("outline"),
+                       QCoreApplication::translate(
+                           "PrintOptions",
+                           "Draw a thin line around each label's cell, for a test print on plain "
+                           "paper."),
+                       {}, {{bitmaps, Refusal::OnlyOnSheet}}),
+        DeclaredOption(
+            QStringLiteral("offset"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "Move everything on the page X mm right and Y mm down (negative: left, up), to "
+                "make up for a printer's feed found with a test print."),
+            QStringLiteral("X,Y"), {{bitmaps, Refusal::OnlyOnSheet}})
+            .parsedBy(pageOffset),
+        DeclaredOption(
+            QStringLiteral("corners"),
+            QCoreApplication::translate(
+                "PrintOptions",
+                "Print the black corners beside each bar's rounded ends, as the picture has "
+                "them; without it the stock's own colour shows there (SHEET label always "
+                "prints them)."),
+            {}, {{bitmaps, Refusal::OnlyOnSheet}}),
+    };
+}
+
+const DeclaredOption& PrintOptions::operator[](QStringView name) const {
+    return optionNamed(declared(), name);
+}
+
+OptionRegistry PrintOptions::declared() const {
+    OptionRegistry registry;
+    for (const DeclaredOption& option : options_) {
+        registry.push_back(&option);
+    }
+    return registry;
+}
+
+QList<QCommandLineOption> PrintOptions::all() const {
+    return parserOptions(declared());
+}
+
+namespace {
+
+// The stock of --template or of the box's figures; nothing for a grid by margin and gap.
+std::variant<std::optional<label::stock::StockTemplate>, QString>
+stockRequest(const QCommandLineParser& parser, const PrintOptions& options, QSizeF page) {
+    if (std::optional<QString> conflict =
+            conflictingOption(parser, options.declared(),
+                              {Conflict::FigureAlone, Conflict::TurnAlone, Conflict::SizeAlone,
+                               Conflict::StockGrid, Conflict::StockCuts, Conflict::TemplatePage})) {
+        return *conflict;
+    }
+    const bool fromTemplate = parser.isSet(options[u"template"]);
+    if (!fromTemplate && !parser.isSet(options[u"label-size"])) {
+        return std::optional<label::stock::StockTemplate>();
+    }
+    const auto given = [&](QStringView name) {
+        const DeclaredOption& option = options[name];
+        return parser.isSet(option) ? std::optional(parser.value(option)) : std::nullopt;
+    };
+    label::stock::StockTemplate stock;
+    if (fromTemplate) {
+        if (std::optional<QString> problem = readValue(parser, options[u"template"], stock)) {
+            return *problem;
+        }
+        return std::optional(std::move(stock));
+    }
+    std::variant<label::stock::StockTemplate, QString> figured =
+        stockFromFigures({QCoreApplication::translate("PrintOptions", "the stock"), page,
+                          parser.value(options[u"label-size"]), parser.value(options[u"labels"]),
+                          given(u"pitch"), given(u"top-margin"), given(u"left-margin")});
+    if (const auto* problem = std::get_if<QString>(&figured)) {
+        return *problem;
+    }
+    return std::optional(std::get<label::stock::StockTemplate>(std::move(figured)));
+}
+
+QString marginsInWords(const QMarginsF& m) {
+    return m.top() == m.right() && m.top() == m.bottom() && m.top() == m.left()
+               ? mm(m.top())
+               : QStringLiteral("%1,%2,%3,%4")
+                     .arg(mm(m.top()), mm(m.right()), mm(m.bottom()), mm(m.left()));
+}
+
 // The request checked as a whole, with the first sheet's first place: one on the sheet.
 std::variant<label::SheetRequest, QString> withFirst(const QCommandLineParser& parser,
                                                      const PrintOptions& options,
@@ -368,37 +454,22 @@ std::variant<label::SheetRequest, QString> withFirst(const QCommandLineParser& p
     if (const std::optional<QString> problem = label::requestProblem(request)) {
         return *problem;
     }
-    const qsizetype places = static_cast<qsizetype>(label::pageCells(request).size());
-    if (parser.isSet(options.first)) {
-        const QString value = parser.value(options.first);
-        bool isNumber = false;
-        const int asked = value.trimmed().toInt(&isNumber);
-        if (isNumber && asked > places) {
-            return QCoreApplication::translate(
-                       "PrintOptions", "--first %1 is past the sheet: it holds %2 labels, so "
-                                       "give a place from 1 to %2")
-                .arg(asked)
-                .arg(places);
-        }
-        // The range the sheet gives, not the largest number there is.
-        const auto first = countOption(QStringLiteral("first"), value, 1, static_cast<int>(places));
-        if (const auto* problem = std::get_if<QString>(&first)) {
-            return *problem;
-        }
-        request.first = std::get<int>(first);
+    const int places = static_cast<int>(label::pageCells(request).size());
+    if (std::optional<QString> problem =
+            readValue(parser, options[u"first"], request.first, places)) {
+        return *problem;
     }
-    if (parser.isSet(options.skip)) {
-        auto skipped = skippedPlaces(parser.value(options.skip), static_cast<int>(places));
-        if (const auto* problem = std::get_if<QString>(&skipped)) {
+    const DeclaredOption& skip = options[u"skip"];
+    if (parser.isSet(skip)) {
+        if (std::optional<QString> problem = readValue(parser, skip, request.skipped, places)) {
             return *problem;
         }
-        request.skipped = std::get<std::vector<int>>(std::move(skipped));
         if (label::requestProblem(request)) {
             return QCoreApplication::translate(
                        "PrintOptions",
                        "--skip %1 leaves no place of the first sheet free (its %2 labels, from "
                        "--first %3 on); skip fewer places or start on a fresh sheet")
-                .arg(parser.value(options.skip))
+                .arg(parser.value(skip))
                 .arg(places)
                 .arg(request.first);
         }
@@ -439,28 +510,25 @@ std::optional<QString> smallPrint(const label::SheetRequest& request) {
 // The request the options ask for, and what reading the stock passed over.
 std::variant<label::SheetRequest, QString>
 requestOf(const QCommandLineParser& parser, const PrintOptions& options, QStringList& warnings) {
+    const auto isSet = [&](QStringView name) { return parser.isSet(options[name]); };
+    const auto read = [&](QStringView name, auto& into) {
+        return readValue(parser, options[name], into);
+    };
     label::SheetRequest request;
     label::SheetGeometry geometry;
-    const QString sheetName =
-        parser.isSet(options.sheet) ? parser.value(options.sheet) : QStringLiteral("A4");
-    const bool labelPages = isLabelPage(sheetName);
+    const bool labelPages = isSet(u"sheet") && isLabelPage(parser.value(options[u"sheet"]));
+    if (std::optional<QString> conflict =
+            conflictingOption(parser, options.declared(), {Conflict::OnLabelPages})) {
+        return *conflict;
+    }
     if (labelPages) {
-        for (const QCommandLineOption& option : {options.landscape, options.gap}) {
-            if (parser.isSet(option)) {
-                return QCoreApplication::translate("PrintOptions",
-                                                   "--%1 does not go with --sheet label")
-                    .arg(option.names().constFirst());
-            }
-        }
         geometry.margins = QMarginsF();
         geometry.gap = QSizeF(0, 0);
     } else {
-        const std::variant<QSizeF, QString> size = sheetSize(sheetName);
-        if (const auto* problem = std::get_if<QString>(&size)) {
+        if (std::optional<QString> problem = read(u"sheet", geometry.sheet)) {
             return *problem;
         }
-        geometry.sheet = std::get<QSizeF>(size);
-        if (parser.isSet(options.landscape)) {
+        if (isSet(u"landscape")) {
             geometry.sheet.transpose();
         }
     }
@@ -468,61 +536,25 @@ requestOf(const QCommandLineParser& parser, const PrintOptions& options, QString
     if (const auto* problem = std::get_if<QString>(&stock)) {
         return *problem;
     }
-    if (parser.isSet(options.margin)) {
-        const auto margins = sideMargins(parser.value(options.margin));
-        if (const auto* problem = std::get_if<QString>(&margins)) {
-            return *problem;
-        }
-        const SideMargins sides = std::get<SideMargins>(margins);
-        geometry.margins = QMarginsF(sides.left, sides.top, sides.right, sides.bottom);
+    if (std::optional<QString> problem = read(u"margin", geometry.margins)) {
+        return *problem;
     }
-    if (parser.isSet(options.gap)) {
-        const QStringList parts = parser.value(options.gap).split(u',');
-        if (parts.size() > 2) {
-            return QCoreApplication::translate("PrintOptions",
-                                               "--gap takes one length, or two as X,Y, not \"%1\"")
-                .arg(parser.value(options.gap));
-        }
-        const auto across = space(QStringLiteral("gap"), parts.front());
-        const auto down = space(QStringLiteral("gap"), parts.back());
-        for (const auto* gap : {&across, &down}) {
-            if (const auto* problem = std::get_if<QString>(gap)) {
-                return *problem;
-            }
-        }
-        geometry.gap = QSizeF(std::get<double>(across), std::get<double>(down));
+    if (std::optional<QString> problem = read(u"gap", geometry.gap)) {
+        return *problem;
     }
-    if (parser.isSet(options.scaleTo)) {
-        const std::optional<double> width = millimetres(parser.value(options.scaleTo));
-        if (!width || *width <= 0 || *width > largestSheet) {
-            return QCoreApplication::translate(
-                       "PrintOptions",
-                       "--scale-to takes a label width in millimetres, more than 0 and at "
-                       "most %1, not \"%2\"")
-                .arg(largestSheet)
-                .arg(parser.value(options.scaleTo));
-        }
-        geometry.labelWidth = *width;
+    if (std::optional<QString> problem = read(u"scale-to", geometry.labelWidth)) {
+        return *problem;
     }
-    request.cropMarks = parser.isSet(options.cropMarks);
-    request.outline = parser.isSet(options.outline);
-    request.mayTurn = !parser.isSet(options.noTurn);
-    request.collate = parser.isSet(options.collate);
-    request.mirror = parser.isSet(options.mirror);
-    if (parser.isSet(options.offset)) {
-        const auto offset = pageOffset(parser.value(options.offset));
-        if (const auto* problem = std::get_if<QString>(&offset)) {
-            return *problem;
-        }
-        request.offset = std::get<QPointF>(offset);
+    request.cropMarks = isSet(u"crop-marks");
+    request.outline = isSet(u"outline");
+    request.mayTurn = !isSet(u"no-turn");
+    request.collate = isSet(u"collate");
+    request.mirror = isSet(u"mirror");
+    if (std::optional<QString> problem = read(u"offset", request.offset)) {
+        return *problem;
     }
-    if (parser.isSet(options.copies)) {
-        const auto copies = countOption(QStringLiteral("copies"), parser.value(options.copies), 1,
-                                        label::mostCopies);
-        if (const auto* problem = std::get_if<QString>(&copies)) {
-            return *problem;
-        }
-        request.copies = std::get<int>(copies);
+    if (std::optional<QString> problem = read(u"copies", request.copies)) {
+        return *problem;
     }
     const auto& commercial = std::get<std::optional<label::stock::StockTemplate>>(stock);
     if (commercial) {
@@ -534,7 +566,7 @@ requestOf(const QCommandLineParser& parser, const PrintOptions& options, QString
                      : label::sheetOfGeometry(geometry);
     request.page = stockSheet.page;
     request.layouts = stockSheet.layouts;
-    request.corners = stockSheet.corners || parser.isSet(options.corners);
+    request.corners = stockSheet.corners || isSet(u"corners");
     if (commercial) {
         return withFirst(parser, options, std::move(request));
     }
@@ -573,16 +605,9 @@ sheetRequest(const QCommandLineParser& parser, const PrintOptions& options, QStr
 
 std::variant<int, QString> bitmapScale(const QCommandLineParser& parser,
                                        const PrintOptions& options) {
-    if (!parser.isSet(options.scale)) {
-        return 1;
-    }
-    bool ok = false;
-    const int scale = parser.value(options.scale).trimmed().toInt(&ok);
-    if (!ok || scale < 1 || scale > maxScale) {
-        return QCoreApplication::translate("PrintOptions",
-                                           "--scale takes a whole number from 1 to %1, not \"%2\"")
-            .arg(maxScale)
-            .arg(parser.value(options.scale));
+    int scale = 1;
+    if (std::optional<QString> problem = readValue(parser, options[u"scale"], scale)) {
+        return *problem;
     }
     return scale;
 }

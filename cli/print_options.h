@@ -9,43 +9,30 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 // The options that size a label for print: sheets of labels as PDF, and bitmaps at a multiple
 // of the natural size.
 namespace cli {
 
-struct PrintOptions {
+// The options that shape a sheet or a bitmap's size, declared in print_options.cpp and found
+// there by name, so that an option is one entry of the table and the reading of its value.
+class PrintOptions {
+public:
     PrintOptions();
 
-    DeclaredOption sheet;
-    DeclaredOption landscape;
-    DeclaredOption margin;
-    DeclaredOption gap;
-    DeclaredOption cropMarks;
-    DeclaredOption scaleTo;
-    DeclaredOption scale;
-    DeclaredOption stock;
-    DeclaredOption listTemplates;
-    DeclaredOption labelSize;
-    DeclaredOption labels;
-    DeclaredOption pitch;
-    DeclaredOption topMargin;
-    DeclaredOption leftMargin;
-    DeclaredOption noTurn;
-    DeclaredOption first;
-    DeclaredOption skip;
-    DeclaredOption copies;
-    DeclaredOption collate;
-    DeclaredOption mirror;
-    DeclaredOption outline;
-    DeclaredOption offset;
-    DeclaredOption corners;
+    // The option called `name`; a name not declared is a fault of the program.
+    const DeclaredOption& operator[](QStringView name) const;
 
     OptionRegistry declared() const;
     QList<QCommandLineOption> all() const;
+
+private:
+    std::vector<DeclaredOption> options_;
 };
 
 inline constexpr int maxScale = 8;

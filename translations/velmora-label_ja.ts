@@ -330,10 +330,6 @@ durable is named and the exit status is 1.</source>
         <translation>終了ステータス 0 は、書き出したラベルがすべて中身も名前もディスクにあることを表します。1 枚のときはそのファイルとフォルダーを、まとめて作るときは書き出した先のファイルシステムごとに 1 回ずつ、終わる前にディスクへ書き込みます。ディスクに書き込めなかったラベルは名前を知らせ、終了ステータスを 1 にします。</translation>
     </message>
     <message>
-        <source>--columns is for a CSV without a header and does not go with --column; name the columns in --columns alone</source>
-        <translation>--columns は見出しのない CSV のためのもので、--column とは一緒に使えません。列は --columns だけで名指ししてください</translation>
-    </message>
-    <message>
         <source>--encoding: no character set is called &apos;%1&apos;; give utf-8, or cp932 for a CSV file from a Japanese spreadsheet</source>
         <translation>--encoding: 「%1」という文字コードはありません。utf-8 か、日本語の表計算ソフトの CSV ファイルなら cp932 を指定してください。</translation>
     </message>
@@ -500,6 +496,38 @@ durable is named and the exit status is 1.</source>
     <message>
         <source>--scale is for bitmaps; to print sheets of larger labels use --scale-to</source>
         <translation>--scale は画像用です。用紙に大きなラベルを並べるには --scale-to を使ってください</translation>
+    </message>
+    <message>
+        <source>--columns is for a CSV without a header and does not go with --column; name the columns in --columns alone</source>
+        <translation>--columns は見出しのない CSV のためのもので、--column とは一緒に使えません。列は --columns だけで名指ししてください</translation>
+    </message>
+    <message>
+        <source>--%1 does not go with --sheet label</source>
+        <translation>--%1 は --sheet label とは一緒に使えません</translation>
+    </message>
+    <message>
+        <source>%1 goes with --label-size</source>
+        <translation>%1 は --label-size と一緒に使います</translation>
+    </message>
+    <message>
+        <source>--no-turn goes with --template or --label-size</source>
+        <translation>--no-turn は --template か --label-size と一緒に使います</translation>
+    </message>
+    <message>
+        <source>--label-size needs --labels, the labels across and down as CxR</source>
+        <translation>--label-size には --labels（横と縦のラベルの数を CxR で）が要ります</translation>
+    </message>
+    <message>
+        <source>%1 does not go with %2: the stock gives the %3</source>
+        <translation>%1 は %2 と一緒には使えません。%3は用紙が決めます</translation>
+    </message>
+    <message>
+        <source>cut labels (try --outline for a test print)</source>
+        <translation>切れ目（試し刷りには --outline をどうぞ）</translation>
+    </message>
+    <message>
+        <source>page and its labels&apos; places</source>
+        <translation>用紙とラベルの位置</translation>
     </message>
 </context>
 <context>
@@ -754,10 +782,6 @@ Check the free space and the state of the disk.</source>
         <translation>ラベルを用紙 SHEET（A4、A5、Letter、Legal か、ミリメートルで WxH）に並べて 1 つの PDF にページごとに書き出す。-o - で標準出力へ（途中で失敗すると出力はそこで切れ、終了ステータスは 1）。出力名が .pdf なら、このオプションなしでも A4 に並べる。CSV に output の列は要らない。描けない行は、その場所を空けておく。SHEET を label にすると、1 ページにラベル 1 枚（と --margin、既定 0）のページを作る（1 枚ずつのラベルのロール紙用）。</translation>
     </message>
     <message>
-        <source>--%1 does not go with --sheet label</source>
-        <translation>--%1 は --sheet label とは一緒に使えません</translation>
-    </message>
-    <message>
         <source>Empty border of the sheet in millimetres, one length for all four sides or four as TOP,RIGHT,BOTTOM,LEFT (default 10; two or three values are refused).</source>
         <translation>用紙の余白（ミリメートル）。1 つなら四辺とも、4 つなら 上,右,下,左 の順（既定 10。2 つや 3 つは受け付けない）。</translation>
     </message>
@@ -796,30 +820,6 @@ Check the free space and the state of the disk.</source>
     <message>
         <source>Move everything on the page X mm right and Y mm down (negative: left, up), to make up for a printer&apos;s feed found with a test print.</source>
         <translation>ページ上のすべてを右に X mm、下に Y mm（負なら左、上）ずらす。試し刷りでわかったプリンターの送りのずれを補う。</translation>
-    </message>
-    <message>
-        <source>%1 goes with --label-size</source>
-        <translation>%1 は --label-size と一緒に使います</translation>
-    </message>
-    <message>
-        <source>--no-turn goes with --template or --label-size</source>
-        <translation>--no-turn は --template か --label-size と一緒に使います</translation>
-    </message>
-    <message>
-        <source>--label-size needs --labels, the labels across and down as CxR</source>
-        <translation>--label-size には --labels（横と縦のラベルの数を CxR で）が要ります</translation>
-    </message>
-    <message>
-        <source>%1 does not go with %2: the stock gives the %3</source>
-        <translation>%1 は %2 と一緒には使えません。%3は用紙が決めます</translation>
-    </message>
-    <message>
-        <source>cut labels (try --outline for a test print)</source>
-        <translation>切れ目（試し刷りには --outline をどうぞ）</translation>
-    </message>
-    <message>
-        <source>page and its labels&apos; places</source>
-        <translation>用紙とラベルの位置</translation>
     </message>
     <message>
         <source>the stock</source>

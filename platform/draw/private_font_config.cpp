@@ -2,6 +2,7 @@
 
 #include "platform/draw/face_files.h"
 #include "platform/draw/font_rules.h"
+#include "platform/draw/reached_rules.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,7 +24,7 @@ namespace platform::fonts {
 
 namespace {
 
-constexpr std::string_view format = "velmora-label faces 2";
+constexpr std::string_view format = "velmora-label faces 3";
 // Starts the configuration that holds the chosen faces and the system's rules, to the end.
 constexpr std::string_view configurationStart = "\nR\n";
 // Ends each part of that configuration but the last: no part of a configuration holds it.
@@ -258,12 +259,6 @@ QByteArray ruleParts(const std::vector<QString>& byFile) {
     return parts;
 }
 
-// The rule parts of a self-contained configuration: all but the first part.
-QByteArray rulePartsOf(const QByteArray& configuration) {
-    const qsizetype end = configuration.indexOf(partEnd);
-    return end < 0 ? QByteArray() : configuration.mid(end);
-}
-
 // Loads each part of a self-contained configuration, each as fontconfig would load its file.
 bool loadParts(FcConfig* config, const QByteArray& parts) {
     const char* const end = parts.constData() + parts.size();
@@ -370,19 +365,18 @@ std::set<std::string> facesOf(FcConfig* config, std::vector<const FcPattern*>& p
     return faces;
 }
 
-// The self-contained configuration lists the same faces and gives the same answers as the
-// system's rules limited to the same files, or it is not used.
-bool agrees(const QByteArray& configuration, const std::vector<std::string>& files,
+// The self-contained configuration lists the same faces and gives the same answers as
+// `reference`, the system's rules limited to the same files, or it is not used.
+bool agrees(const QByteArray& configuration, FcConfig* reference,
             const std::vector<QStringList>& requests) {
     const Config own = loaded(configuration);
-    const Config reference = withSystemRules(files);
-    if (!own || !reference || FcConfigBuildFonts(reference.get()) != FcTrue) {
+    if (!own) {
         return false;
     }
     std::vector<const FcPattern*> faces;
     std::vector<const FcPattern*> ignored;
     const std::set<std::string> kept = facesOf(own.get(), faces);
-    if (kept.empty() || kept != facesOf(reference.get(), ignored)) {
+    if (kept.empty() || kept != facesOf(reference, ignored)) {
         return false;
     }
     QStringList families;
@@ -396,16 +390,73 @@ bool agrees(const QByteArray& configuration, const std::vector<std::string>& fil
         }
     }
     families.removeDuplicates();
-    return answers(own.get(), families, faces, kept) ==
-           answers(reference.get(), families, faces, kept);
+    return answers(own.get(), families, faces, kept) == answers(reference, families, faces, kept);
 }
 
-// `knownRules`: the rule parts kept while the configuration's files stayed as they are, or empty.
+// Every name, in every language, of every face `config` lists.
+QStringList faceFamilies(FcConfig* config) {
+    QStringList families;
+    FcFontSet* listed = FcConfigGetFonts(config, FcSetSystem);
+    for (int i = 0; listed != nullptr && i < listed->nfont; ++i) {
+        FcChar8* family = nullptr;
+        for (int n = 0;
+             FcPatternGetString(listed->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+            families += QString::fromUtf8(reinterpret_cast<const char*>(family));
+        }
+    }
+    families.removeDuplicates();
+    return families;
+}
+
+// The first family of `pattern` once the rules have been applied: what the toolkit takes from
+// such a pattern, for its default font and for the family an unknown name stands for.
+QString firstFamilyAfterRules(FcConfig* config, const Pattern& pattern) {
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcChar8* family = nullptr;
+    return FcPatternGetString(pattern.get(), FC_FAMILY, 0, &family) == FcResultMatch
+               ? QString::fromUtf8(reinterpret_cast<const char*>(family))
+               : QString();
+}
+
+// Every family the toolkit makes a pattern with while it draws with the faces of `reference`:
+// the ones asked for, the faces' own, the generic ones its style hints name, its default font's
+// (the first family the rules give a pattern holding only the default language) and, for each
+// of these, the first family the rules give a pattern holding it, as long as that is a new one.
+QStringList queriedFamilies(FcConfig* reference, const std::vector<QStringList>& requests,
+                            const QStringList& faces) {
+    QStringList queried = faces;
+    for (const QStringList& request : requests) {
+        queried += request;
+    }
+    queried += {QStringLiteral("sans-serif"), QStringLiteral("serif"), QStringLiteral("monospace"),
+                QStringLiteral("cursive"), QStringLiteral("fantasy")};
+    const Pattern languageOnly(FcPatternCreate());
+    const Pattern defaults(FcPatternCreate());
+    FcDefaultSubstitute(defaults.get());
+    FcChar8* language = nullptr;
+    if (FcPatternGetString(defaults.get(), FC_LANG, 0, &language) == FcResultMatch) {
+        FcPatternAddString(languageOnly.get(), FC_LANG, language);
+    }
+    queried += firstFamilyAfterRules(reference, languageOnly);
+    for (qsizetype i = 0; i < queried.size(); ++i) {
+        const Pattern named(FcPatternCreate());
+        FcPatternAddString(named.get(), FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(queried[i].toUtf8().constData()));
+        if (QString first = firstFamilyAfterRules(reference, named); !queried.contains(first)) {
+            queried += std::move(first);
+        }
+    }
+    queried.removeAll(QString());
+    return queried;
+}
+
 // Only a choice that will be kept gains from a configuration that reads no other file:
-// `keeping` says whether to make one.
+// `keeping` says whether to make one. It carries the system's rules less those that cannot
+// apply to any pattern the toolkit makes with the chosen faces: fewer rules to read at every
+// start and to run through for every font the label asks for.
 std::optional<Resolution> resolve(const std::vector<QStringList>& requests,
-                                  std::set<char32_t> characters, QByteArray knownRules,
-                                  bool keeping) {
+                                  std::set<char32_t> characters, bool keeping) {
     FcConfig* system = FcInitLoadConfigAndFonts();
     if (system == nullptr) {
         return std::nullopt;
@@ -416,14 +467,15 @@ std::optional<Resolution> resolve(const std::vector<QStringList>& requests,
         resolution.watched.emplace_back(path, stamp(path));
     }
     resolution.characters = std::move(characters);
-    if (keeping && knownRules.isEmpty()) {
-        if (const std::optional<std::vector<QString>> byFile = systemRulesByFile(system)) {
-            knownRules = ruleParts(*byFile);
-        }
-    }
-    if (keeping && !knownRules.isEmpty()) {
-        QByteArray own = selfContained(system, resolution.files, knownRules);
-        if (agrees(own, resolution.files, requests)) {
+    const std::optional<std::vector<QString>> byFile =
+        keeping ? systemRulesByFile(system) : std::nullopt;
+    const Config reference = byFile ? withSystemRules(resolution.files) : nullptr;
+    if (reference && FcConfigBuildFonts(reference.get()) == FcTrue) {
+        const QStringList faces = faceFamilies(reference.get());
+        const QByteArray rules = ruleParts(
+            rulesReachedBy(*byFile, queriedFamilies(reference.get(), requests, faces), faces));
+        QByteArray own = selfContained(system, resolution.files, rules);
+        if (agrees(own, reference.get(), requests)) {
             resolution.configuration = std::move(own);
         }
     }
@@ -458,21 +510,18 @@ void useOnlyFacesFor(const std::vector<QStringList>& requests, const QString& te
         known = parsed(kept);
         cached.close();
     }
-    QByteArray knownRules;
     if (known && stillHolds(*known)) {
         if (std::includes(known->characters.begin(), known->characters.end(), characters.begin(),
                           characters.end())) {
             makeCurrent(*known);
             return;
         }
-        // The same fonts: what was resolved before still holds, and grows with this text; the
-        // same rules, gathered from the same files.
+        // The same fonts: what was resolved before still holds, and grows with this text. Not
+        // the rules kept: more faces may bring families that need rules left out for fewer.
         characters.insert(known->characters.begin(), known->characters.end());
-        knownRules = rulePartsOf(known->configuration);
     }
     const bool keeping = QDir().mkpath(cacheFolder()) && QFileInfo(cacheFolder()).isWritable();
-    const std::optional<Resolution> fresh =
-        resolve(requests, std::move(characters), std::move(knownRules), keeping);
+    const std::optional<Resolution> fresh = resolve(requests, std::move(characters), keeping);
     if (!fresh || fresh->files.empty()) {
         return;
     }
