@@ -1,15 +1,17 @@
 #!/usr/bin/python3
 """Reports each accessible object that takes the keyboard focus, as a screen reader hears it.
 
-usage: focused_names.py
+usage: focused_names.py APPLICATION
 Listens on the AT-SPI bus for focus changes, which is how a screen reader learns of a menu and
-its items (a popup is no child of its application's tree). Prints "listening" once it has
-asked the applications to report focus changes, then one line per object that gains the focus:
-its role and its name, separated by a tab. Runs until it is stopped.
+its items (a popup is no child of its application's tree). Waits up to 10 s for the
+application named APPLICATION to register, prints "listening" once it has been asked to
+report focus changes, then one line per object that gains the focus: its role and its name,
+separated by a tab. Runs until it is stopped.
 """
 import re
 import subprocess
 import sys
+import time
 
 import dbus
 
@@ -22,20 +24,39 @@ def text(value):
     return str(value).replace("\\", "\\\\").replace("\n", "\\n").replace("\t", " ")
 
 
+def wait_for(bus, application):
+    registry = bus.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                              introspect=False)
+    for _ in range(100):
+        for child in registry.GetChildren(dbus_interface=ACCESSIBLE):
+            node = bus.get_object(child[0], child[1], introspect=False)
+            if str(node.Get(ACCESSIBLE, "Name", dbus_interface=PROPERTIES)) == application:
+                return
+        time.sleep(0.1)
+    sys.exit(f"no application named {application!r} on the accessibility bus")
+
+
 def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
     session = dbus.SessionBus()
     launcher = session.get_object("org.a11y.Bus", "/org/a11y/bus")
     address = str(launcher.GetAddress(dbus_interface="org.a11y.Bus"))
     bus = dbus.bus.BusConnection(address)
+    wait_for(bus, sys.argv[1])
     registry = bus.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
                               introspect=False)
-    # Applications report only the events some listener has asked for, while it is there.
-    registry.RegisterEvent("object:state-changed:focused", dbus.Array([], signature="s"), "",
-                           dbus_interface="org.a11y.atspi.Registry")
     monitor = subprocess.Popen(
         ["dbus-monitor", "--address", address,
          "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged'"],
         stdout=subprocess.PIPE, text=True)
+    # An application reports only the events some listener has asked for, and learns of a
+    # new listener from a signal, which it may miss while it is still setting up its side of
+    # the bus; asked again a moment later, it has heard.
+    for _ in range(2):
+        registry.RegisterEvent("object:state-changed:focused", dbus.Array([], signature="s"),
+                               "", dbus_interface="org.a11y.atspi.Registry")
+        time.sleep(1)
     print("listening", flush=True)
     source = None
     arguments = []

@@ -46,14 +46,12 @@ main=$(wait_window "Velmora Label Editor")
 
 # What a screen reader hears: each object that takes the keyboard focus, in order.
 heard_log="$SESSION_DIR/heard.log"
-/usr/bin/python3 "$here/focused_names.py" >"$heard_log" 2>"$SESSION_DIR/heard.err" &
+/usr/bin/python3 "$here/focused_names.py" "Velmora Label Editor" >"$heard_log" \
+    2>"$SESSION_DIR/heard.err" &
 LISTENER_PID=$!
-for _ in $(seq 100); do grep -qx listening "$heard_log" && break; sleep 0.1; done
+for _ in $(seq 200); do grep -qx listening "$heard_log" && break; sleep 0.1; done
 grep -qx listening "$heard_log" || fail "no screen-reader listener: $(cat "$SESSION_DIR/heard.err")"
 heard=1
-# The program learns of the listener from the registry: a focus change it reports is the sign.
-click_at 223 492
-for _ in $(seq 100); do [ "$(wc -l <"$heard_log")" -gt 1 ] && break; sleep 0.1; done
 # Waits up to 10 s to hear the next object of role $1, whose name must match the pattern $2;
 # what is heard of other roles meanwhile (the window, a text box) is passed over.
 expect_heard() {
@@ -72,11 +70,30 @@ expect_heard() {
     done
     fail "the screen reader heard no $1 '$2'"
 }
+# How many visible windows a search finds; the main window is always one of them, so none
+# found means the search failed on an X error (a window went while it looked) and is made again.
+count() {
+    local _ found=0
+    for _ in $(seq 20); do
+        found=$(xdotool search --onlyvisible "$@" 2>/dev/null | wc -l)
+        [ "$found" -gt 0 ] && break
+        sleep 0.1
+    done
+    echo "$found"
+}
 # The editor's visible windows: the main window, and a menu while one is open.
-windows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -l; }
+windows() { count --pid "$APP_PID"; }
+# Waits up to 10 s for $1 of them, else fails saying $2. A menu takes the keyboard just after
+# it is shown, so keys pressed at once could reach the window below it instead.
 wait_windows() {
     local _
-    for _ in $(seq 100); do [ "$(windows)" = "$1" ] && return 0; sleep 0.1; done
+    for _ in $(seq 100); do
+        if [ "$(windows)" = "$1" ]; then
+            sleep 0.2
+            return 0
+        fi
+        sleep 0.1
+    done
     fail "$2"
 }
 # The menu's items, each read by its caption as the keyboard reaches it; the menu then closed.
@@ -163,8 +180,13 @@ xdotool key Down Down Down
 for caption in "${captions[@]}"; do expect_heard "menu item" "$caption"; done
 xdotool key Return
 # The file dialog's first opening takes some 15 s under the sanitizers, more on a busy machine:
-# longer than wait_window waits.
-timeout 60 xdotool search --sync --onlyvisible --name "^名前を付けて保存\$" >/dev/null ||
+# longer than wait_window waits. Asked again and again rather than with --sync, which gives up
+# on an X error when a window it looks at goes meanwhile, as the closing menu does.
+for _ in $(seq 300); do
+    xdotool search --onlyvisible --name "^名前を付けて保存\$" >/dev/null 2>&1 && break
+    sleep 0.2
+done
+xdotool search --onlyvisible --name "^名前を付けて保存\$" >/dev/null 2>&1 ||
     fail "no save dialog appeared after PDF に保存..."
 sleep 0.3
 saved="$SESSION_DIR/saved-label.pdf"
@@ -172,7 +194,7 @@ xdotool type --delay 10 "$saved"
 xdotool key Return
 for _ in $(seq 200); do [ -s "$saved" ] && break; sleep 0.1; done
 [ -s "$saved" ] || fail "no PDF was saved at $saved"
-[ "$(xdotool search --onlyvisible --name '^Velmora Label Editor$' | wc -l)" = 1 ] ||
+[ "$(count --name '^Velmora Label Editor$')" = 1 ] ||
     fail "a message appeared after the PDF was saved: $(cat "$SESSION_DIR/editor.log")"
 reference="$SESSION_DIR/reference/saved-label.pdf"
 mkdir -p "$(dirname "$reference")"

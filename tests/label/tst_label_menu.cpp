@@ -14,6 +14,7 @@
 #include "label/render/label_layout.h"
 #include "label/render/label_renderer.h"
 #include "platform/window/commondialog.h"
+#include "platform/window/japanese_catalogue.h"
 #include "platform/window/picturebox.h"
 
 #include <QAccessible>
@@ -91,6 +92,7 @@ QString pdfText(const QString& pdf) {
 class LabelMenuTest : public QObject {
     Q_OBJECT
 
+    const platform::JapaneseCatalogue catalogue_; // as the editor installs it
     QStringList messages_;
     QList<QStringList> filters_;
     QStringList offered_;
