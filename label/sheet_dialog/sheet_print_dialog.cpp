@@ -224,8 +224,11 @@ void SheetPrintDialog::chooseStock(int sourceRow) {
     chosenLine_->setText(choiceLine(choice));
     places_->setSheet(choice.request, settings_.places(choice.key, choice.perPage));
     showChosenInList();
+    // Opening the dialog on the stock last chosen writes nothing.
     try {
-        settings_.setStock(choice.key);
+        if (settings_.stock() != choice.key) {
+            settings_.setStock(choice.key);
+        }
     } catch (const platform::Failure& failure) {
         warn(failure.description());
     }

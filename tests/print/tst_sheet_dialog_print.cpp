@@ -73,6 +73,25 @@ QList<QRectF> boxesOf(const QList<Word>& words, const QString& text) {
     return boxes;
 }
 
+// The box of each place's label, in the order of `places`, when each place holds exactly one
+// of `boxes` and no box lies elsewhere; empty otherwise.
+QList<QRectF> onePerPlace(const QList<QRectF>& boxes, const QList<int>& places) {
+    QList<QRectF> found;
+    for (const int place : places) {
+        QList<QRectF> inside;
+        for (const QRectF& box : boxes) {
+            if (l7160Cell(place).contains(box)) {
+                inside.append(box);
+            }
+        }
+        if (inside.size() != 1) {
+            return {};
+        }
+        found.append(inside.front());
+    }
+    return boxes.size() == places.size() ? found : QList<QRectF>{};
+}
+
 int pagesOf(const QString& pdf) {
     return QRegularExpression(R"(^Pages:\s+(\d+))", QRegularExpression::MultilineOption)
         .match(QString::fromUtf8(run("pdfinfo", {pdf})))
@@ -124,6 +143,7 @@ private slots:
 
     void copiesGoToTheFreePlacesAndTheNextPrintGoesOn();
     void composedSheetPrintsEachLabelAtItsPlace();
+    void otherPaperIsSaidBeforePrinting();
     void refusedJobMarksNothing();
     void savedPdfMarksNothing();
 
@@ -145,6 +165,7 @@ private:
     label::DrawnLabel shown_;
     QStringList told_;
     QStringList warned_;
+    bool goOn_ = true;
 };
 
 void TestSheetDialogPrint::init() {
@@ -152,6 +173,7 @@ void TestSheetDialogPrint::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     told_.clear();
     warned_.clear();
+    goOn_ = true;
     shown_ = labelNumbered(QStringLiteral("K7"));
     platform::Runtime::instance().setMessageBox(std::make_unique<RecordingMessageBox>(told_));
     open();
@@ -174,7 +196,7 @@ void TestSheetDialogPrint::open() {
     setup.catalogue = sheet_dialog_test::writeCatalogue(*dir_);
     setup.goOnDespite = [this](const QString& warning, QWidget* /*parent*/) {
         warned_.append(warning);
-        return true;
+        return goOn_;
     };
     dialog_ = new label::SheetPrintDialog(std::move(setup), window_.get());
     dialog_->reopen();
@@ -211,21 +233,18 @@ void TestSheetDialogPrint::copiesGoToTheFreePlacesAndTheNextPrintGoesOn() {
     const QString job = jobFiles().first();
     QCOMPARE(pagesOf(job), 1);
     QCOMPARE(jobAttribute(job, "print-scaling"), QStringLiteral("none"));
-    QVERIFY2(jobAttribute(job, "media").contains(QStringLiteral("a4")),
+    QVERIFY2(jobAttribute(job, "media").contains(QStringLiteral("a4"), Qt::CaseInsensitive),
              qPrintable(jobAttribute(job, "media")));
 
     // The three labels sit in cells 5-7, each at the same place within its cell.
-    const QList<QRectF> numbers = boxesOf(wordsOf(job), QStringLiteral("K7"));
+    const QList<QRectF> numbers =
+        onePerPlace(boxesOf(wordsOf(job), QStringLiteral("K7")), {5, 6, 7});
     QCOMPARE(numbers.size(), 3);
-    QList<QPointF> within;
     for (int i = 0; i < 3; ++i) {
-        const QRectF cell = l7160Cell(5 + i);
-        QVERIFY2(cell.contains(numbers[i]), qPrintable(QString::number(i)));
-        within.append(numbers[i].topLeft() - cell.topLeft());
-    }
-    for (const QPointF& offset : within) {
-        QVERIFY(std::abs(offset.x() - within.front().x()) <= placeToleranceMm);
-        QVERIFY(std::abs(offset.y() - within.front().y()) <= placeToleranceMm);
+        const QPointF offset = numbers[i].topLeft() - l7160Cell(5 + i).topLeft();
+        const QPointF first = numbers[0].topLeft() - l7160Cell(5).topLeft();
+        QVERIFY(std::abs(offset.x() - first.x()) <= placeToleranceMm);
+        QVERIFY(std::abs(offset.y() - first.y()) <= placeToleranceMm);
     }
 
     // The server took the job: places 5-7 are used now, and the next print starts at 8.
@@ -235,9 +254,7 @@ void TestSheetDialogPrint::copiesGoToTheFreePlacesAndTheNextPrintGoesOn() {
     control<QSpinBox>("部数")->setValue(1);
     control<QPushButton>("印刷")->click();
     QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 2, jobArrivalLimitMs);
-    const QList<QRectF> next = boxesOf(wordsOf(jobFiles().at(1)), QStringLiteral("K7"));
-    QCOMPARE(next.size(), 1);
-    QVERIFY(l7160Cell(8).contains(next.front()));
+    QCOMPARE(onePerPlace(boxesOf(wordsOf(jobFiles().at(1)), QStringLiteral("K7")), {8}).size(), 1);
 }
 
 void TestSheetDialogPrint::composedSheetPrintsEachLabelAtItsPlace() {
@@ -256,15 +273,34 @@ void TestSheetDialogPrint::composedSheetPrintsEachLabelAtItsPlace() {
     const QList<Word> words = wordsOf(job);
     int place = 1;
     for (const char* number : {"A1", "B2", "C3"}) {
-        const QList<QRectF> boxes = boxesOf(words, QString::fromLatin1(number));
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY2(l7160Cell(place).contains(boxes.front()), number);
+        QVERIFY2(onePerPlace(boxesOf(words, QString::fromLatin1(number)), {place}).size() == 1,
+                 number);
         ++place;
     }
     QVERIFY(boxesOf(words, QStringLiteral("K7")).isEmpty());
     const label::SheetPlaces after = placesInSettings();
     QCOMPARE(after.used, (std::set<int>{1, 2, 3}));
     QVERIFY(after.composed.empty());
+}
+
+void TestSheetDialogPrint::otherPaperIsSaidBeforePrinting() {
+    choose(QStringLiteral("L7160"));
+    auto* printers = control<QComboBox>("プリンター");
+    printers->setCurrentText(private_cups::queueName(private_cups::Queue::Letter));
+    QCOMPARE(printers->currentText(), private_cups::queueName(private_cups::Queue::Letter));
+    // Asked, and declined: no job, nothing marked.
+    goOn_ = false;
+    control<QPushButton>("印刷")->click();
+    QCOMPARE(warned_.size(), 1);
+    QVERIFY(told_.isEmpty());
+    QCOMPARE(jobFiles(private_cups::Queue::Letter), QStringList());
+    QCOMPARE(placesInSettings().used, std::set<int>{});
+    // Asked again, and printed on the stock's paper all the same.
+    goOn_ = true;
+    control<QPushButton>("印刷")->click();
+    QCOMPARE(warned_.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(jobFiles(private_cups::Queue::Letter).size(), 1, jobArrivalLimitMs);
+    QCOMPARE(placesInSettings().used, std::set<int>{1});
 }
 
 void TestSheetDialogPrint::refusedJobMarksNothing() {
@@ -288,11 +324,7 @@ void TestSheetDialogPrint::savedPdfMarksNothing() {
     platform::Runtime::instance().setSaveDialog(std::make_unique<AnsweringSaveDialog>(pdf));
     control<QPushButton>("PDF に保存...")->click();
     QVERIFY2(told_.isEmpty(), qPrintable(told_.join('\n')));
-    const QList<QRectF> numbers = boxesOf(wordsOf(pdf), QStringLiteral("K7"));
-    QCOMPARE(numbers.size(), 3);
-    for (int i = 0; i < 3; ++i) {
-        QVERIFY(l7160Cell(5 + i).contains(numbers[i]));
-    }
+    QCOMPARE(onePerPlace(boxesOf(wordsOf(pdf), QStringLiteral("K7")), {5, 6, 7}).size(), 3);
     QCOMPARE(placesInSettings().used, (std::set<int>{1, 2, 3, 4}));
     // A file that cannot be written is told, and leaves nothing behind.
     const QString blocked = dir_->filePath(QStringLiteral("no/such/folder/sheet.pdf"));
