@@ -1,5 +1,7 @@
 #include "cli/print_command.h"
 
+#include "cli/progress.h"
+
 #include "label/batch/batch.h"
 #include "label/batch/overrun_messages.h"
 #include "label/batch/row_report.h"
@@ -294,9 +296,10 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
     Tally tally;
     // Rows of a CSV are told as the rows of every other output are; the label of the command
     // line has no file or line to name.
+    ProgressBar bar(stderr);
     std::optional<label::batch::RowReport> report;
     if (run.csv) {
-        report.emplace(rows.shownName, !voice.progress, voice.error);
+        report.emplace(rows.shownName, !voice.progress, voice.error, &bar);
         startReport(*report, rows);
     }
     const auto rowFailed = [&](qint64 line, const QString& message) {
@@ -634,7 +637,8 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
             label::jobs::StreamedJob job(*jobs, queue, request, &InterruptWatch::interrupted);
             label::jobs::SheetOutcome outcome;
             {
-                label::batch::RowReport report(rows.shownName, !voice.progress, voice.error);
+                ProgressBar bar(stderr);
+                label::batch::RowReport report(rows.shownName, !voice.progress, voice.error, &bar);
                 startReport(report, rows);
                 label::batch::OutputRules rules;
                 rules.strict = run.strict;
