@@ -1,6 +1,7 @@
 #include "label/printer/sheet_jobs.h"
 
 #include "label/jobs/job_devices.h"
+#include "label/jobs/job_title.h"
 #include "label/jobs/paper_names.h"
 #include "label/printer/print_module.h"
 #include "platform/print/print_jobs.h"
@@ -72,8 +73,11 @@ int SheetJobs::print(const QString& queue, const SheetDocument& document) {
     if (const std::optional<QString> problem = documentProblem(document)) {
         failPrinting(*problem);
     }
-    const QString title =
-        document.title.isEmpty() ? QCoreApplication::applicationName() : document.title;
+    // The server would name a job "Untitled" rather than keep a title it cannot hold.
+    QString title = label::jobs::fittedJobTitle(document.title);
+    if (title.isEmpty()) {
+        title = QCoreApplication::applicationName();
+    }
     try {
         const platform::print::Queue found = jobs().queue(queue);
         // Streamed into the job as the pages are written; the job is created with the first

@@ -1,5 +1,6 @@
 #include "label/printer/sheet_printer.h"
 
+#include "label/jobs/job_title.h"
 #include "label/printer/print_module.h"
 #include "label/sheet/sheet_request.h"
 #include "label/sheet/sheet_writer.h"
@@ -112,7 +113,8 @@ void SheetPrinter::endDoc() {
             printAgain());
     }
     const Queue& queue = document->queue;
-    platform::print::JobRequest request{document->title, {{"print-scaling", "none"}}};
+    platform::print::JobRequest request{label::jobs::fittedJobTitle(document->title),
+                                        {{"print-scaling", "none"}}};
     if (!queue.pageMedia.isEmpty()) {
         request.options.emplace_back("media", queue.pageMedia);
     }
