@@ -69,6 +69,7 @@ QString SheetJobs::paperWarning(const QString& queue, const SheetRequest& reques
 }
 
 int SheetJobs::print(const QString& queue, const SheetDocument& document) {
+    notice_.clear();
     // Refused before the server hears of it, so that no job is left to cancel.
     if (const std::optional<QString> problem = documentProblem(document)) {
         failPrinting(*problem);
@@ -94,10 +95,16 @@ int SheetJobs::print(const QString& queue, const SheetDocument& document) {
                 QStringLiteral("印刷データを作成できませんでした。空きメモリーを確認してから、") +
                 printAgain());
         }
-        return job.finish();
+        const int id = job.finish();
+        notice_ = heldJobNotice(found);
+        return id;
     } catch (const JobError& error) {
         failPrinting(describeJobError(error));
     }
+}
+
+QString SheetJobs::takeNotice() {
+    return std::exchange(notice_, {});
 }
 
 } // namespace label

@@ -44,11 +44,16 @@ public:
     // it. The id the server gave the job.
     int print(const QString& queue, const SheetDocument& document);
 
+    // What the user is to know of the last job print() sent, in Japanese, once: the queue is
+    // stopped and holds it. Empty when there is nothing to tell.
+    QString takeNotice();
+
 private:
     platform::print::PrintJobs& jobs();
 
     QString modulePath_;
     std::unique_ptr<platform::print::PrintJobs> jobs_;
+    QString notice_; // not yet told
 };
 
 } // namespace label

@@ -125,10 +125,8 @@ void SheetPrinter::endDoc() {
     } catch (const JobError& error) {
         failPrinting(describeJobError(error));
     }
-    if (queue.state == Queue::State::Stopped) {
-        notices_ << QStringLiteral("プリンター「%1」は停止しています%2。印刷ジョブはプリンターが"
-                                   "再開されるまで待機します。")
-                        .arg(queue.name, inBrackets(queue.reasons));
+    if (const QString held = heldJobNotice(queue); !held.isEmpty()) {
+        notices_ << held;
     }
 }
 
