@@ -86,7 +86,7 @@ private:
     platform::CommonDialog pdfDialog_;
     // The one instance of the About dialog; null once it has been closed.
     QPointer<about::frmAbout> about_;
-    // The one sheet print dialog, made when first asked for and kept with its choices.
+    // The one instance of the sheet print dialog, made on first use; it closes with the window.
     QPointer<SheetPrintDialog> sheetDialog_;
 };
 

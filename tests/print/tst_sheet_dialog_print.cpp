@@ -7,11 +7,16 @@
 #include "tests/sheet_dialog/stock_fixture.h"
 #include "tests/support/velmora_test.h"
 
+#include "label/form/form1.h"
+#include "label/render/label_layout.h"
 #include "label/sheet_dialog/sheet_print_dialog.h"
 #include "label/sheet_dialog/sheet_settings.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,6 +151,7 @@ private slots:
     void otherPaperIsSaidBeforePrinting();
     void refusedJobMarksNothing();
     void savedPdfMarksNothing();
+    void openedOnceFromTheWindowWithItsLabel();
 
 private:
     void open();
@@ -332,6 +338,53 @@ void TestSheetDialogPrint::savedPdfMarksNothing() {
     control<QPushButton>("PDF に保存...")->click();
     QCOMPARE(told_.size(), 1);
     QVERIFY(!QFileInfo::exists(blocked));
+}
+
+void TestSheetDialogPrint::openedOnceFromTheWindowWithItsLabel() {
+    // The window's dialog reads the user's own folders, which the harness keeps in its HOME.
+    const QString config =
+        qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
+    const QString templates = config + QStringLiteral("/libglabels/templates");
+    QVERIFY(QDir().mkpath(templates));
+    QFile fixture(templates + QStringLiteral("/sheet-dialog-print.template"));
+    QVERIFY(fixture.open(QIODevice::WriteOnly));
+    QVERIFY(fixture.write(sheet_dialog_test::userTemplates) > 0);
+    fixture.close();
+    const QString settings = label::SheetSettings::standardFile();
+    QFile::remove(settings);
+
+    label::Form1 form;
+    form.Show();
+    auto* item = form.findChild<QAction*>(QStringLiteral("mnuSheetPrint"));
+    QVERIFY(item != nullptr);
+    item->trigger();
+    const QList<label::SheetPrintDialog*> opened = form.findChildren<label::SheetPrintDialog*>();
+    QCOMPARE(opened.size(), 1);
+    label::SheetPrintDialog* dialog = opened.front();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->document().label, form.drawnLabel());
+    // Opened again: the same one, in front.
+    dialog->close();
+    item->trigger();
+    QCOMPARE(form.findChildren<label::SheetPrintDialog*>(), opened);
+    QVERIFY(dialog->isVisible());
+
+    auto* search = dialog->findChild<QLineEdit*>(QStringLiteral("用紙"));
+    search->setFocus();
+    search->setText(QStringLiteral("L7160"));
+    QTest::keyClick(search, Qt::Key_Return);
+    dialog->findChild<QPushButton*>(QStringLiteral("印刷"))->click();
+    QVERIFY2(told_.isEmpty(), qPrintable(told_.join('\n')));
+    QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
+    const QString number = textOf(form.drawnLabel().texts, label::TextItem::Number);
+    QCOMPARE(onePerPlace(boxesOf(wordsOf(jobFiles().first()), number), {1}).size(), 1);
+    QCOMPARE(label::SheetSettings(settings).places(QStringLiteral("Avery:L7160"), 21).used,
+             std::set<int>{1});
+    // It closes with the window.
+    form.close();
+    QVERIFY(!dialog->isVisible());
+    QFile::remove(settings);
+    QFile::remove(fixture.fileName());
 }
 
 VELMORA_TEST_MAIN(TestSheetDialogPrint)
