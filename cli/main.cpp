@@ -3,6 +3,7 @@
 #include "cli/invocation.h"
 #include "cli/prepare_start.h"
 #include "cli/print_command.h"
+#include "cli/progress.h"
 #include "cli/stop_signals.h"
 #include "label/batch/batch.h"
 #include "label/batch/label_order.h"
@@ -158,7 +159,8 @@ int makeMany(const cli::Invocation& run) {
     {
         // Each row's message as soon as the row is done, so a long batch shows its problems
         // while it runs.
-        label::batch::RowReport rows(shownName, quiet, writeToStderr);
+        cli::ProgressBar bar(stderr);
+        label::batch::RowReport rows(shownName, quiet, writeToStderr, &bar);
         label::batch::BatchReport report;
         report.rowFailed = [&rows](const label::batch::RowError& error) { rows.failed(error); };
         if (!quiet) {
@@ -199,6 +201,8 @@ int makeSheets(const cli::Invocation& run) {
     if (run.mode == cli::Mode::SheetBatch) {
         job.csv = run.csv;
     }
+    cli::ProgressBar bar(stderr);
+    job.progress = &bar;
     const std::variant<label::jobs::SheetReport, QString> ran =
         label::jobs::runSheets(job, writeToStderr);
     if (const auto* problem = std::get_if<QString>(&ran)) {

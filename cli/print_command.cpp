@@ -1,10 +1,13 @@
 #include "cli/print_command.h"
 
+#include "cli/progress.h"
+
 #include "label/batch/batch.h"
 #include "label/batch/overrun_messages.h"
 #include "label/batch/row_report.h"
 #include "label/batch/row_source.h"
 #include "label/jobs/job_devices.h"
+#include "label/jobs/job_title.h"
 #include "label/jobs/paper_names.h"
 #include "label/jobs/sheet_batch.h"
 
@@ -294,9 +297,10 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
     Tally tally;
     // Rows of a CSV are told as the rows of every other output are; the label of the command
     // line has no file or line to name.
+    ProgressBar bar(stderr);
     std::optional<label::batch::RowReport> report;
     if (run.csv) {
-        report.emplace(rows.shownName, !voice.progress, voice.error);
+        report.emplace(rows.shownName, !voice.progress, voice.error, &bar);
         startReport(*report, rows);
     }
     const auto rowFailed = [&](qint64 line, const QString& message) {
@@ -379,36 +383,21 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
     return tally;
 }
 
-// The print server keeps a job's name as IPP's name(MAX): at most 255 bytes of UTF-8 and no
-// control character; a longer one or one with control characters it replaces with "Untitled",
-// and one past the protocol's 32 kB it cannot be sent at all.
-constexpr qsizetype maxJobNameBytes = 255;
-
-QString withoutControls(const QString& text) {
-    QString kept;
-    kept.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.category() != QChar::Other_Control) {
-            kept.append(c);
-        }
-    }
-    return kept;
-}
-
 // The job's name as the server will keep it, with a warning when control characters were
-// dropped; the message of a usage error when it is too long. `what` says where it was given.
+// dropped; the message of a usage error when it is too long, since a title the user typed is
+// not cut behind their back. `what` says where it was given.
 std::variant<QByteArray, QString> jobName(const QString& given, const QString& what,
                                           const PrintVoice& voice) {
-    const QString kept = withoutControls(given);
+    const QString kept = label::jobs::withoutControls(given);
     const QByteArray name = kept.toUtf8();
-    if (name.size() > maxJobNameBytes) {
+    if (name.size() > label::jobs::maxJobTitleBytes) {
         return QCoreApplication::translate(
                    "PrintCommand",
                    "%1 is %2 bytes long in UTF-8, and the print server (CUPS) keeps a "
                    "job's name of at most %3 bytes; shorten it")
             .arg(what)
             .arg(name.size())
-            .arg(maxJobNameBytes);
+            .arg(label::jobs::maxJobTitleBytes);
     }
     if (kept.size() != given.size()) {
         voice.warning(QCoreApplication::translate(
@@ -645,7 +634,8 @@ std::variant<bool, QString> runPrint(const PrintRun& given, const PrintVoice& vo
             label::jobs::StreamedJob job(*jobs, queue, request, &InterruptWatch::interrupted);
             label::jobs::SheetOutcome outcome;
             {
-                label::batch::RowReport report(rows.shownName, !voice.progress, voice.error);
+                ProgressBar bar(stderr);
+                label::batch::RowReport report(rows.shownName, !voice.progress, voice.error, &bar);
                 startReport(report, rows);
                 label::batch::OutputRules rules;
                 rules.strict = run.strict;

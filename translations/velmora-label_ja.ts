@@ -581,6 +581,38 @@ Check the free space and the state of the disk.</source>
     </message>
 </context>
 <context>
+    <name>OverrunMessages</name>
+    <message>
+        <source>%1 px into the rounded end</source>
+        <translation>丸い端に %1 px</translation>
+    </message>
+    <message>
+        <source>%1 px into the stripes</source>
+        <translation>縞に %1 px</translation>
+    </message>
+    <message>
+        <source>%1 px past the bar</source>
+        <translation>バーの先へ %1 px</translation>
+    </message>
+    <message>
+        <source>%1 px above the bar</source>
+        <translation>バーの上へ %1 px</translation>
+    </message>
+    <message>
+        <source>%1 px below the bar</source>
+        <translation>バーの下へ %1 px</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <extracomment>Joins the places where one text runs off its room.</extracomment>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>%1 runs %2</source>
+        <translation>%1 が枠からはみ出しています（%2）</translation>
+    </message>
+</context>
+<context>
     <name>PrintCommand</name>
     <message>
         <source>interrupted: nothing was printed</source>
@@ -898,38 +930,6 @@ Check the free space and the state of the disk.</source>
     <message>
         <source> and %1 more</source>
         <translation> ほか %1 件</translation>
-    </message>
-</context>
-<context>
-    <name>Room</name>
-    <message>
-        <source>%1 px into the rounded end</source>
-        <translation>丸い端に %1 px</translation>
-    </message>
-    <message>
-        <source>%1 px into the stripes</source>
-        <translation>縞に %1 px</translation>
-    </message>
-    <message>
-        <source>%1 px past the bar</source>
-        <translation>バーの先へ %1 px</translation>
-    </message>
-    <message>
-        <source>%1 px above the bar</source>
-        <translation>バーの上へ %1 px</translation>
-    </message>
-    <message>
-        <source>%1 px below the bar</source>
-        <translation>バーの下へ %1 px</translation>
-    </message>
-    <message>
-        <source>, </source>
-        <extracomment>Joins the places where one text runs off its room.</extracomment>
-        <translation>、</translation>
-    </message>
-    <message>
-        <source>%1 runs %2</source>
-        <translation>%1 が枠からはみ出しています（%2）</translation>
     </message>
 </context>
 <context>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "label/batch/batch_progress.h"
 #include "label/batch/csv.h"
 #include "label/batch/label_order.h"
-#include "label/batch/progress.h"
 #include "label/batch/row_source.h"
 
 #include <QString>

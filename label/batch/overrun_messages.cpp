@@ -12,19 +12,21 @@ QString where(const label::Overrun& overrun) {
     const bool number = overrun.item == label::TextItem::Number;
     switch (overrun.side) {
     case label::Side::Left:
-        return number ? QCoreApplication::translate("Room", "%1 px into the rounded end")
+        return number ? QCoreApplication::translate("OverrunMessages", "%1 px into the rounded end")
                             .arg(overrun.pixels)
-                      : QCoreApplication::translate("Room", "%1 px into the stripes")
+                      : QCoreApplication::translate("OverrunMessages", "%1 px into the stripes")
                             .arg(overrun.pixels);
     case label::Side::Right:
-        return number
-                   ? QCoreApplication::translate("Room", "%1 px into the stripes")
-                         .arg(overrun.pixels)
-                   : QCoreApplication::translate("Room", "%1 px past the bar").arg(overrun.pixels);
+        return number ? QCoreApplication::translate("OverrunMessages", "%1 px into the stripes")
+                            .arg(overrun.pixels)
+                      : QCoreApplication::translate("OverrunMessages", "%1 px past the bar")
+                            .arg(overrun.pixels);
     case label::Side::Top:
-        return QCoreApplication::translate("Room", "%1 px above the bar").arg(overrun.pixels);
+        return QCoreApplication::translate("OverrunMessages", "%1 px above the bar")
+            .arg(overrun.pixels);
     case label::Side::Bottom:
-        return QCoreApplication::translate("Room", "%1 px below the bar").arg(overrun.pixels);
+        return QCoreApplication::translate("OverrunMessages", "%1 px below the bar")
+            .arg(overrun.pixels);
     }
     return {};
 }
@@ -41,8 +43,8 @@ QStringList describeOverruns(const std::vector<label::Overrun>& overruns) {
             ++last;
         }
         //: Joins the places where one text runs off its room.
-        const QString separator = QCoreApplication::translate("Room", ", ");
-        lines.push_back(QCoreApplication::translate("Room", "%1 runs %2")
+        const QString separator = QCoreApplication::translate("OverrunMessages", ", ");
+        lines.push_back(QCoreApplication::translate("OverrunMessages", "%1 runs %2")
                             .arg(itemKey(first->item), places.join(separator)));
         first = last;
     }

@@ -2,24 +2,27 @@
 
 #include <QCoreApplication>
 
-#include <cstdio>
-
 namespace label::batch {
 
 QString warningLine(const QString& message) {
     return QCoreApplication::translate("RowReport", "warning: %1").arg(message);
 }
 
-RowReport::RowReport(QString shownName, bool quiet, WriteLine writeLine)
+RowReport::RowReport(QString shownName, bool quiet, WriteLine writeLine, ProgressView* progress)
     : shownName_(std::move(shownName)), quiet_(quiet), writeLine_(std::move(writeLine)) {
-    if (!quiet_) {
-        bar_.emplace(stderr);
+    if (!quiet_ && progress != nullptr) {
+        progress_ = progress;
+        progress_->start();
     }
 }
 
+RowReport::~RowReport() {
+    end();
+}
+
 void RowReport::writeRowLine(const RowError& row, const QString& text) {
-    if (bar_) {
-        bar_->interrupt();
+    if (progress_ != nullptr) {
+        progress_->interrupt();
     }
     writeLine_(QStringLiteral("%1:%2: %3").arg(shownName_).arg(row.line).arg(text));
 }
@@ -35,13 +38,16 @@ void RowReport::warned(const RowError& row) {
 }
 
 void RowReport::progress(const BatchProgress& progress) {
-    if (bar_) {
-        bar_->show(progress);
+    if (progress_ != nullptr) {
+        progress_->show(progress);
     }
 }
 
 void RowReport::end() {
-    bar_.reset();
+    if (progress_ != nullptr) {
+        progress_->interrupt();
+        progress_ = nullptr;
+    }
 }
 
 } // namespace label::batch

@@ -117,7 +117,7 @@ std::variant<SheetReport, QString> runSheets(const SheetJob& job,
 
     QElapsedTimer clock;
     clock.start();
-    batch::RowReport report(csv ? csv->shownName : QString(), job.quiet, writeLine);
+    batch::RowReport report(csv ? csv->shownName : QString(), job.quiet, writeLine, job.progress);
     if (!ignoredColumns.message.isEmpty()) {
         report.warned(ignoredColumns);
     }

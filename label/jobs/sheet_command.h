@@ -23,6 +23,7 @@ struct SheetJob {
     batch::LabelOrder single; // when there is no CSV
     bool quiet = false;       // no progress, warnings or summary
     batch::CsvReading reading{};
+    batch::ProgressView* progress = nullptr; // where the rows' progress shows, if anywhere
 };
 
 struct SheetReport {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "label/batch/batch_progress.h"
 #include "label/batch/input_stop.h"
-#include "label/batch/progress.h"
 #include "label/jobs/sheet_batch.h"
 
 #include "label/render/shaped_text.h"

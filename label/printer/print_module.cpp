@@ -17,6 +17,15 @@ QString printAgain() {
     return QStringLiteral("もう一度「印刷」を押してください。");
 }
 
+QString heldJobNotice(const platform::print::Queue& queue) {
+    if (queue.state != platform::print::Queue::State::Stopped) {
+        return {};
+    }
+    return QStringLiteral("プリンター「%1」は停止しています%2。印刷ジョブはプリンターが"
+                          "再開されるまで待機します。")
+        .arg(queue.name, inBrackets(queue.reasons));
+}
+
 std::unique_ptr<platform::print::PrintJobs> loadPrintJobs(const QString& path) {
     QString reason;
     void* make = platform::printModuleEntry(path, platform::print::makePrintJobsSymbol, reason);

@@ -26,4 +26,8 @@ QString inBrackets(const QString& detail);
 // The closing advice of every printing failure: try 「印刷」 again.
 QString printAgain();
 
+// What the user is to know once a job has gone to `queue`: a stopped queue holds it until it is
+// started again. Empty when the queue was not stopped.
+QString heldJobNotice(const platform::print::Queue& queue);
+
 } // namespace label

@@ -1,6 +1,7 @@
 #include "label/printer/sheet_jobs.h"
 
 #include "label/jobs/job_devices.h"
+#include "label/jobs/job_title.h"
 #include "label/jobs/paper_names.h"
 #include "label/printer/print_module.h"
 #include "platform/print/print_jobs.h"
@@ -68,12 +69,16 @@ QString SheetJobs::paperWarning(const QString& queue, const SheetRequest& reques
 }
 
 int SheetJobs::print(const QString& queue, const SheetDocument& document) {
+    notice_.clear();
     // Refused before the server hears of it, so that no job is left to cancel.
     if (const std::optional<QString> problem = documentProblem(document)) {
         failPrinting(*problem);
     }
-    const QString title =
-        document.title.isEmpty() ? QCoreApplication::applicationName() : document.title;
+    // The server would name a job "Untitled" rather than keep a title it cannot hold.
+    QString title = label::jobs::fittedJobTitle(document.title);
+    if (title.isEmpty()) {
+        title = QCoreApplication::applicationName();
+    }
     try {
         const platform::print::Queue found = jobs().queue(queue);
         // Streamed into the job as the pages are written; the job is created with the first
@@ -90,10 +95,16 @@ int SheetJobs::print(const QString& queue, const SheetDocument& document) {
                 QStringLiteral("印刷データを作成できませんでした。空きメモリーを確認してから、") +
                 printAgain());
         }
-        return job.finish();
+        const int id = job.finish();
+        notice_ = heldJobNotice(found);
+        return id;
     } catch (const JobError& error) {
         failPrinting(describeJobError(error));
     }
+}
+
+QString SheetJobs::takeNotice() {
+    return std::exchange(notice_, {});
 }
 
 } // namespace label

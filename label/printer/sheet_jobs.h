@@ -38,16 +38,22 @@ public:
     QString paperWarning(const QString& queue, const SheetRequest& request);
 
     // Sends the document, on the stock's paper (media=, as the renderer's sheet jobs name it)
-    // with no scaling, titled with its title; an empty `queue` is the default as lp chooses it.
+    // with no scaling, titled with its title as the server can keep it (fittedJobTitle()); an
+    // empty `queue` is the default as lp chooses it.
     // A document that cannot be drawn (documentProblem()) is refused before the server hears of
     // it. The id the server gave the job.
     int print(const QString& queue, const SheetDocument& document);
+
+    // What the user is to know of the last job print() sent, in Japanese, once: the queue is
+    // stopped and holds it. Empty when there is nothing to tell.
+    QString takeNotice();
 
 private:
     platform::print::PrintJobs& jobs();
 
     QString modulePath_;
     std::unique_ptr<platform::print::PrintJobs> jobs_;
+    QString notice_; // not yet told
 };
 
 } // namespace label

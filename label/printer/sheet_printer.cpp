@@ -1,5 +1,6 @@
 #include "label/printer/sheet_printer.h"
 
+#include "label/jobs/job_title.h"
 #include "label/printer/print_module.h"
 #include "label/sheet/sheet_request.h"
 #include "label/sheet/sheet_writer.h"
@@ -112,7 +113,8 @@ void SheetPrinter::endDoc() {
             printAgain());
     }
     const Queue& queue = document->queue;
-    platform::print::JobRequest request{document->title, {{"print-scaling", "none"}}};
+    platform::print::JobRequest request{label::jobs::fittedJobTitle(document->title),
+                                        {{"print-scaling", "none"}}};
     if (!queue.pageMedia.isEmpty()) {
         request.options.emplace_back("media", queue.pageMedia);
     }
@@ -123,10 +125,8 @@ void SheetPrinter::endDoc() {
     } catch (const JobError& error) {
         failPrinting(describeJobError(error));
     }
-    if (queue.state == Queue::State::Stopped) {
-        notices_ << QStringLiteral("プリンター「%1」は停止しています%2。印刷ジョブはプリンターが"
-                                   "再開されるまで待機します。")
-                        .arg(queue.name, inBrackets(queue.reasons));
+    if (const QString held = heldJobNotice(queue); !held.isEmpty()) {
+        notices_ << held;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/label_program.h"
 
+#include "cli/progress.h"
+
 using namespace velmora_test::program;
 
 class CliTest : public QObject {
@@ -163,7 +165,7 @@ private slots:
         QFETCH(QString, line);
         const label::batch::BatchProgress progress{done, bytesRead, inputSize,
                                                    total < 0 ? std::nullopt : std::optional(total)};
-        QCOMPARE(label::batch::progressText(progress, seconds), line);
+        QCOMPARE(cli::progressText(progress, seconds), line);
     }
 
     // A slip of the keyboard is answered with the option meant, in the program's own style and

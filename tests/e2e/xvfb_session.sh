@@ -10,7 +10,9 @@ need() {
     done
 }
 
-# Starts Xvfb on a free display and exports DISPLAY; stopped by stop_session.
+# Starts Xvfb on a free display and exports DISPLAY; stopped by stop_session. The screen is
+# 1280 x 1024 unless SESSION_SCREEN gives another WIDTHxHEIGHT, for a check that sets a
+# dialog beside the main window.
 start_session() {
     need Xvfb xdotool xdpyinfo import compare convert
     SESSION_DIR=$(mktemp -d /tmp/velmora-e2e.XXXXXX)
@@ -22,7 +24,7 @@ start_session() {
     # number was guessed from the lock files beforehand.
     # -noreset: a server resets when its last client leaves, and a request to stop that comes
     # while it resets is lost; the session would then wait for it for ever.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 -noreset \
+    Xvfb -displayfd 3 -screen 0 "${SESSION_SCREEN:-1280x1024}x24" -nolisten tcp -dpi 96 -noreset \
         3>"$SESSION_DIR/display" >"$SESSION_DIR/xvfb.log" 2>&1 &
     XVFB_PID=$!
     local _

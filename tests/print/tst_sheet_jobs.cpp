@@ -212,6 +212,37 @@ private slots:
         QCOMPARE(sheet_fixture::boxesOf(again, 1, "Shelf").size(), 9);
     }
 
+    // A title the server cannot keep as it stands is sent as it can, not left for the server to
+    // replace with "Untitled": without control characters, and cut within its 255 bytes.
+    void titleIsSentAsTheServerKeepsIt() {
+        const QChar ra(0x30e9); // three bytes of UTF-8
+        SheetDocument document{
+            request_, drawn(0, "1", "A"), {}, 0, "Door\tlabels " + QString(90, ra)};
+        const int job = jobs_.print(queueName(Queue::Second), document);
+        QCOMPARE(jobAttribute(job, "job-name"), "Doorlabels " + QString(81, ra));
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles(Queue::Second).size(), 1, jobArrivalLimitMs);
+    }
+
+    // A stopped queue takes the job and holds it: the user is told once that it waits, as for
+    // 「印刷」; a queue that prints has nothing to tell.
+    void stoppedQueueIsToldAndHoldsTheJob() {
+        const QString queue = queueName(Queue::Second);
+        SheetDocument document{request_, drawn(0, "1", "A"), {}, 0, "Held"};
+        admin({"cupsdisable", queue});
+        const int job = jobs_.print(queue, document);
+        const QString notice = jobs_.takeNotice();
+        admin({"cupsenable", queue});
+        QVERIFY(job > 0);
+        for (const QString& part : {"「" + queue + "」", QString("停止"), QString("再開")}) {
+            QVERIFY2(notice.contains(part), qPrintable(notice));
+        }
+        QCOMPARE(jobs_.takeNotice(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles(Queue::Second).size(), 1, jobArrivalLimitMs);
+        jobs_.print(queue, document);
+        QCOMPARE(jobs_.takeNotice(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(jobFiles(Queue::Second).size(), 2, jobArrivalLimitMs);
+    }
+
     // What the server refuses and what cannot be laid out come back as a Japanese failure that
     // says what to do, and no job reaches any queue.
     void failuresAreToldAndPrintNothing_data() {

@@ -230,8 +230,9 @@ private slots:
             return order;
         };
         QStringList said;
-        label::batch::RowReport report(QStringLiteral("rows.csv"), true,
-                                       [&said](const QString& line) { said << line; });
+        label::batch::RowReport report(
+            QStringLiteral("rows.csv"), true, [&said](const QString& line) { said << line; },
+            nullptr);
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
         const label::jobs::SheetOutcome outcome = label::jobs::layOutSheets(

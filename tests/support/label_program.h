@@ -8,7 +8,6 @@
 #include "label/batch/csv.h"
 #include "label/batch/label_order.h"
 #include "label/batch/output_file.h"
-#include "label/batch/progress.h"
 #include "label/form/form1.h"
 #include "label/render/label_layout.h"
 #include "label/render/label_renderer.h"

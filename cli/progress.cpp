@@ -1,4 +1,4 @@
-#include "label/batch/progress.h"
+#include "cli/progress.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-namespace label::batch {
+namespace cli {
 
 namespace {
 
@@ -27,7 +27,7 @@ QString bar(double share) {
 
 } // namespace
 
-QString progressText(const BatchProgress& progress, double seconds) {
+QString progressText(const label::batch::BatchProgress& progress, double seconds) {
     const auto done = static_cast<double>(progress.done);
     const double rate = seconds > 0.0 ? done / seconds : 0.0;
     const bool sized = !progress.total && progress.inputSize > 0;
@@ -67,6 +67,10 @@ ProgressBar::ProgressBar(std::FILE* stream)
     clock_.start();
 }
 
+void ProgressBar::start() {
+    clock_.restart();
+}
+
 ProgressBar::~ProgressBar() {
     // The messages that follow start on a clean line.
     interrupt();
@@ -80,7 +84,7 @@ void ProgressBar::interrupt() {
     }
 }
 
-void ProgressBar::show(const BatchProgress& progress) {
+void ProgressBar::show(const label::batch::BatchProgress& progress) {
     if (!enabled_) {
         return;
     }
@@ -91,4 +95,4 @@ void ProgressBar::show(const BatchProgress& progress) {
     drawn_ = true;
 }
 
-} // namespace label::batch
+} // namespace cli
