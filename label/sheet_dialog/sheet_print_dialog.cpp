@@ -403,6 +403,10 @@ void SheetPrintDialog::print() {
         if (setup_.jobs->print(queue, printed) > 0) {
             afterPrinted(printed);
         }
+        // A stopped queue keeps the job: the user should know why nothing comes out.
+        if (const QString notice = setup_.jobs->takeNotice(); !notice.isEmpty()) {
+            platform::Runtime::instance().messageBox().show(notice, this);
+        }
     } catch (const platform::Failure& failure) {
         warn(failure.description());
     }

@@ -150,6 +150,7 @@ private slots:
     void composedSheetPrintsEachLabelAtItsPlace();
     void otherPaperIsSaidBeforePrinting();
     void refusedJobMarksNothing();
+    void stoppedQueueIsTold();
     void savedPdfMarksNothing();
     void openedOnceFromTheWindowWithItsLabel();
 
@@ -320,6 +321,22 @@ void TestSheetDialogPrint::refusedJobMarksNothing() {
     QCOMPARE(told_.size(), 1);
     QCOMPARE(placesInSettings().used, (std::set<int>{1, 2}));
     QCOMPARE(jobFiles(), QStringList());
+}
+
+void TestSheetDialogPrint::stoppedQueueIsTold() {
+    choose(QStringLiteral("L7160"));
+    const QString queue = private_cups::queueName();
+    private_cups::admin({"cupsdisable", queue});
+    control<QPushButton>("印刷")->click();
+    private_cups::admin({"cupsenable", queue});
+    QCOMPARE(told_.size(), 1);
+    for (const QString& part :
+         {"「" + queue + "」", QStringLiteral("停止"), QStringLiteral("再開")}) {
+        QVERIFY2(told_.front().contains(part), qPrintable(told_.front()));
+    }
+    // The job was accepted, so its place counts as used.
+    QCOMPARE(placesInSettings().used, (std::set<int>{1}));
+    QTRY_COMPARE_WITH_TIMEOUT(jobFiles().size(), 1, jobArrivalLimitMs);
 }
 
 void TestSheetDialogPrint::savedPdfMarksNothing() {
