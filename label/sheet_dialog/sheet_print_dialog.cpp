@@ -5,6 +5,7 @@
 #include "label/sheet_dialog/stock_list_model.h"
 
 #include "platform/base/failure.h"
+#include "platform/window/focus_return.h"
 #include "platform/window/runtime.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -441,6 +443,13 @@ void SheetPrintDialog::saveAsPdf() {
 
 void SheetPrintDialog::warn(const QString& text) {
     platform::Runtime::instance().messageBox().showWarning(text, this);
+}
+
+// Without a window manager nothing gives the keyboard back to the window the dialog was opened
+// from, and no control would take keys any more.
+void SheetPrintDialog::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    platform::returnFocusTo(parentWidget());
 }
 
 bool SheetPrintDialog::eventFilter(QObject* watched, QEvent* event) {

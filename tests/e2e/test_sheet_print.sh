@@ -403,6 +403,8 @@ xdotool key space
 expect_place 4 印刷する位置 "after Space again"
 xdotool key Escape
 wait_windows 1 "Escape did not close the dialog"
+# No window manager runs here to hand the keyboard back: the dialog has to.
+wait_focused "radio button: 背景 1（赤）" "the main window's control that had the keyboard, once the dialog closed"
 click_at 582 396
 expect_clean_exit
 
