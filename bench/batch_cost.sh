@@ -3,7 +3,9 @@
 # (as many files of a label's size on the same core, no sync: written the renderer's way, an
 # unnamed file linked under its name, and the plain way, open, write, close), the CPU a PNG
 # label takes beside a bitmap label's, the default --jobs beside fixed counts, and --jobs 2
-# pinned to two CPUs beside --jobs 1 on the first of them.
+# pinned to two CPUs beside --jobs 1 on the first of them and beside two processes of half the
+# rows each, --jobs 1 on one of the two CPUs each, into the same folder (what two CPUs give
+# when nothing but the filesystem is shared).
 # usage: batch_cost.sh BUILD_DIR [ROWS]
 #   BENCH_OUT=DIR  the folder written to (default: a new folder under /dev/shm, tmpfs)
 #   BASELINE=DIR   another build folder (an earlier commit's), timed in the same rounds
@@ -36,6 +38,12 @@ for format in bmp png; do
         done
     } >"$out/$format.csv"
 done
+half=$(((rows + 1) / 2))
+head -n $((half + 1)) "$out/bmp.csv" >"$out/bmp-first.csv"
+{
+    head -n 1 "$out/bmp.csv"
+    tail -n +$((half + 2)) "$out/bmp.csv"
+} >"$out/bmp-second.csv"
 programs=(after)
 [ -z "$baseline" ] || programs+=(before)
 program() { [ "$1" = after ] && echo "$build/cli/velmora-label" || echo "$baseline/cli/velmora-label"; }
@@ -54,6 +62,21 @@ batch() { # PROGRAM FORMAT JOBS [PIN...]
     end=$(date +%s%N)
     awk -v ns=$((end - start)) -v n="$rows" '{printf "%.1f %.1f\n", ns / n / 1000, ($1 + $2) * 1e6 / n}' "$out/cpu"
 }
+# The same rows as two processes at once, each with half of them and one CPU of CORES.
+pair() { # PROGRAM -> wall microseconds a label
+    local renderer start end first second
+    renderer=$(program "$1")
+    first=${cores%%,*}
+    second=${cores#*,}
+    rm -rf "$out/batch"
+    start=$(date +%s%N)
+    taskset -c "$first" "$renderer" --batch "$out/bmp-first.csv" --out-dir "$out/batch" --jobs 1 -q &
+    local other=$!
+    taskset -c "$second" "$renderer" --batch "$out/bmp-second.csv" --out-dir "$out/batch" --jobs 1 -q
+    wait "$other"
+    end=$(date +%s%N)
+    awk -v ns=$((end - start)) -v n="$rows" 'BEGIN {printf "%.1f\n", ns / n / 1000}'
+}
 floors() { # -> "LINKED PLAIN", microseconds a file
     mkdir -p "$out/floor"
     taskset -c "$core" "$build/bench/bench_sync" "$out/floor" "$rows" 1 |
@@ -71,6 +94,7 @@ for _ in $(seq "$rounds"); do
             batch "$p" "$format" 1 taskset -c "$core" >>"$out/r-$p-$format-1"
         done
         batch "$p" bmp 2 taskset -c "$cores" >>"$out/r-$p-bmp-2"
+        pair "$p" >>"$out/r-$p-pair"
         batch "$p" bmp default >>"$out/r-$p-bmp-default"
         for jobs in 4 8 "$(nproc)"; do
             batch "$p" bmp "$jobs" >>"$out/r-$p-bmp-$jobs"
@@ -89,6 +113,8 @@ for p in "${programs[@]}"; do
         "$p" "$one" "$(ratio 1000000 "$one")" "$(ratio "$f" "$one")" "$(ratio "$plain" "$one")"
     printf '%-6s --jobs 2 on CPUs %s: %s us a label, %s x --jobs 1 (target >= 1.9)\n' \
         "$p" "$cores" "$(wall "$p-bmp-2")" "$(ratio "$one" "$(wall "$p-bmp-2")")"
+    printf '%-6s two processes of half the rows, one on each of CPUs %s: %s us a label, %s x --jobs 1\n' \
+        "$p" "$cores" "$(wall "$p-pair")" "$(ratio "$one" "$(wall "$p-pair")")"
     printf '%-6s CPU a label, --jobs 1: PNG %s us, bitmap %s us: %s x (target <= 2)\n' \
         "$p" "$(cpu "$p-png-1")" "$(cpu "$p-bmp-1")" "$(ratio "$(cpu "$p-png-1")" "$(cpu "$p-bmp-1")")"
     printf '%-6s default --jobs %s us a label; --jobs 4 %s, --jobs 8 %s, --jobs %s %s\n' \

@@ -2,12 +2,14 @@
 # The default label made by velmora-label and by ImageMagick, one process per label, side by
 # side, the four texts in the same face in both (checked on the outputs), both started directly
 # and the same way, beside the toolkit's own floor (bench_qt_floor); then a batch of ROWS rows
-# with --jobs 1, 4 and all CPUs.
+# with --jobs 1, 4 and as many jobs as the script was given CPUs, those two pinned to them.
 # usage: compare_imagemagick.sh BUILD_DIR [ROWS]
 #   CONVERT=...    ImageMagick's convert (default: /usr/bin/convert of the imagemagick package)
 #   BENCH_OUT=DIR  where the labels go (default: a new folder under /tmp); the filesystem
 #                  decides much of the batch figure, so say which one you used.
 #   CORE=N         pin the one-process and --jobs 1 runs to this CPU (default: not pinned)
+#   CORES=LIST     the CPUs of the --jobs 4 and all-CPU batches (default: every CPU this script
+#                  may run on, so under `taskset -c 13,14` those two); their count is printed
 set -euo pipefail
 
 build=$1
@@ -32,6 +34,11 @@ mkdir -p "$out"
 trap '[ -z "${BENCH_OUT:-}" ] && rm -rf "$out"' EXIT
 pin=()
 [ -n "${CORE:-}" ] && pin=(taskset -c "$CORE")
+# The batches with several jobs get these CPUs and no others, pinned, and as many jobs as there
+# are of them: under taskset the script's own affinity is the set it was given.
+cores=${CORES:-$(taskset -pc $$ | sed 's/.*: //')}
+core_count=$(taskset -c "$cores" nproc)
+many=(taskset -c "$cores")
 
 # shellcheck source=bench/one_label.sh
 source "$here/one_label.sh"
@@ -84,7 +91,7 @@ im_loop=$(median <"$out/loop-im")
 echo "== $processes processes in a row (median of $rounds) =="
 echo "velmora-label: $vl_loop labels/s   imagemagick: $im_loop labels/s"
 
-echo "== batch of $rows rows (median of $rounds) =="
+echo "== batch of $rows rows (median of $rounds; --jobs 4 and --jobs $core_count on CPUs $cores, $core_count CPUs) =="
 csv="$out/labels.csv"
 {
     echo "background,number,line1,line2,line3,output"
@@ -104,15 +111,15 @@ batch_rate() { # JOBS [PIN...] -> labels per second
 }
 for _ in $(seq "$rounds"); do
     batch_rate 1 "${pin[@]}" >>"$out/jobs1"
-    batch_rate 4 >>"$out/jobs4"
-    batch_rate "$(nproc)" >>"$out/jobsall"
+    batch_rate 4 "${many[@]}" >>"$out/jobs4"
+    batch_rate "$core_count" "${many[@]}" >>"$out/jobsall"
 done
 one=$(median <"$out/jobs1")
 four=$(median <"$out/jobs4")
 all=$(median <"$out/jobsall")
 echo "velmora-label --jobs 1:   $one labels/s (target >= 10000 on tmpfs, >= 8000 on ext4)"
-echo "velmora-label --jobs 4:   $four labels/s: $(awk -v a="$four" -v b="$one" 'BEGIN {printf "%.2f", a / b}') x --jobs 1 (target >= 3.5)"
-echo "velmora-label --jobs $(nproc):  $all labels/s"
+echo "velmora-label --jobs 4 on $core_count CPUs ($cores):   $four labels/s: $(awk -v a="$four" -v b="$one" 'BEGIN {printf "%.2f", a / b}') x --jobs 1 (target >= 3.5 on 4 CPUs or more)"
+echo "velmora-label --jobs $core_count on $core_count CPUs ($cores):  $all labels/s"
 echo "per label vs imagemagick's processes: $(awk -v a="$one" -v b="$im_loop" 'BEGIN {printf "%.0f", a / b}') x on one core," \
-    "$(awk -v a="$all" -v b="$im_loop" 'BEGIN {printf "%.0f", a / b}') x on all cores"
+    "$(awk -v a="$all" -v b="$im_loop" 'BEGIN {printf "%.0f", a / b}') x on $core_count cores"
 rm -rf "$out/batch" "$out"/loop-*.bmp

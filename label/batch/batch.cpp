@@ -83,8 +83,9 @@ struct Note {
 };
 
 // The reading, checking and drawing of one batch. One thread reads and checks rows into a short
-// queue, the others take labels from it; any of those the system would not start is done by the
-// calling thread between its reports, so a batch always ends.
+// queue and the drawing threads take labels from it, or two drawing threads each read the rows
+// they draw, in turn; any of those the system would not start is done by the calling
+// thread between its reports, so a batch always ends.
 class Pipeline {
 public:
     Pipeline(CsvReader& reader, const CsvHeader& header, const label::LabelTexts& leftOut,
@@ -109,9 +110,13 @@ public:
 
 private:
     bool readOne();
+    std::variant<Task, RowError> checkRow(const CsvRecord& record);
     bool takeOne(std::unique_ptr<platform::Canvas>& canvas);
     void readAll();
     void work();
+    std::optional<Task> readOwn();
+    std::optional<Task> readOwnLocked();
+    void readAndWork();
     bool failRow(qint64 line, QString message);
     std::size_t folderOf(const QString& folder);
     std::size_t readersFolderOf(const QString& folder);
@@ -127,6 +132,7 @@ private:
     bool waitForRoom(std::unique_lock<std::mutex>& lock);
     Task nextTask();
     Drawn draw(Task& task, std::unique_ptr<platform::Canvas>& canvas);
+    void count(const Task& task, Drawn drawn);
     void settle(Task task, Drawn drawn);
     void addError(RowError error);
     void addWarnings(qint64 line, const std::vector<label::Overrun>& overruns);
@@ -144,6 +150,8 @@ private:
     const Backgrounds backgrounds_;
 
     std::mutex mutex_;
+    // Held by a drawing thread while it reads a row, when the drawing threads read their own.
+    std::mutex readMutex_;
     // Each side is woken only when it has something to do: a wake per label for every thread
     // would cost more than the drawing.
     std::condition_variable readerMayGo_;
@@ -348,20 +356,33 @@ bool Pipeline::readOne() {
         return false;
     }
     ++unsentRows_;
-    std::variant<LabelOrder, QString> order = orderFrom(*record, header_, leftOut_);
+    std::variant<Task, RowError> row = checkRow(*record);
+    if (auto* problem = std::get_if<RowError>(&row)) {
+        return failRow(problem->line, std::move(problem->message));
+    }
+    run_.push_back(std::get<Task>(std::move(row)));
+    if (run_.size() >= runLength_ || idleWorkers_.load(std::memory_order_relaxed) > 0) {
+        return handOver();
+    }
+    return true;
+}
+
+// On the thread that reads: the row as a label to draw, or why it is refused.
+std::variant<Task, RowError> Pipeline::checkRow(const CsvRecord& record) {
+    std::variant<LabelOrder, QString> order = orderFrom(record, header_, leftOut_);
     if (auto* problem = std::get_if<QString>(&order)) {
-        return failRow(record->line, std::move(*problem));
+        return RowError{record.line, std::move(*problem)};
     }
     std::variant<CheckedLabel, QString> checked =
         checkOrder(std::get<LabelOrder>(order), checking_);
     if (auto* problem = std::get_if<QString>(&checked)) {
-        return failRow(record->line, std::move(*problem));
+        return RowError{record.line, std::move(*problem)};
     }
     CheckedLabel& label = std::get<CheckedLabel>(checked);
-    ClaimedFiles::Claim claim = claimed_.claim(label.path, record->line);
+    ClaimedFiles::Claim claim = claimed_.claim(label.path, record.line);
     if (claim.duplicate) {
-        return failRow(
-            record->line,
+        return RowError{
+            record.line,
             claim.earlierOn
                 ? QCoreApplication::translate(
                       "Batch", "the output '%1' is the same as on line %2; give it another name")
@@ -370,14 +391,10 @@ bool Pipeline::readOne() {
                 : QCoreApplication::translate("Batch",
                                               "the output '%1' is a file an earlier row of "
                                               "this batch wrote; give this row another name")
-                      .arg(label.path));
+                      .arg(label.path)};
     }
     const std::size_t folderIndex = readersFolderOf(QFileInfo(label.path).path());
-    run_.push_back({record->line, std::move(label), std::move(claim.key), folderIndex});
-    if (run_.size() >= runLength_ || idleWorkers_.load(std::memory_order_relaxed) > 0) {
-        return handOver();
-    }
-    return true;
+    return Task{record.line, std::move(label), std::move(claim.key), folderIndex};
 }
 
 // With the lock held and a label queued: takes it for drawing.
@@ -421,8 +438,8 @@ Drawn Pipeline::draw(Task& task, std::unique_ptr<platform::Canvas>& canvas) {
     return drawn;
 }
 
-// With the lock held: the label's outcome counted, and the label left for the reader to free.
-void Pipeline::settle(Task task, Drawn drawn) {
+// With the lock held: the label's outcome counted.
+void Pipeline::count(const Task& task, Drawn drawn) {
     --drawing_;
     if (drawn.outOfMemory) {
         callerNeeded_.notify_one();
@@ -436,11 +453,17 @@ void Pipeline::settle(Task task, Drawn drawn) {
     } else {
         addError({task.line, std::move(drawn.failure)});
     }
-    if (!readingDone_) {
-        spent_.push_back(std::move(task));
-    }
     if (finished()) {
         callerNeeded_.notify_one();
+    }
+}
+
+// With the lock held: the label's outcome counted, and the label left for the reader to free.
+void Pipeline::settle(Task task, Drawn drawn) {
+    const bool outOfMemory = drawn.outOfMemory;
+    count(task, std::move(drawn));
+    if (!outOfMemory && !readingDone_) {
+        spent_.push_back(std::move(task));
     }
 }
 
@@ -495,6 +518,76 @@ void Pipeline::work() {
     }
 }
 
+// On a drawing thread that reads its own rows: the next row it is to draw, read and checked
+// under the reading lock, one row at a time so that a row from a pipe is drawn as soon as it
+// arrives; the rows refused on the way are reported. Nothing once the input is done or the
+// batch has stopped.
+std::optional<Task> Pipeline::readOwn() {
+    const std::lock_guard reading(readMutex_);
+    // Reported with the reading lock still held, so that the next thread to read finds the
+    // batch stopped and memory running out is told once.
+    try {
+        return readOwnLocked();
+    } catch (const std::bad_alloc&) {
+        ranOutOfMemory();
+        return std::nullopt;
+    }
+}
+
+// With the reading lock held.
+std::optional<Task> Pipeline::readOwnLocked() {
+    while (true) {
+        {
+            std::unique_lock lock(mutex_);
+            // The caller drains the errors; until it has, no more are made.
+            while (!readingDone_ && pendingErrors_.size() >= pendingErrorLimit) {
+                readerWaiting_ = true;
+                readerMayGo_.wait(lock);
+            }
+            if (readingDone_) {
+                return std::nullopt;
+            }
+        }
+        std::optional<CsvRecord> record = reader_.next();
+        if (!record) {
+            const std::lock_guard lock(mutex_);
+            if (!reader_.failure().isEmpty() && stopped_.isEmpty()) {
+                stopped_ = reader_.failure();
+            }
+            endReading();
+            return std::nullopt;
+        }
+        std::variant<Task, RowError> row = checkRow(*record);
+        const std::lock_guard lock(mutex_);
+        ++rows_;
+        if (readingDone_) { // stopped meanwhile
+            return std::nullopt;
+        }
+        if (auto* task = std::get_if<Task>(&row)) {
+            ++drawing_;
+            return std::move(*task);
+        }
+        addError(std::get<RowError>(std::move(row)));
+    }
+}
+
+// A drawing thread that reads the rows it draws. A thread of its own for reading would hand
+// every row over to another CPU, whose caches then fetch all of it again: with two drawing
+// threads on two CPUs that cost 5 % of the batch's time. Here a row is drawn on the CPU that
+// read it, and it is freed there too, by the thread that allocated it.
+void Pipeline::readAndWork() {
+    std::unique_ptr<platform::Canvas> canvas;
+    try {
+        while (std::optional<Task> task = readOwn()) {
+            Drawn drawn = draw(*task, canvas);
+            const std::lock_guard lock(mutex_);
+            count(*task, std::move(drawn));
+        }
+    } catch (const std::bad_alloc&) {
+        ranOutOfMemory();
+    }
+}
+
 // On the calling thread. Returns how many rows failed.
 qint64 tell(const std::vector<Note>& notes, const BatchReport& report) {
     qint64 failed = 0;
@@ -520,7 +613,12 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
         threads.push_back(std::move(thread));
         return true;
     };
-    for (int i = 0; i < workers && start([this] { work(); }); ++i) {
+    // One drawing thread is given a reading thread beside it, so that reading and drawing
+    // overlap; two read their own rows in turn. Timed on two CPUs only: with more threads one
+    // reader at a time may become what they all wait for, so they keep the reading thread.
+    const bool workersRead = workers == 2;
+    for (int i = 0;
+         i < workers && start([this, workersRead] { workersRead ? readAndWork() : work(); }); ++i) {
         ++workerThreads_;
     }
     // Set before the reader starts, which reads them, and under the lock, since the drawing
@@ -531,7 +629,7 @@ BatchResult Pipeline::run(int workers, const BatchReport& report) {
         runLength_ = byThread ? runLimit : 1;
     };
     readByThread(true);
-    if (!start([this] { readAll(); })) {
+    if ((!workersRead || workerThreads_ == 0) && !start([this] { readAll(); })) {
         readByThread(false);
     }
 

@@ -49,13 +49,14 @@ constexpr int maxJobs = 64;
 // the editor's with --editor-texts; background 0); output must be there. When the header cannot be
 // used, nothing is made and the message says why.
 //
-// The file is read, checked and drawn as a stream: one thread reads and checks rows into a
-// short queue while the others draw and write them, so memory does not grow with the file. A
-// row naming the same file as an earlier row, by any path, is refused: which of the two would
-// win depends on timing. Threads that cannot be started are done without; the calling thread
-// then does their work. Each output folder is opened as its first row is read, before any of
-// its labels is written, and the labels are made durable together once all are written.
-// Errors and warnings are reported as the rows are done, not in the file's order.
+// The file is read, checked and drawn as a stream, so memory does not grow with the file: one
+// thread reads and checks rows into a short queue while the others draw and write them, but
+// with two drawing threads each reads and checks its next row in turn and draws it itself. A row
+// naming the same file as an earlier row, by any path, is refused: which of the two would win
+// depends on timing. Threads that cannot be started are done without; the calling thread then does
+// their work. Each output folder is opened as its first row is read, before any of its labels is
+// written, and the labels are made durable together once all are written. Errors and warnings are
+// reported as the rows are done, not in the file's order.
 //
 // `inputSize` is the file's length when known (for the share of it read), otherwise -1.
 std::variant<BatchResult, QString> runBatch(CsvReader::Source input, qint64 inputSize,

@@ -31,7 +31,7 @@ public:
         std::optional<qint64> earlierOn; // that row's line, while it is still known
     };
 
-    // From the one thread that reads the rows.
+    // From the thread that reads the rows, or from one reading thread at a time.
     Claim claim(const QString& path, qint64 line);
     // From any thread, once the row's file is written or has failed.
     void release(const QByteArray& key);
