@@ -1,5 +1,6 @@
 #include "app/system_fonts_when_idle.h"
 
+#include "app/display_round_trip.h"
 #include "app/main_thread_waits.h"
 #include "app/window_faces.h"
 
@@ -187,7 +188,13 @@ void SystemFontsWhenIdle::load() {
         (new MainThreadWaits(this))->watch(watchedMs);
     }
     fonts_ = windowFonts();
-    loader_.reset(QThread::create([this] { switched_ = useTheSystemsFaces(fonts_); }));
+    // The first frame is sent but may still wait for the display server: a loader beside it
+    // on the same processor would delay the frame on the screen by as much as it takes.
+    const DisplayRoundTrip frameShown;
+    loader_.reset(QThread::create([this, frameShown] {
+        frameShown.wait();
+        switched_ = useTheSystemsFaces(fonts_);
+    }));
     connect(loader_.get(), &QThread::finished, this, &SystemFontsWhenIdle::useLoaded);
     loader_->start(QThread::LowPriority);
 }
