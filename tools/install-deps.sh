@@ -8,7 +8,7 @@ set -euo pipefail
 run_packages=(
     cmake ninja-build g++ make pkg-config scdoc
     libpng-dev libcups2-dev qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
-    libdeflate-dev libfontconfig-dev libharfbuzz-dev
+    libdeflate-dev libfontconfig-dev libharfbuzz-dev libxcb1-dev
     qt6-l10n-tools qt6-tools-dev
     fonts-opendin fonts-ipafont-gothic
 )
