@@ -111,8 +111,17 @@ shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
 for _ in $(seq 100); do [ "$(shown 名前を付けて保存)" -ge 2 ] && break; sleep 0.1; done
 [ "$(shown 名前を付けて保存)" -ge 2 ] || fail "the dialog did not ask whether to replace the FIFO"
 xdotool key alt+y
+# The question can be mapped before it takes the keyboard (no window manager gives it the
+# focus): while it stands, Alt+Y is pressed again.
+for i in $(seq 300); do
+    [ "$(shown "Velmora Label Editor")" -ge 2 ] && break
+    [ $((i % 30)) = 0 ] && [ "$(shown 名前を付けて保存)" -ge 2 ] && xdotool key alt+y
+    sleep 0.1
+done
+[ "$(shown "Velmora Label Editor")" -ge 2 ] || fail "no message said why the FIFO was not replaced"
 said="保存先はFIFO（名前付きパイプ）で、ファイルではありません。置き換えられるのはファイルだけなので、そのままにしました。別の名前にしてください。"
-for _ in $(seq 100); do tree | cut -f3 | grep -qF "$said" && break; sleep 0.1; done
+# Walking the tree while the windows change can meet an object that has just gone: walk again.
+for _ in $(seq 60); do (tree 2>/dev/null || true) | cut -f3 | grep -qF "$said" && break; sleep 0.5; done
 tree | cut -f3 | grep -qF "$said" ||
     fail "the warning does not read '$said': $(tree | awk -F'\t' '$2 == "label" { print $3 }')"
 xdotool key Return
