@@ -1,8 +1,9 @@
 #include "label/form/form1.h"
 
-#include "label/form/label_pdf.h"
+#include "label/printer/sheet_document.h"
 #include "label/render/label_layout.h"
 #include "label/render/label_renderer.h"
+#include "label/sheet/stock_sheets.h"
 #include "label/sheet_dialog/sheet_print_dialog.h"
 
 #include "platform/draw/pictures.h"
@@ -15,6 +16,7 @@
 #include "platform/window/runtime.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -378,7 +380,9 @@ void Form1::savePdf() {
     if (pdfDialog_.cancelled() || path.isEmpty()) {
         return;
     }
-    saveLabelPdf(drawn_, path);
+    // The label alone on a page of its own size, titled by the file's name, as the renderer's
+    // --sheet label writes and titles it.
+    saveSheetDocument({labelPages(), drawn_, {}, 0, QFileInfo(path).completeBaseName()}, path);
 }
 
 } // namespace label
