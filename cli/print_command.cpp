@@ -347,13 +347,7 @@ Tally printLabels(const RowSource& rows, const PrintRun& run, const Queue& queue
             }
         }
         if (writer.full()) {
-            tally.failure =
-                QCoreApplication::translate(
-                    "PrintCommand", "the PDF reached %1 MB after %2 rows, the most one PDF can "
-                                    "hold here, so it was not finished; split the input into "
-                                    "runs of fewer rows")
-                    .arg(writer.documentBytes() >> 20)
-                    .arg(done);
+            tally.failure = label::jobs::pdfFullMessage(writer.documentBytes(), done);
             return tally;
         }
         writer.add(canvas.image());

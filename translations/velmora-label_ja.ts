@@ -699,10 +699,6 @@ Check the free space and the state of the disk.</source>
         <translation>%1（--strict のため、このラベルは印刷しませんでした）</translation>
     </message>
     <message>
-        <source>the PDF reached %1 MB after %2 rows, the most one PDF can hold here, so it was not finished; split the input into runs of fewer rows</source>
-        <translation>PDF が %2 行で %1 MB に達しました。ここで 1 つの PDF に収められる上限なので、PDF は完成させていません。入力をもっと少ない行数の実行に分けてください</translation>
-    </message>
-    <message>
         <source>%1 is %2 bytes long in UTF-8, and the print server (CUPS) keeps a job&apos;s name of at most %3 bytes; shorten it</source>
         <translation>%1 は UTF-8 で %2 バイトありますが、印刷サーバー（CUPS）が保てるジョブ名は %3 バイトまでです。短くしてください</translation>
     </message>

@@ -81,13 +81,7 @@ SheetOutcome layOutSheets(const SheetSource& rows, const label::SheetRequest& re
             return true; // the sink refused bytes: the rest would go nowhere
         }
         if (writer.full()) {
-            outcome.failure =
-                QCoreApplication::translate(
-                    "SheetBatch", "the PDF reached %1 MB after %2 rows, the most one PDF can "
-                                  "hold here, so it was not finished; split the input into "
-                                  "runs of fewer rows")
-                    .arg(writer.documentBytes() >> 20)
-                    .arg(done);
+            outcome.failure = pdfFullMessage(writer.documentBytes(), done);
             return true;
         }
         return false;
@@ -245,6 +239,15 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
         outcome.failure = unsynced.front();
     }
     return outcome;
+}
+
+QString pdfFullMessage(qint64 bytes, qint64 rows) {
+    return QCoreApplication::translate("SheetBatch",
+                                       "the PDF reached %1 MB after %2 rows, the most one PDF can "
+                                       "hold here, so it was not finished; split the input into "
+                                       "runs of fewer rows")
+        .arg(bytes >> 20)
+        .arg(rows);
 }
 
 } // namespace label::jobs

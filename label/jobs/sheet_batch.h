@@ -65,4 +65,7 @@ SheetOutcome writeSheets(const SheetSource& rows, const label::SheetRequest& req
                          const std::function<batch::BatchProgress(qint64)>& read,
                          const batch::InputStop* stop = nullptr);
 
+// Why a PDF was left unfinished at the writer's size limit, after `rows` rows.
+QString pdfFullMessage(qint64 bytes, qint64 rows);
+
 } // namespace label::jobs
